@@ -1,0 +1,78 @@
+#pragma once
+
+#include "driver.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+#include <functional>
+#include <memory>
+
+namespace db {
+
+class Query;
+
+// A named database: a driver, a name=value parameter list and, while
+// connected, one connection: either a host's handle it adopted (never closed
+// here) or one it made itself from its parameter list (closed here). Databases
+// register process-wide under their name, found without regard to case.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    static Database *find(const QString &databaseName);
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name);
+
+    QString driverName() const { return m_driverName; }
+    void setDriverName(const QString &name);
+
+    QVariantMap driverOptions() const { return m_driverOptions; }
+    void setDriverOptions(const QVariantMap &options);
+
+    // The parameter list; it may only change while no handle is held.
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList &params);
+    // Value of the first "NAME=value" line whose name matches without regard
+    // to case; a null QString when missing.
+    QString paramValue(const QString &name) const;
+
+    bool isConnected() const { return m_connection != nullptr; }
+    bool ownsConnection() const;
+    void *handle() const;
+    // Adopts a host's native handle (no after-connect step runs), or with
+    // nullptr drops the connection: an adopted one is only let go, one made
+    // here is closed.
+    void setHandle(void *nativeHandle);
+
+    // Connects from the parameter list, then runs the after-connect callback.
+    // A failing callback leaves the database closed and rethrows.
+    void open();
+    void close();
+    void closeDataSets();
+
+    void setAfterConnect(std::function<void(Database *)> callback);
+
+    // The live connection, connecting by itself first when no handle is held.
+    Connection &connection();
+
+private:
+    friend class Query;
+    void attach(Query *query);
+    void detach(Query *query);
+
+    QString m_databaseName;
+    QString m_driverName = QStringLiteral("SQLITE");
+    QVariantMap m_driverOptions;
+    QStringList m_params;
+    std::unique_ptr<Connection> m_connection;
+    std::function<void(Database *)> m_afterConnect;
+    QList<QPointer<Query>> m_dataSets;
+};
+
+} // namespace db

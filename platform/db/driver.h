@@ -1,0 +1,73 @@
+#pragma once
+
+#include "fieldtype.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <memory>
+
+namespace db {
+
+// One bound parameter as a driver receives it. A null QVariant is SQL NULL;
+// otherwise the value holds a double, qint64, QString or QDateTime. A secret
+// value never reaches an error text or a log.
+struct Binding
+{
+    QString name;
+    QVariant value;
+    bool secret = false;
+};
+
+struct ColumnInfo
+{
+    QString name;
+    FieldType type = FieldType::Unknown;
+};
+
+// A statement's whole result, fetched at once.
+struct ResultSet
+{
+    QList<ColumnInfo> columns;
+    QList<QVariantList> rows;
+    qint64 rowsAffected = 0;
+};
+
+// A live connection made or adopted by a driver. It owns its prepared
+// statements; an adopted native handle is never closed by it.
+class Connection
+{
+public:
+    virtual ~Connection() = default;
+
+    virtual void *nativeHandle() const = 0;
+    virtual bool ownsHandle() const = 0;
+
+    // Runs one text in the server dialect (a query, DML or an anonymous block),
+    // with parameters bound by name without regard to case. Throws DbError.
+    virtual ResultSet run(const QString &sql, const QList<Binding> &params) = 0;
+};
+
+// A database driver. The SQLite driver stands in for the production server.
+class Driver
+{
+public:
+    virtual ~Driver() = default;
+
+    virtual QString name() const = 0;
+    // Connects by itself. `params` is the database's name=value list, `options`
+    // the driver's own settings (e.g. "file" for SQLite).
+    virtual std::unique_ptr<Connection> connect(const QStringList &params,
+                                                const QVariantMap &options) = 0;
+    // Wraps a host's open native connection handle without taking it over.
+    virtual std::unique_ptr<Connection> adopt(void *nativeHandle) = 0;
+};
+
+// Process-wide driver registry; names compare without regard to case. The
+// SQLite driver ("SQLITE") is always present.
+Driver *findDriver(const QString &name);
+void registerDriver(std::unique_ptr<Driver> driver);
+
+} // namespace db

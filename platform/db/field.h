@@ -1,0 +1,51 @@
+#pragma once
+
+#include "fieldtype.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+class Query;
+
+// A result column of an open query, read at the query's current row. NULL is
+// explicit: isNull() tells it, asVariant() gives a null QVariant, and the typed
+// readers give the type's empty value (0, empty text, invalid date-time).
+class Field
+{
+public:
+    Field(Query *query, int index, const QString &name, FieldType type);
+
+    int index() const { return m_index; }
+    QString fieldName() const { return m_name; }
+    FieldType dataType() const { return m_type; }
+    QString displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
+    void setDisplayLabel(const QString &label) { m_displayLabel = label; }
+
+    bool isNull() const;
+    QVariant asVariant() const;
+    QString asString() const;
+    double asFloat() const;
+    qint64 asInteger() const;
+    QDateTime asDateTime() const;
+
+    // Changes the value in the query's cached copy of the current row only;
+    // nothing is written back to the database.
+    void setCachedValue(const QVariant &value);
+
+private:
+    Query *m_query;
+    int m_index;
+    QString m_name;
+    FieldType m_type;
+    QString m_displayLabel;
+};
+
+// Day numbers of the server's DATE type: whole days since 1899-12-30, the time
+// of day as the fraction.
+double toDayNumber(const QDateTime &dateTime);
+QDateTime fromDayNumber(double days);
+
+} // namespace db
