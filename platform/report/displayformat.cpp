@@ -1,0 +1,298 @@
+#include "displayformat.h"
+
+#include <QLocale>
+#include <QStringList>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+bool isNumberPlaceholder(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char(',') ||
+           c == QLatin1Char('.');
+}
+
+struct NumberSection
+{
+    QString prefix;
+    QString suffix;
+    bool grouping = false;
+    int minIntegerDigits = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+};
+
+NumberSection parseSection(const QString &section)
+{
+    NumberSection parsed;
+    qsizetype begin = -1;
+    qsizetype end = -1;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        if (section.at(i) == QLatin1Char('#') || section.at(i) == QLatin1Char('0')) {
+            if (begin < 0)
+                begin = i;
+            end = i + 1;
+        }
+    }
+    if (begin < 0) {
+        parsed.prefix = section;
+        return parsed;
+    }
+    while (begin > 0 && isNumberPlaceholder(section.at(begin - 1)))
+        --begin;
+    while (end < section.size() && isNumberPlaceholder(section.at(end)))
+        ++end;
+    parsed.prefix = section.left(begin);
+    parsed.suffix = section.mid(end);
+    bool inDecimals = false;
+    for (qsizetype i = begin; i < end; ++i) {
+        const QChar c = section.at(i);
+        if (c == QLatin1Char('.')) {
+            inDecimals = true;
+        } else if (c == QLatin1Char(',')) {
+            if (!inDecimals)
+                parsed.grouping = true;
+        } else if (inDecimals) {
+            ++parsed.maxDecimals;
+            if (c == QLatin1Char('0'))
+                parsed.minDecimals = parsed.maxDecimals;
+        } else if (c == QLatin1Char('0')) {
+            ++parsed.minIntegerDigits;
+        }
+    }
+    return parsed;
+}
+
+// Digits of a non-negative value rounded half away from zero to `decimals`
+// places, working on the shortest decimal form of the double so that 2.675
+// rounds as written.
+struct Digits
+{
+    QString integer;
+    QString fraction;
+    bool isZero() const
+    {
+        for (const QChar c : integer + fraction) {
+            if (c != QLatin1Char('0'))
+                return false;
+        }
+        return true;
+    }
+};
+
+Digits roundedDigits(double value, int decimals)
+{
+    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    QString integer = point < 0 ? text : text.left(point);
+    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    bool carry = false;
+    if (fraction.size() > decimals) {
+        carry = fraction.at(decimals) >= QLatin1Char('5');
+        fraction.truncate(decimals);
+    }
+    while (fraction.size() < decimals)
+        fraction += QLatin1Char('0');
+    QString all = integer + fraction;
+    for (qsizetype i = all.size() - 1; carry && i >= 0; --i) {
+        if (all.at(i) == QLatin1Char('9')) {
+            all[i] = QLatin1Char('0');
+        } else {
+            all[i] = QChar(all.at(i).unicode() + 1);
+            carry = false;
+        }
+    }
+    if (carry)
+        all.prepend(QLatin1Char('1'));
+    return {all.left(all.size() - decimals), all.right(decimals)};
+}
+
+QString applySection(const NumberSection &section, const Digits &digits,
+                     const RegionalSettings &settings)
+{
+    QString integer = digits.integer;
+    while (integer.size() > 1 && integer.startsWith(QLatin1Char('0')))
+        integer.remove(0, 1);
+    if (integer == QLatin1String("0") && section.minIntegerDigits == 0)
+        integer.clear();
+    while (integer.size() < section.minIntegerDigits)
+        integer.prepend(QLatin1Char('0'));
+    if (section.grouping) {
+        for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
+            integer.insert(i, settings.thousandSeparator());
+    }
+    QString fraction = digits.fraction;
+    while (fraction.size() > section.minDecimals && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    QString number = integer;
+    if (!fraction.isEmpty())
+        number += settings.decimalSeparator() + fraction;
+    return section.prefix + number + section.suffix;
+}
+
+QString monthName(const QDate &date, bool longName)
+{
+    const QLocale locale = qEnvironmentVariableIsEmpty("SUMARIO_LOCALE")
+                               ? QLocale::system()
+                               : QLocale(qEnvironmentVariable("SUMARIO_LOCALE"));
+    return locale.monthName(date.month(), longName ? QLocale::LongFormat : QLocale::ShortFormat);
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString DisplayFormat::formatNumber(double value, const QString &displayFormat,
+                                    const RegionalSettings &settings)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const QStringList sections = displayFormat.split(QLatin1Char(';'));
+    const NumberSection positive = parseSection(sections.at(0));
+    const bool negative = value < 0;
+    const NumberSection chosen =
+        negative && sections.size() > 1 ? parseSection(sections.at(1)) : positive;
+    const Digits digits = roundedDigits(std::fabs(value), chosen.maxDecimals);
+    if (digits.isZero()) {
+        if (sections.size() > 2)
+            return sections.at(2);
+        return applySection(positive, roundedDigits(0, positive.maxDecimals), settings);
+    }
+    QString text = applySection(chosen, digits, settings);
+    if (negative && sections.size() < 2)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
+QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &displayFormat,
+                                      const RegionalSettings &settings)
+{
+    const QDate date = value.date();
+    const QTime time = value.time();
+    QString result;
+    bool afterHour = false;
+    qsizetype i = 0;
+    const qsizetype size = displayFormat.size();
+    auto runLength = [&](QChar c) {
+        qsizetype n = 0;
+        while (i + n < size && displayFormat.at(i + n).toLower() == c)
+            ++n;
+        return n;
+    };
+    while (i < size) {
+        const QChar c = displayFormat.at(i).toLower();
+        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            const qsizetype close = displayFormat.indexOf(displayFormat.at(i), i + 1);
+            const qsizetype stop = close < 0 ? size : close;
+            result += displayFormat.mid(i + 1, stop - i - 1);
+            i = stop + 1;
+            continue;
+        }
+        if (c == QLatin1Char('d')) {
+            const qsizetype n = runLength(c);
+            result += n >= 2 ? twoDigits(date.day()) : QString::number(date.day());
+            i += n;
+            afterHour = false;
+        } else if (c == QLatin1Char('m')) {
+            const qsizetype n = runLength(c);
+            if (afterHour && n <= 2)
+                result += n == 2 ? twoDigits(time.minute()) : QString::number(time.minute());
+            else if (n >= 3)
+                result += monthName(date, n >= 4);
+            else
+                result += n == 2 ? twoDigits(date.month()) : QString::number(date.month());
+            i += n;
+            afterHour = false;
+        } else if (c == QLatin1Char('y')) {
+            const qsizetype n = runLength(c);
+            result += n <= 2 ? twoDigits(date.year() % 100)
+                             : QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
+            i += n;
+            afterHour = false;
+        } else if (c == QLatin1Char('h')) {
+            const qsizetype n = runLength(c);
+            result += n >= 2 ? twoDigits(time.hour()) : QString::number(time.hour());
+            i += n;
+            afterHour = true;
+        } else if (c == QLatin1Char('n') || c == QLatin1Char('s')) {
+            const qsizetype n = runLength(c);
+            const int part = c == QLatin1Char('n') ? time.minute() : time.second();
+            result += n >= 2 ? twoDigits(part) : QString::number(part);
+            i += n;
+            afterHour = false;
+        } else if (c == QLatin1Char('/')) {
+            result += settings.dateSeparator();
+            ++i;
+        } else if (c == QLatin1Char(':')) {
+            result += settings.timeSeparator();
+            ++i;
+        } else {
+            result += displayFormat.at(i);
+            ++i;
+        }
+    }
+    return result;
+}
+
+QString DisplayFormat::plainText(const QVariant &value, const RegionalSettings &settings)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        QString text = QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        text.replace(QLatin1Char('.'), settings.decimalSeparator());
+        return text;
+    }
+    case QMetaType::QDate:
+        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), settings.shortDateFormat(),
+                              settings);
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        QString text = formatDateTime(dateTime, settings.shortDateFormat(), settings);
+        if (dateTime.time() != QTime(0, 0))
+            text +=
+                QLatin1Char(' ') + formatDateTime(dateTime, QStringLiteral("hh:nn:ss"), settings);
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+QString DisplayFormat::format(const QVariant &value, const QString &displayFormat,
+                              const RegionalSettings &settings)
+{
+    if (value.isNull())
+        return {};
+    if (displayFormat.isEmpty())
+        return plainText(value, settings);
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), displayFormat, settings);
+    case QMetaType::QDateTime:
+        return formatDateTime(value.toDateTime(), displayFormat, settings);
+    case QMetaType::QTime:
+        return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()), displayFormat,
+                              settings);
+    case QMetaType::QString:
+    case QMetaType::QByteArray: {
+        bool ok = false;
+        const double number = value.toString().trimmed().toDouble(&ok);
+        return ok ? formatNumber(number, displayFormat, settings) : value.toString();
+    }
+    default: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        return ok ? formatNumber(number, displayFormat, settings) : plainText(value, settings);
+    }
+    }
+}
+
+} // namespace report
