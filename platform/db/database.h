@@ -55,6 +55,7 @@ public:
     void open();
     void close();
     void closeDataSets();
+    int dataSetCount() const { return int(m_dataSets.size()); }
 
     void setAfterConnect(std::function<void(Database *)> callback);
 

@@ -1,0 +1,69 @@
+#include "argreader.h"
+#include "commands.h"
+#include "connectionsettings.h"
+#include "database.h"
+#include "datamodule_library.h"
+#include "query.h"
+#include "u_korva.h"
+
+#include <QTextStream>
+
+int runDemo(const QStringList &arguments)
+{
+    QString outDir;
+    for (ArgReader args(arguments); !args.atEnd();) {
+        const QString arg = args.next();
+        if (arg == QStringLiteral("--out"))
+            outDir = args.value();
+        else
+            throw UsageError{QStringLiteral("demo: unexpected argument '%1'").arg(arg)};
+    }
+    if (ConnectionSettings::load().file.isEmpty())
+        throw UsageError{QStringLiteral(
+            "demo needs settings naming a database (--config FILE or SUMARIO_CONFIG)")};
+
+    TDataModule_Library dataModule;
+    DataModule_Library = &dataModule;
+
+    // The first query connects the database by itself from its parameter
+    // list, which runs the after-connect steps (role, session, company).
+    QTextStream out(stdout);
+    const int empresa = EmpresaAtual().toInt();
+    out << "Empresa:          " << empresa << " - " << NomeEmpresa(empresa) << '\n';
+    out << "Data do servidor: "
+        << DataServidor().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << "\n\n";
+
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql({
+        QStringLiteral("select i.id_inventario, i.data, i.data_base_estoque,"),
+        QStringLiteral("       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') situacao,"),
+        QStringLiteral("       a.codigo_almoxarifado || ' - ' || a.nome almoxarifado"),
+        QStringLiteral("  from korva_pcp.inventario i, korva_mat.almoxarifado a"),
+        QStringLiteral(" where i.codigo_almoxarifado = a.codigo_almoxarifado"),
+        QStringLiteral(" order by i.id_inventario"),
+    });
+    q.open();
+    out << "Inventários (" << q.recordCount() << "):\n";
+    out << QStringLiteral("  %1  %2  %3  %4  %5\n")
+               .arg(QStringLiteral("Código"), 6)
+               .arg(QStringLiteral("Data"), -10)
+               .arg(QStringLiteral("Base estoque"), -12)
+               .arg(QStringLiteral("Situação"), -10)
+               .arg(QStringLiteral("Almoxarifado"));
+    for (q.first(); !q.eof(); q.next()) {
+        const QDateTime base = q.fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).asDateTime();
+        out << QStringLiteral("  %1  %2  %3  %4  %5\n")
+                   .arg(q.fieldByName(QStringLiteral("ID_INVENTARIO")).asString(), 6)
+                   .arg(q.fieldByName(QStringLiteral("DATA"))
+                            .asDateTime()
+                            .toString(QStringLiteral("dd/MM/yyyy")),
+                        -10)
+                   .arg(base.isValid() ? base.toString(QStringLiteral("dd/MM/yyyy")) : QString(),
+                        -12)
+                   .arg(q.fieldByName(QStringLiteral("SITUACAO")).asString(), -10)
+                   .arg(q.fieldByName(QStringLiteral("ALMOXARIFADO")).asString());
+    }
+    Q_UNUSED(outDir);
+    DataModule_Library = nullptr;
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "commands.h"
+#include "connectionsettings.h"
+#include "dberror.h"
+
+#include <QApplication>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+const char usage[] =
+    "usage: sumario-inventario [--config FILE] COMMAND [OPTIONS]\n"
+    "\n"
+    "Commands:\n"
+    "  demo-db --out FILE [--size small|large] [--seed N] [--settings INI] [--force]\n"
+    "          write a fresh demo database (and a settings file for it)\n"
+    "  sql --db FILE [--param NAME=VALUE]... (--file F | STATEMENT)\n"
+    "          run one statement in the server's dialect and print CSV\n"
+    "  demo [--out DIR]\n"
+    "          the main job on the configured database\n"
+    "\n"
+    "Settings come from --config FILE or the environment variable SUMARIO_CONFIG.\n";
+
+void printError(const QString &text)
+{
+    QTextStream(stderr) << "sumario-inventario: " << text << '\n';
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Widgets and fonts are needed to lay out reports; without a display the
+    // command runs on the offscreen platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("sumario-inventario"));
+
+    QStringList args = QApplication::arguments().mid(1);
+    while (!args.isEmpty() && args.first() == QStringLiteral("--config")) {
+        if (args.size() < 2) {
+            printError(QStringLiteral("--config needs a file"));
+            return 2;
+        }
+        ConnectionSettings::setConfigPath(args.at(1));
+        args = args.mid(2);
+    }
+    if (args.isEmpty() || args.first() == QStringLiteral("--help")
+        || args.first() == QStringLiteral("-h")) {
+        std::fputs(usage, args.isEmpty() ? stderr : stdout);
+        return args.isEmpty() ? 2 : 0;
+    }
+
+    const QString command = args.takeFirst();
+    try {
+        if (command == QStringLiteral("demo-db"))
+            return runDemoDb(args);
+        if (command == QStringLiteral("sql"))
+            return runSql(args);
+        if (command == QStringLiteral("demo"))
+            return runDemo(args);
+        throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+    } catch (const UsageError &e) {
+        printError(e.message);
+        std::fputs("Try 'sumario-inventario --help'.\n", stderr);
+        return 2;
+    } catch (const db::DbError &e) {
+        printError(QStringLiteral("database error: ") + e.message());
+        return 1;
+    } catch (const std::exception &e) {
+        printError(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
+        return 1;
+    }
+}

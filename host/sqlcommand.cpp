@@ -1,0 +1,132 @@
+#include "argreader.h"
+#include "commands.h"
+#include "csvwriter.h"
+#include "database.h"
+#include "korva_ext.h"
+#include "query.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <sqlite3.h>
+
+namespace {
+
+struct Handle
+{
+    sqlite3 *db = nullptr;
+    ~Handle() { sqlite3_close_v2(db); }
+};
+
+QString readStatement(const QString &path)
+{
+    QFile file;
+    if (path == QStringLiteral("-")) {
+        if (!file.open(stdin, QIODevice::ReadOnly))
+            throw std::runtime_error("cannot read standard input");
+    } else {
+        file.setFileName(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(QStringLiteral("cannot read %1: %2")
+                                         .arg(path, file.errorString())
+                                         .toStdString());
+    }
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+} // namespace
+
+int runSql(const QStringList &arguments)
+{
+    QString dbFile, sqlFile, statement;
+    QList<std::pair<QString, QString>> params;
+    for (ArgReader args(arguments); !args.atEnd();) {
+        const QString arg = args.next();
+        if (arg == QStringLiteral("--db")) {
+            dbFile = args.value();
+        } else if (arg == QStringLiteral("--file")) {
+            sqlFile = args.value();
+        } else if (arg == QStringLiteral("--param")) {
+            const QString assignment = args.value();
+            const qsizetype eq = assignment.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                throw UsageError{QStringLiteral("--param takes NAME=VALUE, not '%1'").arg(assignment)};
+            QString name = assignment.left(eq);
+            if (name.startsWith(QLatin1Char(':')))
+                name.remove(0, 1);
+            params.append({name, assignment.mid(eq + 1)});
+        } else if (!args.isOption() && statement.isEmpty()) {
+            statement = arg;
+        } else {
+            throw UsageError{QStringLiteral("sql: unexpected argument '%1'").arg(arg)};
+        }
+    }
+    if (dbFile.isEmpty())
+        throw UsageError{QStringLiteral("sql needs --db FILE")};
+    if (sqlFile.isEmpty() == statement.isEmpty())
+        throw UsageError{QStringLiteral("sql needs either --file F or a STATEMENT")};
+    if (!sqlFile.isEmpty())
+        statement = readStatement(sqlFile);
+    if (!QFileInfo::exists(dbFile))
+        throw std::runtime_error(QStringLiteral("no database file %1").arg(dbFile).toStdString());
+
+    // Connect as a host does: its own handle on the file, with the server
+    // objects loaded, handed to the database "Data_Base".
+    Handle h;
+    if (sqlite3_open_v2(dbFile.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr)
+        != SQLITE_OK)
+        throw std::runtime_error("cannot open " + dbFile.toStdString() + ": "
+                                 + sqlite3_errmsg(h.db));
+    server::registerServer(h.db);
+
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setHandle(h.db);
+
+    db::Query query(QStringLiteral("Data_Base"));
+    query.setObjectName(QStringLiteral("sql"));
+    query.setSqlText(statement);
+    for (const auto &[name, value] : std::as_const(params)) {
+        db::Param *param = query.findParam(name);
+        if (!param)
+            throw UsageError{QStringLiteral("the statement has no parameter :%1").arg(name)};
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (isNumber)
+            param->setAsFloat(number);
+        else
+            param->setAsString(value);
+    }
+    QStringList unbound;
+    for (int i = 0; i < query.paramCount(); ++i) {
+        if (!query.param(i).isBound())
+            unbound << QLatin1Char(':') + query.param(i).name();
+    }
+    if (!unbound.isEmpty())
+        throw UsageError{QStringLiteral("no value for %1 (use --param NAME=VALUE)")
+                             .arg(unbound.join(QStringLiteral(", ")))};
+
+    query.open();
+    QTextStream out(stdout);
+    if (query.fieldCount() == 0) {
+        QTextStream(stderr) << query.rowsAffected() << " row(s) affected\n";
+        return 0;
+    }
+    CsvWriter csv(out);
+    QVariantList header;
+    for (int c = 0; c < query.fieldCount(); ++c)
+        header << query.field(c).fieldName();
+    csv.writeRow(header);
+    for (int r = 0; r < query.recordCount(); ++r) {
+        QVariantList row;
+        row.reserve(query.fieldCount());
+        for (int c = 0; c < query.fieldCount(); ++c)
+            row << query.value(r, c);
+        csv.writeRow(row);
+    }
+    return 0;
+}

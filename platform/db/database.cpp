@@ -1,0 +1,159 @@
+#include "database.h"
+
+#include "dberror.h"
+#include "query.h"
+
+namespace db {
+
+namespace {
+
+QList<Database *> &registry()
+{
+    static QList<Database *> databases;
+    return databases;
+}
+
+} // namespace
+
+Database::Database(QObject *parent)
+    : QObject(parent)
+{
+    registry().append(this);
+}
+
+Database::~Database()
+{
+    close();
+    registry().removeAll(this);
+}
+
+Database *Database::find(const QString &databaseName)
+{
+    for (Database *database : std::as_const(registry())) {
+        if (database->m_databaseName.compare(databaseName, Qt::CaseInsensitive) == 0)
+            return database;
+    }
+    return nullptr;
+}
+
+void Database::setDatabaseName(const QString &name)
+{
+    m_databaseName = name;
+}
+
+void Database::setDriverName(const QString &name)
+{
+    if (m_connection)
+        throw DbError::make(
+            QStringLiteral("Cannot change the driver of database '%1' while it is connected")
+                .arg(m_databaseName));
+    m_driverName = name;
+}
+
+void Database::setDriverOptions(const QVariantMap &options)
+{
+    m_driverOptions = options;
+}
+
+void Database::setParams(const QStringList &params)
+{
+    if (m_connection)
+        throw DbError::make(
+            QStringLiteral("Cannot change the parameters of database '%1' while it holds a "
+                           "connection handle")
+                .arg(m_databaseName));
+    m_params = params;
+}
+
+QString Database::paramValue(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? line : line.left(eq);
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QStringLiteral("") : line.mid(eq + 1);
+    }
+    return {};
+}
+
+bool Database::ownsConnection() const
+{
+    return m_connection && m_connection->ownsHandle();
+}
+
+void *Database::handle() const
+{
+    return m_connection ? m_connection->nativeHandle() : nullptr;
+}
+
+void Database::setHandle(void *nativeHandle)
+{
+    if (m_connection && m_connection->nativeHandle() == nativeHandle)
+        return;
+    close();
+    if (!nativeHandle)
+        return;
+    Driver *driver = findDriver(m_driverName);
+    if (!driver)
+        throw DbError::make(QStringLiteral("Unknown database driver: '%1'").arg(m_driverName));
+    m_connection = driver->adopt(nativeHandle);
+}
+
+void Database::open()
+{
+    if (m_connection)
+        return;
+    Driver *driver = findDriver(m_driverName);
+    if (!driver)
+        throw DbError::make(QStringLiteral("Unknown database driver: '%1'").arg(m_driverName));
+    m_connection = driver->connect(m_params, m_driverOptions);
+    if (!m_afterConnect)
+        return;
+    try {
+        m_afterConnect(this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    closeDataSets();
+    m_connection.reset();
+}
+
+void Database::closeDataSets()
+{
+    const QList<QPointer<Query>> dataSets = m_dataSets;
+    for (const QPointer<Query> &query : dataSets) {
+        if (query)
+            query->close();
+    }
+    m_dataSets.clear();
+}
+
+void Database::setAfterConnect(std::function<void(Database *)> callback)
+{
+    m_afterConnect = std::move(callback);
+}
+
+Connection &Database::connection()
+{
+    if (!m_connection)
+        open();
+    return *m_connection;
+}
+
+void Database::attach(Query *query)
+{
+    if (!m_dataSets.contains(query))
+        m_dataSets.append(query);
+}
+
+void Database::detach(Query *query)
+{
+    m_dataSets.removeAll(query);
+}
+
+} // namespace db

@@ -1,0 +1,131 @@
+#include "field.h"
+
+#include "dberror.h"
+#include "query.h"
+
+#include <QTimeZone>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+const QDateTime &dayZero()
+{
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return zero;
+}
+
+} // namespace
+
+double toDayNumber(const QDateTime &dateTime)
+{
+    const qint64 msecs = dayZero().msecsTo(QDateTime(dateTime.date(), dateTime.time()));
+    return double(msecs) / 86400000.0;
+}
+
+QDateTime fromDayNumber(double days)
+{
+    // Round to the millisecond: day fractions such as 0.99998 are not exact in
+    // binary and would otherwise land a hair before the intended instant.
+    const qint64 msecs = qint64(std::llround(days * 86400000.0));
+    return dayZero().addMSecs(msecs);
+}
+
+Field::Field(Query *query, int index, const QString &name, FieldType type)
+    : m_query(query)
+    , m_index(index)
+    , m_name(name)
+    , m_type(type)
+{
+}
+
+QVariant Field::asVariant() const
+{
+    if (!m_query->isActive() || m_query->recNo() < 0)
+        return {};
+    return m_query->value(m_query->recNo(), m_index);
+}
+
+bool Field::isNull() const
+{
+    return asVariant().isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = asVariant();
+    if (v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.time() == QTime(0, 0))
+            return dt.toString(QStringLiteral("dd/MM/yyyy"));
+        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    default:
+        return v.toString();
+    }
+}
+
+double Field::asFloat() const
+{
+    const QVariant v = asVariant();
+    if (v.isNull())
+        return 0.0;
+    if (v.typeId() == QMetaType::QDateTime)
+        return toDayNumber(v.toDateTime());
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            throw DbError::make(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                                    .arg(v.toString(), m_name));
+        return d;
+    }
+    return v.toDouble();
+}
+
+qint64 Field::asInteger() const
+{
+    const QVariant v = asVariant();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::QString) {
+        bool ok = false;
+        const qint64 n = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            throw DbError::make(QStringLiteral("'%1' is not a valid integer value for field '%2'")
+                                    .arg(v.toString(), m_name));
+        return n;
+    }
+    return qint64(std::llround(asFloat()));
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = asVariant();
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
+        || v.typeId() == QMetaType::Int)
+        return fromDayNumber(v.toDouble());
+    throw DbError::make(QStringLiteral("'%1' is not a valid date and time for field '%2'")
+                            .arg(v.toString(), m_name));
+}
+
+void Field::setCachedValue(const QVariant &value)
+{
+    m_query->setCachedValue(m_query->recNo(), m_index, value);
+}
+
+} // namespace db

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "driver.h"
+#include "oracletranslator.h"
+
+#include <QHash>
+#include <sqlite3.h>
+
+namespace db {
+
+// A connection on a `sqlite3 *`. It owns its prepared statements (finalized
+// when it goes) and closes the handle only when it opened it.
+class SqliteConnection : public Connection
+{
+public:
+    SqliteConnection(sqlite3 *handle, bool owns);
+    ~SqliteConnection() override;
+
+    void *nativeHandle() const override { return m_db; }
+    bool ownsHandle() const override { return m_owns; }
+    ResultSet run(const QString &sql, const QList<Binding> &params) override;
+
+private:
+    const OracleTranslator::Translation &translation(const QString &sql);
+    sqlite3_stmt *statement(const QString &sqliteSql);
+    void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,
+                      ResultSet *result);
+    void exec(const char *sql);
+    bool tableExists(const QString &name);
+    [[noreturn]] void fail(int rc);
+
+    sqlite3 *m_db;
+    bool m_owns;
+    OracleTranslator m_translator;
+    QHash<QString, OracleTranslator::Translation> m_translations;
+    QHash<QString, sqlite3_stmt *> m_statements;
+};
+
+} // namespace db

@@ -1,0 +1,340 @@
+#include "sqlitedriver.h"
+
+#include "dberror.h"
+#include "field.h"
+#include "korva_ext.h"
+#include "sqliteconnection_p.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <cmath>
+
+namespace db {
+
+namespace {
+
+// Turns SQLite's wording of the common faults into the server's, so that the
+// error translation on the server side recognises them; other texts pass as
+// they are. The code is the server's error number when the text carries one.
+DbError sqliteError(const QString &text, int sqliteCode)
+{
+    QString message = text;
+    const QString noTable = QStringLiteral("no such table: ");
+    const QString noFunction = QStringLiteral("no such function: ");
+    if (message.startsWith(noTable))
+        message = QStringLiteral("ORA-00942: table or view does not exist: ")
+                  + message.mid(noTable.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+    else if (message.startsWith(noFunction))
+        message = QStringLiteral("ORA-00904: invalid identifier: ")
+                  + message.mid(noFunction.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+
+    int code = sqliteCode;
+    if (message.startsWith(QStringLiteral("ORA-"))) {
+        bool ok = false;
+        const int ora = message.mid(4, 5).toInt(&ok);
+        if (ok)
+            code = ora;
+    }
+    return DbError::make(message, code, QStringLiteral("SQLITE"));
+}
+
+FieldType typeFromDeclaration(const char *decl)
+{
+    if (!decl)
+        return FieldType::Unknown;
+    const QByteArray d = QByteArray(decl).toUpper();
+    if (d.contains("DATE") || d.contains("TIME"))
+        return FieldType::DateTime;
+    if (d.contains("CHAR") || d.contains("TEXT") || d.contains("CLOB"))
+        return FieldType::String;
+    if (d.contains("INT"))
+        return FieldType::Integer;
+    if (d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB")
+        || d.contains("DEC"))
+        return FieldType::Float;
+    return FieldType::Unknown;
+}
+
+QVariant readValue(sqlite3_stmt *stmt, int column, FieldType type)
+{
+    // Column accessors: the type must be asked before any conversion, and the
+    // text pointer is only valid until the next step.
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, column);
+        if (type == FieldType::DateTime)
+            return fromDayNumber(d);
+        if (type == FieldType::Integer)
+            return QVariant::fromValue<qint64>(sqlite3_column_int64(stmt, column));
+        return d;
+    }
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
+        const int bytes = sqlite3_column_bytes(stmt, column);
+        if (bytes == 0)
+            return {}; // the server stores no empty strings
+        return QString::fromUtf8(text, bytes);
+    }
+    }
+}
+
+// Settles the type of columns whose declaration said nothing (expressions):
+// by the first value that is not NULL, as the server would describe them.
+void settleTypes(ResultSet *result)
+{
+    for (int c = 0; c < result->columns.size(); ++c) {
+        ColumnInfo &column = result->columns[c];
+        if (column.type != FieldType::Unknown)
+            continue;
+        column.type = FieldType::String;
+        for (const QVariantList &row : std::as_const(result->rows)) {
+            const QVariant &v = row[c];
+            if (v.isNull())
+                continue;
+            column.type =
+                v.typeId() == QMetaType::QString ? FieldType::String : FieldType::Float;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns)
+    : m_db(handle)
+    , m_owns(owns)
+    , m_translator([this](const QString &name) { return tableExists(name); })
+{
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    // sqlite3_finalize: every statement must be finalized before its
+    // connection closes, and also before a host closes an adopted handle.
+    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+        sqlite3_finalize(stmt);
+    m_statements.clear();
+    if (m_owns)
+        sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::fail(int rc)
+{
+    throw sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+}
+
+bool SqliteConnection::tableExists(const QString &name)
+{
+    // sqlite3_table_column_metadata with a NULL column only checks that the
+    // table exists in any attached schema (temp included).
+    const QByteArray n = name.toUtf8();
+    return sqlite3_table_column_metadata(m_db, nullptr, n.constData(), nullptr, nullptr, nullptr,
+                                         nullptr, nullptr, nullptr)
+           == SQLITE_OK;
+}
+
+const OracleTranslator::Translation &SqliteConnection::translation(const QString &sql)
+{
+    auto it = m_translations.constFind(sql);
+    if (it == m_translations.constEnd())
+        it = m_translations.insert(sql, m_translator.translate(sql));
+    return *it;
+}
+
+sqlite3_stmt *SqliteConnection::statement(const QString &sqliteSql)
+{
+    if (sqlite3_stmt *stmt = m_statements.value(sqliteSql))
+        return stmt;
+    const QByteArray text = sqliteSql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    // SQLITE_PREPARE_PERSISTENT: the statement is kept and reused for the
+    // connection's lifetime.
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc);
+    }
+    if (!stmt)
+        throw DbError::make(QStringLiteral("Empty SQL statement"), 0, QStringLiteral("SQLITE"));
+    m_statements.insert(sqliteSql, stmt);
+    return stmt;
+}
+
+void SqliteConnection::exec(const char *sql)
+{
+    const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void SqliteConnection::runStatement(const OracleTranslator::Statement &st,
+                                    const QList<Binding> &params, ResultSet *result)
+{
+    sqlite3_stmt *stmt = statement(st.sql);
+    // Reset on every way out, so the statement holds no read lock and keeps
+    // no stale bindings between uses.
+    struct Reset
+    {
+        sqlite3_stmt *stmt;
+        ~Reset()
+        {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+
+    auto findBinding = [&](const QString &name) -> const Binding * {
+        for (const Binding &b : params)
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &b;
+        for (const Binding &b : st.fixedBindings)
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &b;
+        return nullptr;
+    };
+
+    for (int i = 0; i < st.parameterNames.size(); ++i) {
+        const Binding *b = findBinding(st.parameterNames[i]);
+        if (!b)
+            throw DbError::make(
+                QStringLiteral("No value for parameter '%1'").arg(st.parameterNames[i]), 0,
+                QStringLiteral("SQLITE"));
+        const QVariant &v = b->value;
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        // sqlite3_bind_*: SQLITE_TRANSIENT makes SQLite copy the text, which
+        // is needed because the UTF-8 buffer dies at the end of this block.
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(stmt, index);
+        } else if (v.typeId() == QMetaType::QDateTime) {
+            rc = sqlite3_bind_double(stmt, index, toDayNumber(v.toDateTime()));
+        } else if (v.typeId() == QMetaType::QString) {
+            const QByteArray utf8 = v.toString().toUtf8();
+            rc = utf8.isEmpty() ? sqlite3_bind_null(stmt, index)
+                                : sqlite3_bind_text(stmt, index, utf8.constData(),
+                                                    int(utf8.size()), SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
+                   || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::UInt) {
+            rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
+        } else {
+            bool ok = false;
+            const double d = v.toDouble(&ok);
+            if (!ok)
+                throw DbError::make(
+                    QStringLiteral("Unsupported value type for parameter '%1'")
+                        .arg(st.parameterNames[i]),
+                    0, QStringLiteral("SQLITE"));
+            rc = sqlite3_bind_double(stmt, index, d);
+        }
+        if (rc != SQLITE_OK)
+            fail(rc);
+    }
+
+    const int columns = sqlite3_column_count(stmt);
+    if (result && columns > 0) {
+        result->columns.clear();
+        result->rows.clear();
+        for (int c = 0; c < columns; ++c)
+            result->columns.append(ColumnInfo{QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                                              typeFromDeclaration(sqlite3_column_decltype(stmt, c))});
+    }
+    for (;;) {
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            fail(rc);
+        if (!result || columns == 0)
+            continue;
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(readValue(stmt, c, result->columns[c].type));
+        result->rows.append(std::move(row));
+    }
+    if (result) {
+        // sqlite3_changes counts the rows of the last INSERT, UPDATE or DELETE.
+        result->rowsAffected = columns > 0 ? 0 : sqlite3_changes64(m_db);
+        settleTypes(result);
+    }
+}
+
+ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params)
+{
+    const OracleTranslator::Translation t = translation(sql);
+    ResultSet result;
+    if (!t.block) {
+        for (const auto &st : t.statements)
+            runStatement(st, params, &result);
+        return result;
+    }
+    // An anonymous block runs all or nothing inside one savepoint, which also
+    // works when the connection is already inside a transaction.
+    exec("SAVEPOINT korva_block");
+    try {
+        for (const auto &st : t.statements) {
+            ResultSet ignored;
+            runStatement(st, params, &ignored);
+            result.rowsAffected += ignored.rowsAffected;
+        }
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr,
+                     nullptr);
+        throw;
+    }
+    exec("RELEASE korva_block");
+    return result;
+}
+
+std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
+                                                  const QVariantMap &options)
+{
+    const QString file = options.value(QStringLiteral("file")).toString();
+    if (file.isEmpty())
+        throw DbError::make(QStringLiteral("No database file is configured for the SQLite driver"),
+                            0, QStringLiteral("SQLITE"));
+    if (!QFileInfo::exists(file))
+        throw DbError::make(QStringLiteral("ORA-12154: could not resolve the connect identifier "
+                                           "specified (database file '%1' not found)")
+                                .arg(file),
+                            12154, QStringLiteral("SQLITE"));
+    sqlite3 *handle = nullptr;
+    // sqlite3_open_v2 returns a handle even on failure; it must be closed.
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE,
+                                   nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
+        sqlite3_close_v2(handle);
+        throw sqliteError(text, rc);
+    }
+    auto connection = std::make_unique<SqliteConnection>(handle, true);
+    try {
+        sqlite3_busy_timeout(handle, 5000);
+        server::registerServer(handle);
+        QString user;
+        for (const QString &line : params) {
+            if (line.section(QLatin1Char('='), 0, 0).compare(QStringLiteral("USER NAME"),
+                                                             Qt::CaseInsensitive) == 0)
+                user = line.section(QLatin1Char('='), 1);
+        }
+        if (!user.isEmpty())
+            server::setSessionUser(handle, user);
+    } catch (const std::exception &e) {
+        throw DbError::make(QString::fromUtf8(e.what()), 0, QStringLiteral("SQLITE"));
+    }
+    return connection;
+}
+
+std::unique_ptr<Connection> SqliteDriver::adopt(void *nativeHandle)
+{
+    if (!nativeHandle)
+        throw DbError::make(QStringLiteral("Invalid database handle"), 0, QStringLiteral("SQLITE"));
+    return std::make_unique<SqliteConnection>(static_cast<sqlite3 *>(nativeHandle), false);
+}
+
+} // namespace db

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+namespace i18n {
+
+// Translations of the built-in texts of our own controls (grid captions,
+// navigator hints, ...), loaded from an INI file:
+//
+//   [Languages]
+//   Names=English,Português,Español      ; the languages the file defines
+//
+//   [Português]
+//   grid.empty=<Nenhum registro>
+//   grid.total=Total
+//
+// Each language section maps a text key to its translation. Without a file,
+// or for a key a section lacks, the control shows its built-in English text.
+class ControlTexts
+{
+public:
+    static ControlTexts &instance();
+
+    // Loads the file; returns false (and stays inactive) when it is missing.
+    bool load(const QString &path);
+    QStringList languages() const { return m_languages; }
+    // Selects the language at `index` (0-based) of those the file defines.
+    void setLanguageIndex(int index);
+    void setActive(bool active) { m_active = active; }
+    bool isActive() const { return m_active; }
+    void clear();
+
+    QString text(const QString &key, const QString &builtIn) const;
+
+private:
+    QStringList m_languages;
+    QHash<QString, QHash<QString, QString>> m_texts;
+    QString m_language;
+    bool m_active = false;
+};
+
+} // namespace i18n
