@@ -1,0 +1,1136 @@
+#include "oracletranslator.h"
+
+#include "dberror.h"
+#include "sqltokenizer.h"
+
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+using Kind = SqlToken::Kind;
+using Translation = OracleTranslator::Translation;
+using Statement = OracleTranslator::Statement;
+
+const QString errorContext = QStringLiteral("SQL translation");
+
+// Name under which the role password is bound; no caller's `:name` can spell it.
+const QString rolePasswordName = QStringLiteral("*ROLE PASSWORD*");
+
+[[noreturn]] void fail(const QString &message)
+{
+    throw DbError::make(message, 0, errorContext);
+}
+
+[[noreturn]] void unsupported(const QString &construct, int position)
+{
+    fail(QStringLiteral("Unsupported SQL construct: %1 (at character %2)")
+             .arg(construct)
+             .arg(position + 1));
+}
+
+bool isSchema(const QString &name)
+{
+    static const QSet<QString> schemas{QStringLiteral("KORVA"), QStringLiteral("KORVA_FIS"),
+                                       QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_PCP"),
+                                       QStringLiteral("KORVA_VEN")};
+    return schemas.contains(name);
+}
+
+// Words that end an expression or a table reference and so never stand as an
+// alias or as an operand.
+bool isReserved(const QString &upper)
+{
+    static const QSet<QString> words{
+        QStringLiteral("FROM"),      QStringLiteral("WHERE"),     QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),    QStringLiteral("ORDER"),     QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),     QStringLiteral("EXCEPT"),
+        QStringLiteral("CONNECT"),   QStringLiteral("START"),     QStringLiteral("FOR"),
+        QStringLiteral("INTO"),      QStringLiteral("ON"),        QStringLiteral("USING"),
+        QStringLiteral("JOIN"),      QStringLiteral("INNER"),     QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),     QStringLiteral("FULL"),      QStringLiteral("CROSS"),
+        QStringLiteral("NATURAL"),   QStringLiteral("OUTER"),     QStringLiteral("SET"),
+        QStringLiteral("VALUES"),    QStringLiteral("RETURNING"), QStringLiteral("RETURN"),
+        QStringLiteral("WHEN"),      QStringLiteral("THEN"),      QStringLiteral("ELSE"),
+        QStringLiteral("END"),       QStringLiteral("AND"),       QStringLiteral("OR"),
+        QStringLiteral("NOT"),       QStringLiteral("IS"),        QStringLiteral("LIKE"),
+        QStringLiteral("IN"),        QStringLiteral("BETWEEN"),   QStringLiteral("ESCAPE"),
+        QStringLiteral("ASC"),       QStringLiteral("DESC"),      QStringLiteral("NULLS"),
+        QStringLiteral("FETCH"),     QStringLiteral("OFFSET"),    QStringLiteral("LIMIT"),
+        QStringLiteral("PARTITION"), QStringLiteral("SAMPLE"),    QStringLiteral("PIVOT"),
+        QStringLiteral("UNPIVOT"),   QStringLiteral("MODEL"),     QStringLiteral("WINDOW"),
+        QStringLiteral("SELECT"),    QStringLiteral("WITH"),      QStringLiteral("AS"),
+        QStringLiteral("BY"),        QStringLiteral("LOG")};
+    return words.contains(upper);
+}
+
+// An identifier as SQLite is to read it: bare where SQLite allows it, quoted
+// otherwise (`#` is an identifier character of the server only).
+QString sqliteIdentifier(const QString &name)
+{
+    bool bare = !name.isEmpty() && !name.at(0).isDigit() && name.at(0) != u'$';
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80))
+            bare = false;
+    }
+    if (bare)
+        return name;
+    QString quoted = name;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+struct Token
+{
+    Kind kind;
+    QString text;
+    QString upper; // words only: the folded spelling
+    bool spaceBefore;
+    int position;
+};
+
+// A possibly qualified name: parts separated by dots, white space allowed
+// around the dots. The last part may be `*`.
+struct Name
+{
+    QList<Token> parts;
+    bool star = false;
+    int position = 0;
+
+    QString source() const
+    {
+        QStringList texts;
+        for (const Token &part : parts)
+            texts << part.text;
+        if (star)
+            texts << QStringLiteral("*");
+        return texts.join(u'.');
+    }
+};
+
+// The name a part denotes: folded when unquoted, as written when quoted.
+QString partName(const Token &part)
+{
+    if (part.kind == Kind::Word)
+        return part.upper;
+    QString inner = part.text.mid(1, part.text.size() - 2);
+    inner.replace(QLatin1String("\"\""), QLatin1String("\""));
+    return inner;
+}
+
+// A part written for SQLite: unquoted words folded, quoted identifiers kept.
+QString partSql(const Token &part)
+{
+    return part.kind == Kind::Word ? sqliteIdentifier(part.upper) : part.text;
+}
+
+bool startsWithSchema(const Name &name)
+{
+    return name.parts.size() >= 2 && isSchema(partName(name.parts.first()));
+}
+
+QList<Token> significantTokens(const QString &sql)
+{
+    QList<Token> tokens;
+    bool space = false;
+    for (const SqlToken &t : SqlTokenizer::tokenize(sql)) {
+        if (t.kind == Kind::Whitespace || t.kind == Kind::Comment) {
+            space = true;
+            continue;
+        }
+        tokens.append(Token{t.kind, t.text, t.kind == Kind::Word ? t.text.toUpper() : QString(),
+                            space, t.position});
+        space = false;
+    }
+    return tokens;
+}
+
+// Rejects the constructs that can be told from single tokens wherever they are.
+void rejectForbiddenTokens(const QList<Token> &tokens)
+{
+    static const QSet<QString> operators{
+        QStringLiteral("="),  QStringLiteral("<"),  QStringLiteral(">"),  QStringLiteral("<>"),
+        QStringLiteral("!="), QStringLiteral("^="), QStringLiteral("<="), QStringLiteral(">="),
+        QStringLiteral("+"),  QStringLiteral("-"),  QStringLiteral("*"),  QStringLiteral("/"),
+        QStringLiteral("||")};
+    for (int i = 0; i < tokens.size(); ++i) {
+        const Token &t = tokens.at(i);
+        const Token *next = i + 1 < tokens.size() ? &tokens.at(i + 1) : nullptr;
+        const auto nextIsWord = [next](const char *word) {
+            return next && next->kind == Kind::Word && next->upper == QLatin1String(word);
+        };
+        if (t.kind == Kind::Operator) {
+            if (t.text.startsWith(u'('))
+                unsupported(QStringLiteral("outer join operator (+)"), t.position);
+            if (t.text == u":=")
+                unsupported(QStringLiteral("PL/SQL assignment :="), t.position);
+            if (t.text == u"=>")
+                unsupported(QStringLiteral("named argument =>"), t.position);
+            if (t.text == u"@")
+                unsupported(QStringLiteral("database link @"), t.position);
+            if (!operators.contains(t.text))
+                unsupported(QStringLiteral("operator %1").arg(t.text), t.position);
+        } else if (t.kind == Kind::Word) {
+            if (t.upper == u"ROWNUM")
+                unsupported(QStringLiteral("ROWNUM"), t.position);
+            if (t.upper == u"CONNECT" && nextIsWord("BY"))
+                unsupported(QStringLiteral("CONNECT BY"), t.position);
+            if (t.upper == u"START" && nextIsWord("WITH"))
+                unsupported(QStringLiteral("START WITH"), t.position);
+            if (t.upper == u"EXECUTE" && nextIsWord("IMMEDIATE"))
+                unsupported(QStringLiteral("EXECUTE IMMEDIATE"), t.position);
+            if (t.upper == u"MERGE" && i == 0)
+                unsupported(QStringLiteral("MERGE"), t.position);
+            if (t.upper == u"DECLARE" && i == 0)
+                unsupported(QStringLiteral("DECLARE block"), t.position);
+        } else if (t.kind == Kind::Punctuation && t.text == u"." && next &&
+                   (nextIsWord("NEXTVAL") || nextIsWord("CURRVAL"))) {
+            unsupported(QStringLiteral("sequence %1").arg(next->upper), next->position);
+        }
+    }
+}
+
+class Parser
+{
+public:
+    Parser(const QList<Token> &tokens, const OracleTranslator::TableExists &tableExists)
+        : m_tokens(tokens), m_tableExists(tableExists)
+    {}
+
+    Translation run()
+    {
+        Translation translation;
+        if (isWord("BEGIN")) {
+            translation.block = true;
+            block(translation);
+            return translation;
+        }
+        translation.statements.append(statement(&Parser::topStatement));
+        if (isPunct(";"))
+            ++m_pos;
+        if (!atEnd())
+            unexpected(QStringLiteral("after the end of the statement"));
+        return translation;
+    }
+
+private:
+    // --- token access --------------------------------------------------------
+
+    bool atEnd() const { return m_pos >= m_tokens.size(); }
+
+    const Token &peek(int ahead = 0) const
+    {
+        static const Token end{Kind::Whitespace, QString(), QString(), false, -1};
+        const int i = m_pos + ahead;
+        return i < m_tokens.size() ? m_tokens.at(i) : end;
+    }
+
+    bool isWord(const char *word, int ahead = 0) const
+    {
+        const Token &t = peek(ahead);
+        return t.kind == Kind::Word && t.upper == QLatin1String(word);
+    }
+
+    bool isWordIn(std::initializer_list<const char *> words, int ahead = 0) const
+    {
+        for (const char *word : words) {
+            if (isWord(word, ahead))
+                return true;
+        }
+        return false;
+    }
+
+    bool isPunct(const char *text, int ahead = 0) const
+    {
+        const Token &t = peek(ahead);
+        return t.kind == Kind::Punctuation && t.text == QLatin1String(text);
+    }
+
+    bool isOperator(const char *text, int ahead = 0) const
+    {
+        const Token &t = peek(ahead);
+        return t.kind == Kind::Operator && t.text == QLatin1String(text);
+    }
+
+    bool isNameStart(int ahead = 0) const
+    {
+        const Kind kind = peek(ahead).kind;
+        return kind == Kind::Word || kind == Kind::QuotedIdentifier;
+    }
+
+    int position() const
+    {
+        if (!atEnd())
+            return peek().position;
+        return m_tokens.isEmpty() ? 0 : m_tokens.last().position + m_tokens.last().text.size();
+    }
+
+    static QString space(const Token &t) { return t.spaceBefore ? QStringLiteral(" ") : QString(); }
+
+    // The current token as SQLite text, with its leading space; advances.
+    QString take()
+    {
+        const Token &t = peek();
+        ++m_pos;
+        if (t.kind == Kind::Word)
+            return space(t) + sqliteIdentifier(t.upper);
+        return space(t) + t.text;
+    }
+
+    // The current token as SQLite text without a leading space; advances.
+    QString takeBare() { return take().trimmed(); }
+
+    [[noreturn]] void unexpected(const QString &where) const
+    {
+        if (atEnd())
+            fail(QStringLiteral("Unexpected end of the SQL text %1").arg(where));
+        QString text = peek().text;
+        if (text.size() > 30)
+            text = text.left(30) + QStringLiteral("...");
+        fail(QStringLiteral("Unexpected \"%1\" %2 (at character %3)")
+                 .arg(text, where)
+                 .arg(peek().position + 1));
+    }
+
+    QString expectPunct(const char *text)
+    {
+        if (!isPunct(text))
+            unexpected(QStringLiteral("where \"%1\" was expected").arg(QLatin1String(text)));
+        return take();
+    }
+
+    QString expectWord(const char *word)
+    {
+        if (!isWord(word))
+            unexpected(QStringLiteral("where %1 was expected").arg(QLatin1String(word)));
+        return take();
+    }
+
+    // --- statements ----------------------------------------------------------
+
+    Statement statement(QString (Parser::*parse)())
+    {
+        m_parameters.clear();
+        Statement result;
+        result.sql = (this->*parse)().trimmed();
+        result.parameterNames = m_parameters;
+        return result;
+    }
+
+    void block(Translation &translation)
+    {
+        ++m_pos; // BEGIN
+        for (;;) {
+            if (atEnd())
+                fail(QStringLiteral("Anonymous block without END"));
+            if (isWord("END")) {
+                ++m_pos;
+                if (isNameStart())
+                    ++m_pos; // the block's label
+                if (isPunct(";"))
+                    ++m_pos;
+                if (!atEnd())
+                    unexpected(QStringLiteral("after the end of the block"));
+                return;
+            }
+            translation.statements.append(statement(&Parser::blockStatement));
+            expectPunct(";");
+        }
+    }
+
+    QString topStatement()
+    {
+        if (isWordIn({"SELECT", "WITH"}) || isPunct("("))
+            return query();
+        if (isWord("INSERT"))
+            return insertStatement();
+        if (isWord("UPDATE"))
+            return updateStatement();
+        if (isWord("DELETE"))
+            return deleteStatement();
+        if (isWord("CALL")) {
+            ++m_pos;
+            return procedureCall();
+        }
+        if (peek().kind == Kind::Word)
+            unsupported(QStringLiteral("statement %1").arg(peek().upper), position());
+        unexpected(QStringLiteral("at the start of the statement"));
+    }
+
+    QString blockStatement()
+    {
+        if (isWord("INSERT"))
+            return insertStatement();
+        if (isWord("UPDATE"))
+            return updateStatement();
+        if (isWord("DELETE"))
+            return deleteStatement();
+        if (isWordIn({"SELECT", "WITH"}))
+            unsupported(QStringLiteral("SELECT ... INTO inside a block"), position());
+        static const QSet<QString> plsql{
+            QStringLiteral("IF"),        QStringLiteral("LOOP"),   QStringLiteral("FOR"),
+            QStringLiteral("WHILE"),     QStringLiteral("CASE"),   QStringLiteral("GOTO"),
+            QStringLiteral("EXIT"),      QStringLiteral("RETURN"), QStringLiteral("RAISE"),
+            QStringLiteral("DECLARE"),   QStringLiteral("BEGIN"),  QStringLiteral("EXCEPTION"),
+            QStringLiteral("NULL"),      QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"),
+            QStringLiteral("SAVEPOINT"), QStringLiteral("FORALL"), QStringLiteral("OPEN"),
+            QStringLiteral("FETCH"),     QStringLiteral("CLOSE"),  QStringLiteral("PIPE"),
+            QStringLiteral("EXECUTE"),   QStringLiteral("MERGE"),  QStringLiteral("CONTINUE"),
+            QStringLiteral("LOCK"),      QStringLiteral("SET")};
+        if (peek().kind == Kind::Word && plsql.contains(peek().upper))
+            unsupported(QStringLiteral("%1 inside a block").arg(peek().upper), position());
+        if (!isNameStart())
+            unexpected(QStringLiteral("at the start of a block statement"));
+        return procedureCall();
+    }
+
+    // `name;` or `name(args);` run as a function call.
+    QString procedureCall()
+    {
+        const Name name = parseName();
+        QString routine;
+        if (startsWithSchema(name) && !name.star && name.parts.size() <= 3) {
+            routine = routineName(name);
+        } else if (name.parts.size() == 1 && !name.star) {
+            routine = partSql(name.parts.first());
+        } else {
+            unsupported(
+                QStringLiteral("call of %1, which is outside the known schemas").arg(name.source()),
+                name.position);
+        }
+        const QString arguments = isPunct("(") ? argumentList() : QStringLiteral("()");
+        return QStringLiteral("SELECT ") + routine + arguments;
+    }
+
+    QString deleteStatement()
+    {
+        QString out = take(); // DELETE
+        if (isWord("FROM"))
+            out += take();
+        else
+            out += QStringLiteral(" FROM");
+        out += QStringLiteral(" ") + dmlTable();
+        if (isWord("WHERE")) {
+            out += take();
+            out += expression();
+        }
+        rejectReturning();
+        return out;
+    }
+
+    QString updateStatement()
+    {
+        QString out = take(); // UPDATE
+        out += QStringLiteral(" ") + dmlTable();
+        out += expectWord("SET");
+        out += expressionList();
+        if (isWord("WHERE")) {
+            out += take();
+            out += expression();
+        }
+        rejectReturning();
+        return out;
+    }
+
+    QString insertStatement()
+    {
+        QString out = take(); // INSERT
+        out += expectWord("INTO");
+        out += QStringLiteral(" ") + dmlTable();
+        if (isPunct("(") && !isWordIn({"SELECT", "WITH"}, 1)) {
+            out += take();
+            for (;;) {
+                if (!isNameStart())
+                    unexpected(QStringLiteral("in the column list"));
+                out += take();
+                if (!isPunct(","))
+                    break;
+                out += take();
+            }
+            out += expectPunct(")");
+        }
+        if (isWord("VALUES")) {
+            out += take();
+            if (!isPunct("("))
+                unexpected(QStringLiteral("after VALUES"));
+            out += primary();
+        } else {
+            out += query();
+        }
+        rejectReturning();
+        return out;
+    }
+
+    void rejectReturning() const
+    {
+        if (isWord("RETURNING"))
+            unsupported(QStringLiteral("RETURNING ... INTO"), position());
+    }
+
+    // The target table of a DML statement, with its alias.
+    QString dmlTable()
+    {
+        if (!isNameStart())
+            unexpected(QStringLiteral("where a table name was expected"));
+        const Name name = parseName();
+        QString out = tableName(name);
+        if (isWord("AS"))
+            ++m_pos;
+        if (isAlias())
+            out += QStringLiteral(" AS ") + takeBare();
+        return out;
+    }
+
+    // --- queries -------------------------------------------------------------
+
+    QString query()
+    {
+        QString out;
+        if (isWord("WITH")) {
+            out += take();
+            for (;;) {
+                if (!isNameStart())
+                    unexpected(QStringLiteral("in the WITH clause"));
+                out += take();
+                out += expectWord("AS");
+                out += expectPunct("(");
+                out += query() + expectPunct(")");
+                if (!isPunct(","))
+                    break;
+                out += take();
+            }
+        }
+        for (;;) {
+            if (isPunct("(")) {
+                // SQLite takes no parenthesised member in a compound query.
+                const QString lead = space(peek());
+                ++m_pos;
+                const QString inner = query();
+                expectPunct(")");
+                out += lead + QStringLiteral("SELECT * FROM (") + inner.trimmed() +
+                       QStringLiteral(")");
+            } else if (isWord("SELECT")) {
+                out += selectCore();
+            } else {
+                unexpected(QStringLiteral("where SELECT was expected"));
+            }
+            if (isWord("UNION")) {
+                out += take();
+                if (isWord("ALL"))
+                    out += take();
+            } else if (isWordIn({"INTERSECT", "EXCEPT"})) {
+                out += take();
+            } else if (isWord("MINUS")) {
+                out += space(peek()) + QStringLiteral("EXCEPT");
+                ++m_pos;
+            } else {
+                break;
+            }
+        }
+        if (isWord("ORDER"))
+            out += orderBy();
+        if (isWord("FOR"))
+            unsupported(QStringLiteral("FOR UPDATE"), position());
+        if (isWordIn({"FETCH", "OFFSET", "LIMIT"}))
+            unsupported(peek().upper, position());
+        return out;
+    }
+
+    QString selectCore()
+    {
+        QString out = take(); // SELECT
+        if (isWordIn({"DISTINCT", "ALL"})) {
+            out += take();
+        } else if (isWord("UNIQUE")) {
+            out += space(peek()) + QStringLiteral("DISTINCT");
+            ++m_pos;
+        }
+        for (;;) {
+            out += selectItem();
+            if (!isPunct(","))
+                break;
+            out += take();
+        }
+        if (isWord("INTO"))
+            unsupported(QStringLiteral("SELECT ... INTO"), position());
+        if (isWord("FROM")) {
+            out += take();
+            out += fromList();
+        }
+        if (isWord("WHERE")) {
+            out += take();
+            out += expression();
+        }
+        if (isWord("GROUP")) {
+            out += take();
+            out += expectWord("BY");
+            out += expressionList();
+        }
+        if (isWord("HAVING")) {
+            out += take();
+            out += expression();
+        }
+        return out;
+    }
+
+    QString selectItem()
+    {
+        if (isOperator("*"))
+            return take();
+        const int primariesBefore = m_primaries;
+        QString out = expression();
+        const bool lone = m_primaries - primariesBefore == 1;
+        if (isWord("AS")) {
+            out += take();
+            if (!isNameStart())
+                unexpected(QStringLiteral("where an alias was expected"));
+            out += take();
+        } else if (isAlias()) {
+            out += take();
+        } else if (lone && !m_serverColumnName.isEmpty()) {
+            out += QStringLiteral(" AS ") + sqliteIdentifier(m_serverColumnName);
+        }
+        return out;
+    }
+
+    bool isAlias() const
+    {
+        const Token &t = peek();
+        return t.kind == Kind::QuotedIdentifier || (t.kind == Kind::Word && !isReserved(t.upper));
+    }
+
+    QString orderBy()
+    {
+        QString out = take(); // ORDER
+        if (isWord("SIBLINGS"))
+            unsupported(QStringLiteral("ORDER SIBLINGS BY"), position());
+        out += expectWord("BY");
+        for (;;) {
+            out += expression();
+            bool descending = false;
+            if (isWordIn({"ASC", "DESC"})) {
+                descending = isWord("DESC");
+                out += take();
+            }
+            if (isWord("NULLS")) {
+                out += take();
+                if (!isWordIn({"FIRST", "LAST"}))
+                    unexpected(QStringLiteral("after NULLS"));
+                out += take();
+            } else {
+                // The server sorts nulls as the greatest values.
+                out += descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            }
+            if (!isPunct(","))
+                break;
+            out += take();
+        }
+        return out;
+    }
+
+    QString fromList()
+    {
+        QString out = tableReference();
+        for (;;) {
+            if (isPunct(",")) {
+                out += take();
+                out += tableReference();
+                continue;
+            }
+            if (isWordIn({"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL"})) {
+                while (isWordIn({"INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "OUTER"}))
+                    out += take();
+                out += expectWord("JOIN");
+                out += tableReference();
+                if (isWord("ON")) {
+                    out += take();
+                    out += expression();
+                } else if (isWord("USING")) {
+                    out += take();
+                    out += expectPunct("(");
+                    for (;;) {
+                        if (!isNameStart())
+                            unexpected(QStringLiteral("in USING"));
+                        out += take();
+                        if (!isPunct(","))
+                            break;
+                        out += take();
+                    }
+                    out += expectPunct(")");
+                }
+                continue;
+            }
+            return out;
+        }
+    }
+
+    QString tableReference()
+    {
+        QString out;
+        if (isPunct("(")) {
+            out += take();
+            out += isWordIn({"SELECT", "WITH"}) || isPunct("(") ? query() : fromList();
+            out += expectPunct(")");
+        } else if (isWord("TABLE") && isPunct("(", 1)) {
+            out += space(peek());
+            m_pos += 2;
+            if (!isNameStart())
+                unsupported(QStringLiteral("TABLE() over anything but a function call"),
+                            position());
+            const Name name = parseName();
+            if (!isPunct("(") || name.star)
+                unsupported(QStringLiteral("TABLE() over anything but a function call"),
+                            name.position);
+            out += (startsWithSchema(name) ? routineName(name) : plainName(name)) + argumentList();
+            expectPunct(")");
+        } else if (isNameStart()) {
+            const int at = position();
+            const Name name = parseName();
+            if (isPunct("("))
+                unsupported(
+                    QStringLiteral("function %1 in FROM without TABLE()").arg(name.source()), at);
+            if (name.parts.size() == 1 && !name.star && name.parts.first().kind == Kind::Word &&
+                name.parts.first().upper == u"DUAL") {
+                out += space(name.parts.first()) + QStringLiteral("(SELECT 'X' AS DUMMY)");
+                if (isWord("AS"))
+                    ++m_pos;
+                out += QStringLiteral(" AS ") + (isAlias() ? takeBare() : QStringLiteral("DUAL"));
+                return out;
+            }
+            out += space(name.parts.first()) + tableName(name);
+        } else {
+            unexpected(QStringLiteral("where a table was expected"));
+        }
+        if (isWord("AS")) {
+            out += take();
+            if (!isAlias())
+                unexpected(QStringLiteral("where an alias was expected"));
+            out += take();
+        } else if (isAlias()) {
+            out += QStringLiteral(" AS ") + takeBare();
+        }
+        return out;
+    }
+
+    // --- names ---------------------------------------------------------------
+
+    Name parseName()
+    {
+        Name name;
+        name.position = position();
+        name.parts.append(peek());
+        ++m_pos;
+        while (isPunct(".")) {
+            if (isOperator("*", 1)) {
+                m_pos += 2;
+                name.star = true;
+                break;
+            }
+            if (!isNameStart(1))
+                break;
+            name.parts.append(peek(1));
+            m_pos += 2;
+        }
+        return name;
+    }
+
+    QString tableName(const Name &name) const
+    {
+        if (name.star)
+            unsupported(QStringLiteral("%1 as a table").arg(name.source()), name.position);
+        if (startsWithSchema(name)) {
+            if (name.parts.size() != 2)
+                unsupported(QStringLiteral("table name %1").arg(name.source()), name.position);
+            return sqliteIdentifier(partName(name.parts.at(0)) + QStringLiteral("__") +
+                                    partName(name.parts.at(1)));
+        }
+        if (name.parts.size() != 1)
+            unsupported(
+                QStringLiteral("table name %1 outside the known schemas").arg(name.source()),
+                name.position);
+        return partSql(name.parts.first());
+    }
+
+    // `S.R` -> `S__R`, `S.PKG.R` -> `S__PKG__R`.
+    QString routineName(const Name &name) const
+    {
+        if (name.parts.size() > 3)
+            unsupported(QStringLiteral("name %1 of more than three parts").arg(name.source()),
+                        name.position);
+        QStringList parts;
+        for (const Token &part : name.parts)
+            parts << partName(part);
+        return sqliteIdentifier(parts.join(QLatin1String("__")));
+    }
+
+    static QString plainName(const Name &name)
+    {
+        QStringList parts;
+        for (const Token &part : name.parts)
+            parts << partSql(part);
+        if (name.star)
+            parts << QStringLiteral("*");
+        return parts.join(u'.');
+    }
+
+    // --- expressions ---------------------------------------------------------
+
+    QString expressionList()
+    {
+        QString out = expression();
+        while (isPunct(",")) {
+            out += take();
+            out += expression();
+        }
+        return out;
+    }
+
+    bool isBinaryOperator() const
+    {
+        const Token &t = peek();
+        if (t.kind == Kind::Operator)
+            return t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"^=" ||
+                   t.text == u"<" || t.text == u">" || t.text == u"<=" || t.text == u">=";
+        return isWordIn({"AND", "OR", "IS", "NOT", "LIKE", "IN", "BETWEEN", "ESCAPE"});
+    }
+
+    QString expression()
+    {
+        QString out;
+        for (;;) {
+            while (isWordIn({"NOT", "EXISTS", "ANY", "ALL", "SOME"}))
+                out += take();
+            if (isWord("PRIOR"))
+                unsupported(QStringLiteral("PRIOR"), position());
+            out += additive();
+            if (!isBinaryOperator())
+                return out;
+            while (isBinaryOperator()) {
+                if (isOperator("^=")) {
+                    out += space(peek()) + QStringLiteral("<>");
+                    ++m_pos;
+                } else {
+                    out += take();
+                }
+            }
+        }
+    }
+
+    // `+`, `-` and `||` share one precedence level and bind from the left, so
+    // `a + b || c` concatenates the sum.
+    QString additive()
+    {
+        QString accumulated = term();
+        QStringList concatenated;
+        QString lead;
+        const auto closeConcat = [&] {
+            if (concatenated.isEmpty())
+                return;
+            accumulated = lead + QStringLiteral("ORA_CONCAT(") +
+                          concatenated.join(QLatin1String(", ")) + QStringLiteral(")");
+            concatenated.clear();
+        };
+        for (;;) {
+            if (isOperator("||")) {
+                ++m_pos;
+                if (concatenated.isEmpty()) {
+                    lead = accumulated.startsWith(u' ') ? QStringLiteral(" ") : QString();
+                    concatenated << accumulated.trimmed();
+                }
+                concatenated << term().trimmed();
+            } else if (isOperator("+") || isOperator("-")) {
+                closeConcat();
+                accumulated += take();
+                accumulated += term();
+            } else {
+                closeConcat();
+                return accumulated;
+            }
+        }
+    }
+
+    QString term()
+    {
+        QString out = factor();
+        while (isOperator("*") || isOperator("/")) {
+            out += take();
+            out += factor();
+        }
+        return out;
+    }
+
+    QString factor()
+    {
+        QString out;
+        while (isOperator("+") || isOperator("-"))
+            out += take();
+        return out + primary();
+    }
+
+    QString primary()
+    {
+        ++m_primaries;
+        m_serverColumnName.clear();
+        const Token &t = peek();
+        switch (t.kind) {
+        case Kind::Number:
+            return take();
+        case Kind::String: {
+            ++m_pos;
+            QString literal = t.text;
+            if (!literal.startsWith(u'\''))
+                literal.remove(0, 1); // national character prefix
+            if (literal == u"''")
+                return space(t) + QStringLiteral("NULL");
+            return space(t) + literal;
+        }
+        case Kind::Parameter:
+            ++m_pos;
+            return space(t) + parameter(t.text.mid(1));
+        case Kind::Punctuation:
+            if (t.text == u"(")
+                return parenthesised();
+            break;
+        case Kind::Word:
+        case Kind::QuotedIdentifier:
+            return namePrimary();
+        default:
+            break;
+        }
+        unexpected(QStringLiteral("where an expression was expected"));
+    }
+
+    QString parameter(const QString &name)
+    {
+        const QString upper = name.toUpper();
+        qsizetype index = m_parameters.indexOf(upper);
+        if (index < 0) {
+            m_parameters.append(upper);
+            index = m_parameters.size() - 1;
+        }
+        return u'?' + QString::number(index + 1);
+    }
+
+    QString parenthesised()
+    {
+        QString out = take(); // (
+        if (isWordIn({"SELECT", "WITH"}))
+            out += query();
+        else
+            out += expressionList();
+        return out + expectPunct(")");
+    }
+
+    QString argumentList()
+    {
+        QString out = expectPunct("(");
+        if (isPunct(")"))
+            return out + take();
+        if (isWordIn({"DISTINCT", "ALL"})) {
+            out += take();
+        } else if (isWord("UNIQUE")) {
+            out += space(peek()) + QStringLiteral("DISTINCT");
+            ++m_pos;
+        }
+        if (isOperator("*") && isPunct(")", 1))
+            out += take();
+        else
+            out += expressionList();
+        return out + expectPunct(")");
+    }
+
+    QString caseExpression()
+    {
+        QString out = take(); // CASE
+        if (!isWord("WHEN"))
+            out += expression();
+        if (!isWord("WHEN"))
+            unexpected(QStringLiteral("where WHEN was expected"));
+        while (isWord("WHEN")) {
+            out += take();
+            out += expression();
+            out += expectWord("THEN");
+            out += expression();
+        }
+        if (isWord("ELSE")) {
+            out += take();
+            out += expression();
+        }
+        return out + expectWord("END");
+    }
+
+    QString castExpression(const QString &lead)
+    {
+        ++m_pos; // CAST
+        QString out = lead + QStringLiteral("CAST");
+        out += expectPunct("(");
+        out += expression();
+        out += expectWord("AS");
+        if (peek().kind != Kind::Word)
+            unexpected(QStringLiteral("where a type was expected"));
+        out += take();
+        if (isPunct("(")) {
+            out += take();
+            while (peek().kind == Kind::Number || isPunct(","))
+                out += take();
+            out += expectPunct(")");
+        }
+        return out + expectPunct(")");
+    }
+
+    QString namePrimary()
+    {
+        const Token &first = peek();
+        const QString lead = space(first);
+        if (first.kind == Kind::Word) {
+            const QString &word = first.upper;
+            if (word == u"CASE")
+                return caseExpression();
+            if (word == u"NULL")
+                return take();
+            if (word == u"CAST" && isPunct("(", 1))
+                return castExpression(lead);
+            if ((word == u"DATE" || word == u"TIMESTAMP" || word == u"INTERVAL") &&
+                peek(1).kind == Kind::String)
+                unsupported(QStringLiteral("%1 literal").arg(word), position());
+            if (isReserved(word))
+                unexpected(QStringLiteral("where an expression was expected"));
+            if (!isPunct(".", 1) && !isPunct("(", 1)) {
+                if (word == u"SYSDATE" || word == u"USER") {
+                    ++m_pos;
+                    m_serverColumnName = word;
+                    return lead + (word == u"SYSDATE" ? QStringLiteral("ORA_SYSDATE()")
+                                                      : QStringLiteral("ORA_USER()"));
+                }
+                if (word == u"SYSTIMESTAMP" || word == u"CURRENT_DATE" ||
+                    word == u"CURRENT_TIMESTAMP" || word == u"CURRENT_TIME" ||
+                    word == u"LOCALTIMESTAMP" || word == u"UID" || word == u"LEVEL")
+                    unsupported(word, position());
+            }
+        }
+
+        const Name name = parseName();
+        const bool call = isPunct("(");
+        if (startsWithSchema(name)) {
+            if (name.parts.size() > 3)
+                routineName(name); // rejects
+            if (name.star) {
+                if (name.parts.size() != 2)
+                    unsupported(QStringLiteral("%1 in an expression").arg(name.source()),
+                                name.position);
+                return lead +
+                       sqliteIdentifier(partName(name.parts.at(0)) + QStringLiteral("__") +
+                                        partName(name.parts.at(1))) +
+                       QStringLiteral(".*");
+            }
+            if (name.parts.size() == 3 && !call) {
+                const QString table =
+                    partName(name.parts.at(0)) + QStringLiteral("__") + partName(name.parts.at(1));
+                if (m_tableExists && m_tableExists(table))
+                    return lead + sqliteIdentifier(table) + u'.' + partSql(name.parts.at(2));
+            }
+            const QString routine = lead + routineName(name);
+            if (call)
+                return routine + argumentList();
+            m_serverColumnName = partName(name.parts.last());
+            return routine + QStringLiteral("()");
+        }
+        const QString plain = lead + plainName(name);
+        return call ? plain + argumentList() : plain;
+    }
+
+    const QList<Token> &m_tokens;
+    const OracleTranslator::TableExists &m_tableExists;
+    int m_pos = 0;
+    QStringList m_parameters;
+    // For naming a lone select-list item the way the server does: the count of
+    // primaries parsed so far and the server's name for the latest one, when it
+    // is a pseudo-column or a routine called without parentheses.
+    int m_primaries = 0;
+    QString m_serverColumnName;
+};
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+// `SET ROLE r IDENTIFIED BY pw` is read by hand so that no part of the password
+// ever passes through the tokenizer or into an error text.
+class RoleStatement
+{
+public:
+    explicit RoleStatement(const QString &sql) : m_sql(sql) {}
+
+    bool matches()
+    {
+        m_pos = 0;
+        return word().compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0 &&
+               word().compare(QLatin1String("ROLE"), Qt::CaseInsensitive) == 0;
+    }
+
+    Translation translate()
+    {
+        const QString role = word().toUpper();
+        if (role.isEmpty())
+            fail(QStringLiteral("SET ROLE: the role name is missing or not a plain name"));
+        if (word().compare(QLatin1String("IDENTIFIED"), Qt::CaseInsensitive) != 0 ||
+            word().compare(QLatin1String("BY"), Qt::CaseInsensitive) != 0)
+            unsupported(QStringLiteral("SET ROLE without IDENTIFIED BY"), 0);
+        if (m_pos >= m_sql.size() || !m_sql.at(m_pos).isSpace())
+            fail(QStringLiteral("SET ROLE: the password is missing"));
+        QString password = m_sql.mid(m_pos).trimmed();
+        if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"')) {
+            password = password.mid(1, password.size() - 2);
+            password.replace(QLatin1String("\"\""), QLatin1String("\""));
+        }
+        if (password.isEmpty())
+            fail(QStringLiteral("SET ROLE: the password is missing"));
+
+        Statement statement;
+        QString quotedRole = role;
+        quotedRole.replace(u'\'', QLatin1String("''"));
+        statement.sql = QStringLiteral("SELECT ORA_SET_ROLE('%1', ?1)").arg(quotedRole);
+        statement.parameterNames << rolePasswordName;
+        statement.fixedBindings << Binding{rolePasswordName, password, true};
+        Translation translation;
+        translation.statements << statement;
+        return translation;
+    }
+
+private:
+    // The next plain word after white space, or an empty text.
+    QString word()
+    {
+        while (m_pos < m_sql.size() && m_sql.at(m_pos).isSpace())
+            ++m_pos;
+        const int start = m_pos;
+        while (m_pos < m_sql.size() && isWordChar(m_sql.at(m_pos)))
+            ++m_pos;
+        return m_sql.mid(start, m_pos - start);
+    }
+
+    const QString &m_sql;
+    int m_pos = 0;
+};
+
+} // namespace
+
+OracleTranslator::OracleTranslator(TableExists tableExists) : m_tableExists(std::move(tableExists))
+{}
+
+OracleTranslator::Translation OracleTranslator::translate(const QString &oracleSql) const
+{
+    RoleStatement role(oracleSql);
+    if (role.matches())
+        return role.translate();
+
+    const QList<Token> tokens = significantTokens(oracleSql);
+    if (tokens.isEmpty())
+        fail(QStringLiteral("Empty SQL text"));
+    rejectForbiddenTokens(tokens);
+    return Parser(tokens, m_tableExists).run();
+}
+
+} // namespace db

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "driver.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+
+// Translates SQL texts of the server dialect into SQLite SQL for a database
+// that holds the server's objects under SQLite names (`S__TABLE`,
+// `S__PKG__ROUTINE`, ORA_* helper functions). Anything it does not know how
+// to translate faithfully is rejected with a DbError naming the construct.
+class OracleTranslator
+{
+public:
+    struct Statement
+    {
+        QString sql;
+        // Parameter bound to ?1, ?2, ...: upper-cased names, one per distinct name.
+        QStringList parameterNames;
+        // Values taken out of the text (the role password, marked secret),
+        // bound by name like the caller's values.
+        QList<Binding> fixedBindings;
+    };
+
+    struct Translation
+    {
+        QList<Statement> statements;
+        // An anonymous block: the statements run all or nothing.
+        bool block = false;
+    };
+
+    // Tells whether a SQLite table of that name exists; used to read
+    // `S.TABLE.COLUMN` as a column rather than a packaged routine.
+    using TableExists = std::function<bool(const QString &sqliteTableName)>;
+
+    explicit OracleTranslator(TableExists tableExists = {});
+
+    // Throws DbError naming the construct that cannot be translated.
+    Translation translate(const QString &oracleSql) const;
+
+private:
+    TableExists m_tableExists;
+};
+
+} // namespace db

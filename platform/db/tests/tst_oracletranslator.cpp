@@ -1,0 +1,711 @@
+#include "dberror.h"
+#include "oracletranslator.h"
+
+#include <QTest>
+#include <sqlite3.h>
+
+#include <memory>
+
+using db::OracleTranslator;
+
+namespace {
+
+// White space collapsed and dropped next to brackets, commas and dots, so that
+// expectations need not copy the translator's spacing.
+QString normalised(const QString &sql)
+{
+    QString out = sql.simplified();
+    for (const char *mark : {"(", ")", ",", "."}) {
+        const QString m = QLatin1String(mark);
+        out.replace(u' ' + m, m);
+        out.replace(m + u' ', m);
+    }
+    return out;
+}
+
+OracleTranslator translator()
+{
+    return OracleTranslator(
+        [](const QString &table) { return table == QLatin1String("KORVA_PCP__INVENTARIO"); });
+}
+
+QStringList translatedStatements(const QString &sql)
+{
+    QStringList out;
+    for (const auto &statement : translator().translate(sql).statements)
+        out << normalised(statement.sql);
+    return out;
+}
+
+const QString reportQuery = QStringLiteral(R"(select z.*
+      ,z.saldo_anterior_kg * z.valor_unitario valor_total_anterior
+      ,z.contagem_kg * z.valor_unitario valor_total_oontagem
+      ,z.divergencia_kg * z.valor_unitario valor_total_divergencia
+  from (
+select t.*
+      ,round(nvl((CASE
+         WHEN (:p_custo = 0) THEN
+          korva_pcp.pkg_custo_produto.custo_produto(t.sequencial_produto, nvl(data_base_estoque,data_fim_contagem), t.codigo_almoxarifado)
+         WHEN (:p_custo = 1) THEN
+          korva_mat.custo_medio(t.codigo_material, nvl(data_base_estoque,data_fim_contagem), t.codigo_empresa)
+         WHEN (:p_custo = 2) THEN
+          korva_ven.pkg_ajuste_preco_item.preco_calculado_data(:p_tabela_preco_estoque, t.sequencial_produto, nvl(data_base_estoque,data_fim_contagem))
+         WHEN (:p_custo = 3) THEN
+          korva_mat.f_valor_ultima_entrada(t.codigo_material, nvl(data_base_estoque,data_fim_contagem), t.codigo_empresa, t.codigo_almoxarifado)
+          else 0
+       END), 0), 6) valor_unitario
+  from (
+SELECT USER USUARIO,
+       Z.ID_INVENTARIO,
+       I.DATA,
+       I.DATA_INICIO_CONTAGEM,
+       I.DATA_FIM_CONTAGEM,
+       i.codigo_almoxarifado,
+       a.codigo_empresa,
+       DECODE(I.SITUACAO, 0, 'Pendente', 1, 'Iniciado', 2, 'Finalizado') DESCRICAO_SITUACAO,
+       I.CODIGO_ALMOXARIFADO || ' - ' || A.NOME ALMOXARIFADO,
+       Z.ID_INVENTARIO_PRODUTO,
+       Z.CODIGO_PRODUTO,
+       z.codigo_Material,
+       z.sequencial_produto,
+       Z.DESCRICAO,
+       SUM(Z.QUANTIDADE_ANTERIOR) SALDO_ANTERIOR_KG,
+       SUM(Z.QUANTIDADE2_ANTERIOR) SALDO_ANTERIOR_UN,
+       SUM(Z.QUANTIDADE_CONTAGEM) CONTAGEM_KG,
+       SUM(Z.QUANTIDADE2_CONTAGEM) CONTAGEM_UN,
+
+       SUM(Z.QUANTIDADE_CONTAGEM)  - SUM(Z.QUANTIDADE_ANTERIOR) DIVERGENCIA_KG,
+       SUM(Z.QUANTIDADE2_CONTAGEM) - SUM(Z.QUANTIDADE2_ANTERIOR) DIVERGENCIA_UN,
+       DECODE(I.DATA_BASE_ESTOQUE,NULL,DECODE(I.DATA_FIM_CONTAGEM,NULL,SYSDATE,I.DATA_FIM_CONTAGEM), DECODE(I.DATA_BASE_ESTOQUE,NULL,I.DATA_FIM_CONTAGEM - 1,trunc(i.data_base_estoque)+ 0.99998)) DATA_SALDO_ANTERIOR,
+       I.DATA_BASE_ESTOQUE
+  FROM (SELECT T.ID_INVENTARIO,
+               T.ID_INVENTARIO_PRODUTO,
+               T.CODIGO_PRODUTO,
+               t.codigo_material,
+               t.sequencial_produto,
+               T.DESCRICAO,
+               SUM(T.QUANTIDADE) QUANTIDADE_ANTERIOR,
+               SUM(T.QUANTIDADE2) QUANTIDADE2_ANTERIOR,
+               0 QUANTIDADE_CONTAGEM,
+               0 QUANTIDADE2_CONTAGEM
+          FROM (select ppl.id_inventario
+                      ,ppl.id_inventario_produto
+                      ,ppl.codigo_produto
+                      ,ppl.codigo_material
+                      ,ppl.sequencial_produto
+                      ,ppl.descricao_produto descricao
+                      ,ppl.peso_estoque quantidade
+                      ,ppl.quantidade_estoque quantidade2
+                  from table(korva_pcp.pkg_inventario .PPL_SALDO_ANTERIOR(:id_inventario,0)) ppl
+          ) T
+         GROUP BY T.ID_INVENTARIO,
+                  T.ID_INVENTARIO_PRODUTO,
+                  T.CODIGO_PRODUTO,
+                  t.codigo_material,
+                  t.sequencial_produto,
+                  T.DESCRICAO
+        UNION ALL
+
+         select ip.id_inventario
+               ,ip.id_inventario_produto
+               ,p.codigo_produto
+               ,p.codigo_material
+               ,p.sequencial_produto
+               ,p.descricao
+               ,0 QUANTIDADE_ANTERIOR
+               ,0 QUANTIDADE2_ANTERIOR
+               ,sum(l.peso) QUANTIDADE_CONTAGEM
+               ,count(*) QUANTIDADE2_CONTAGEM
+          from korva_pcp.lote_entrada l
+              ,korva_pcp.inventario_contagem ic
+              ,korva_pcp.inventario_produto ip
+              ,korva_pcp.inventario i
+              ,korva_ven.produto p
+         where l.id_lote_entrada = ic.id_lote_entrada
+           and ic.id_inventario_produto = ip.id_inventario_produto
+           and i.id_inventario = ip.id_inventario
+           and p.sequencial_produto = l.sequencial_produto
+           and ip.id_inventario = :id_inventario
+           and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))
+         group by ip.id_inventario
+               ,ip.id_inventario_produto
+               ,p.codigo_produto
+               ,p.codigo_material
+               ,p.sequencial_produto
+               ,p.descricao    ) Z,
+       KORVA_PCP.INVENTARIO I,
+       KORVA_MAT.ALMOXARIFADO A
+ WHERE Z.ID_INVENTARIO = I.ID_INVENTARIO
+   AND I.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO
+ GROUP BY Z.ID_INVENTARIO,
+          Z.ID_INVENTARIO_PRODUTO,
+          Z.CODIGO_PRODUTO,
+          z.codigo_material,
+          z.sequencial_produto,
+          Z.DESCRICAO,
+          I.DATA,
+          I.DATA_INICIO_CONTAGEM,
+          I.DATA_FIM_CONTAGEM,
+          I.SITUACAO,
+          I.CODIGO_ALMOXARIFADO,
+          a.codigo_empresa,
+          A.NOME,
+          I.DATA_BASE_ESTOQUE
+ )t )z order by descricao)");
+
+// --- a stub server database: the tables and routines the texts name ----------
+
+void nullFunction(sqlite3_context *context, int, sqlite3_value **)
+{
+    sqlite3_result_null(context);
+}
+
+// The previous balance function as an eponymous table-valued function with no rows.
+struct StubCursor : sqlite3_vtab_cursor
+{
+};
+
+int stubConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **table, char **)
+{
+    const int rc = sqlite3_declare_vtab(
+        db, "CREATE TABLE x(ID_INVENTARIO, ID_INVENTARIO_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL,"
+            " SEQUENCIAL_PRODUTO, DESCRICAO_PRODUTO, PESO_ESTOQUE, QUANTIDADE_ESTOQUE,"
+            " P_ID HIDDEN, P_MODO HIDDEN)");
+    if (rc != SQLITE_OK)
+        return rc;
+    *table = new sqlite3_vtab{};
+    return SQLITE_OK;
+}
+
+int stubDisconnect(sqlite3_vtab *table)
+{
+    delete table;
+    return SQLITE_OK;
+}
+
+int stubBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+{
+    int argument = 0;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        if (info->aConstraint[i].usable && info->aConstraint[i].iColumn >= 8)
+            info->aConstraintUsage[i].argvIndex = ++argument;
+    }
+    return SQLITE_OK;
+}
+
+int stubOpen(sqlite3_vtab *, sqlite3_vtab_cursor **cursor)
+{
+    *cursor = new StubCursor{};
+    return SQLITE_OK;
+}
+
+int stubClose(sqlite3_vtab_cursor *cursor)
+{
+    delete static_cast<StubCursor *>(cursor);
+    return SQLITE_OK;
+}
+
+int stubFilter(sqlite3_vtab_cursor *, int, const char *, int, sqlite3_value **)
+{
+    return SQLITE_OK;
+}
+
+int stubNext(sqlite3_vtab_cursor *)
+{
+    return SQLITE_OK;
+}
+
+int stubEof(sqlite3_vtab_cursor *)
+{
+    return 1;
+}
+
+int stubColumn(sqlite3_vtab_cursor *, sqlite3_context *context, int)
+{
+    sqlite3_result_null(context);
+    return SQLITE_OK;
+}
+
+int stubRowid(sqlite3_vtab_cursor *, sqlite3_int64 *rowid)
+{
+    *rowid = 0;
+    return SQLITE_OK;
+}
+
+sqlite3_module stubModule()
+{
+    sqlite3_module module{};
+    module.xConnect = stubConnect;
+    module.xBestIndex = stubBestIndex;
+    module.xDisconnect = stubDisconnect;
+    module.xOpen = stubOpen;
+    module.xClose = stubClose;
+    module.xFilter = stubFilter;
+    module.xNext = stubNext;
+    module.xEof = stubEof;
+    module.xColumn = stubColumn;
+    module.xRowid = stubRowid;
+    return module;
+}
+
+struct DatabaseCloser
+{
+    void operator()(sqlite3 *db) const { sqlite3_close(db); }
+};
+using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
+
+Database stubDatabase()
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open(":memory:", &raw);
+    Database db(raw);
+    const char *schema = R"(
+        CREATE TABLE KORVA_PCP__INVENTARIO(ID_INVENTARIO NUMBER, DATA DATE, DATA_INICIO_CONTAGEM DATE,
+            DATA_FIM_CONTAGEM DATE, DATA_BASE_ESTOQUE DATE, SITUACAO NUMBER,
+            CODIGO_ALMOXARIFADO NUMBER);
+        CREATE TABLE KORVA_PCP__INVENTARIO_PRODUTO(ID_INVENTARIO_PRODUTO NUMBER, ID_INVENTARIO NUMBER);
+        CREATE TABLE KORVA_PCP__INVENTARIO_CONTAGEM(ID_INVENTARIO_PRODUTO NUMBER,
+            ID_LOTE_ENTRADA NUMBER, LEITURA TEXT);
+        CREATE TABLE KORVA_PCP__LOTE_ENTRADA(ID_LOTE_ENTRADA NUMBER, NUMERO_CAIXA NUMBER, PESO NUMBER,
+            SEQUENCIAL_PRODUTO NUMBER, DATA_ETIQUETA DATE, DATA_MOVIMENTACAO_SAIDA DATE);
+        CREATE TABLE KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO NUMBER, CODIGO_PRODUTO TEXT,
+            CODIGO_MATERIAL NUMBER, DESCRICAO TEXT);
+        CREATE TABLE KORVA_VEN__TABELA_PRECO(SEQUENCIAL_TABELA_PRECO NUMBER, NUMERO_TABELA NUMBER,
+            DESCRICAO TEXT, CANCELADO NUMBER);
+        CREATE TABLE KORVA_MAT__ALMOXARIFADO(CODIGO_ALMOXARIFADO NUMBER, NOME TEXT,
+            CODIGO_EMPRESA NUMBER);
+        CREATE TABLE KORVA_FIS__EMPRESA(CODIGO_EMPRESA NUMBER, RAZAO_SOCIAL TEXT);
+        CREATE TABLE KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO(DATA DATE, ESPECIE TEXT,
+            DESCRICAO_ERRO TEXT);
+        CREATE TEMP TABLE KORVA__KORVA_SESSION(NAME TEXT, N_VALUE NUMBER, VALUE TEXT);
+    )";
+    if (sqlite3_exec(db.get(), schema, nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("stub schema: %s", sqlite3_errmsg(db.get()));
+    for (const char *name :
+         {"ORA_CONCAT", "ORA_SYSDATE", "ORA_USER", "ORA_SET_ROLE", "DECODE", "NVL", "TRUNC",
+          "KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO", "KORVA_MAT__CUSTO_MEDIO",
+          "KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA",
+          "KORVA_MAT__F_VALOR_ULTIMA_ENTRADA", "KORVA__PKG_KORVA__GET_EMPRESA",
+          "KORVA__PKG_KORVA__SET_EMPRESA", "KORVA__SET_NLS_PARAMETERS",
+          "KORVA__PKG_ERRO__MENSAGEM_ERRO",
+          "KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",
+          "KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA"}) {
+        sqlite3_create_function(db.get(), name, -1, SQLITE_UTF8, nullptr, nullFunction, nullptr,
+                                nullptr);
+    }
+    static const sqlite3_module module = stubModule();
+    sqlite3_create_module(db.get(), "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR", &module,
+                          nullptr);
+    return db;
+}
+
+struct StatementFinalizer
+{
+    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
+};
+using Prepared = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
+Prepared prepare(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *raw = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()), &raw, nullptr) != SQLITE_OK)
+        qWarning("%s\n%s", sqlite3_errmsg(db), utf8.constData());
+    return Prepared(raw);
+}
+
+QString errorOf(const QString &sql)
+{
+    try {
+        translator().translate(sql);
+    } catch (const db::DbError &e) {
+        return e.message();
+    }
+    return QString();
+}
+
+} // namespace
+
+class TestOracleTranslator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void translation_data();
+    void translation();
+    void parametersShareOneIndexPerName();
+    void blocks_data();
+    void blocks();
+    void setRole();
+    void setRoleErrorsHideThePassword_data();
+    void setRoleErrorsHideThePassword();
+    void rejected_data();
+    void rejected();
+    void libraryTextsPrepare_data();
+    void libraryTextsPrepare();
+    void reportQueryColumnsAsTheServerNamesThem();
+};
+
+void TestOracleTranslator::translation_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("sqlite");
+
+    QTest::newRow("schema table, LIKE, ascending order puts nulls last")
+        << u"select * from korva.korva_session where name like '*BDE*%' order by n_value"_qs
+        << u"SELECT * FROM KORVA__KORVA_SESSION WHERE NAME LIKE '*BDE*%' ORDER BY N_VALUE NULLS LAST"_qs;
+    QTest::newRow("descending order puts nulls first, explicit NULLS kept")
+        << u"select a from t order by a desc, b nulls first"_qs
+        << u"SELECT A FROM T ORDER BY A DESC NULLS FIRST, B NULLS FIRST"_qs;
+    QTest::newRow("delete without FROM")
+        << u"delete korva.korva_session where name like '*BDE*%'"_qs
+        << u"DELETE FROM KORVA__KORVA_SESSION WHERE NAME LIKE '*BDE*%'"_qs;
+    QTest::newRow("delete with FROM and alias")
+        << u"DELETE FROM korva_fis.inconsistencia_contabilizacao x where x.data is null"_qs
+        << u"DELETE FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO AS X WHERE X.DATA IS NULL"_qs;
+    QTest::newRow("packaged routine without parentheses, aliased")
+        << u"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"_qs
+        << u"SELECT KORVA__PKG_KORVA__GET_EMPRESA() EMPRESA FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("packaged routine without parentheses gets the server's column name")
+        << u"select KORVA.PKG_KORVA.Get_Empresa from dual"_qs
+        << u"SELECT KORVA__PKG_KORVA__GET_EMPRESA() AS GET_EMPRESA FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("pseudo-columns named as the server names them")
+        << u"select sysdate, user, sysdate + 1 amanha from dual d"_qs
+        << u"SELECT ORA_SYSDATE() AS SYSDATE, ORA_USER() AS USER, ORA_SYSDATE() + 1 AMANHA FROM (SELECT 'X' AS DUMMY) AS D"_qs;
+    QTest::newRow("quoted alias kept")
+        << u"SELECT SYSDATE \"Data\" FROM DUAL"_qs
+        << u"SELECT ORA_SYSDATE() \"Data\" FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("routine of two parts with and without arguments")
+        << u"select korva_mat.custo_medio(1, sysdate, 2) + korva.f_taxa from dual"_qs
+        << u"SELECT KORVA_MAT__CUSTO_MEDIO(1, ORA_SYSDATE(), 2) + KORVA__F_TAXA() FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("three parts naming a table column")
+        << u"select korva_pcp.inventario.id_inventario, korva_pcp.inventario.* from korva_pcp.inventario"_qs
+        << u"SELECT KORVA_PCP__INVENTARIO.ID_INVENTARIO, KORVA_PCP__INVENTARIO.* FROM KORVA_PCP__INVENTARIO"_qs;
+    QTest::newRow("quoted schema parts")
+        << u"select \"KORVA\".\"PKG_ERRO\".\"MENSAGEM_ERRO\"(:1) from \"KORVA_FIS\".\"EMPRESA\""_qs
+        << u"SELECT KORVA__PKG_ERRO__MENSAGEM_ERRO(?1) FROM KORVA_FIS__EMPRESA"_qs;
+    QTest::newRow("other qualified names are plain references")
+        << u"select i.*, a.nome, x.y.z from korva_pcp.inventario i"_qs
+        << u"SELECT I.*, A.NOME, X.Y.Z FROM KORVA_PCP__INVENTARIO AS I"_qs;
+    QTest::newRow("table function with space before a dot")
+        << u"select ppl.x from table(korva_pcp.pkg_inventario .PPL_SALDO_ANTERIOR(:id_inventario,0)) ppl"_qs
+        << u"SELECT PPL.X FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(?1,0) AS PPL"_qs;
+    QTest::newRow("concatenation chain")
+        << u"select (a.codigo ||' - '||a.nome) almoxarifado from t a"_qs
+        << u"SELECT (ORA_CONCAT(A.CODIGO, ' - ', A.NOME)) ALMOXARIFADO FROM T AS A"_qs;
+    QTest::newRow("concatenation binds like + and -, below * and /")
+        << u"select a + b || c * d - e, -x || f(y, z || w) from t"_qs
+        << u"SELECT ORA_CONCAT(A + B, C * D) - E, ORA_CONCAT(-X, F(Y, ORA_CONCAT(Z, W))) FROM T"_qs;
+    QTest::newRow("concatenation of CASE, parameter and subquery")
+        << u"select case when a = 1 then 'x' end || :p || (select max(b) from u) from t"_qs
+        << u"SELECT ORA_CONCAT(CASE WHEN A = 1 THEN 'x' END, ?1, (SELECT MAX(B) FROM U)) FROM T"_qs;
+    QTest::newRow("empty string is NULL")
+        << u"select nvl(x, '') from t where y = '' or z = ' '"_qs
+        << u"SELECT NVL(X, NULL) FROM T WHERE Y = NULL OR Z = ' '"_qs;
+    QTest::newRow("national string loses its prefix")
+        << u"select n'ção' from t"_qs << u"SELECT 'ção' FROM T"_qs;
+    QTest::newRow("unquoted words fold, accents and hash included")
+        << u"select descrição, prg#1 valor_total_oontagem from t"_qs
+        << u"SELECT DESCRIÇÃO, \"PRG#1\" VALOR_TOTAL_OONTAGEM FROM T"_qs;
+    QTest::newRow("comments dropped, strings untouched")
+        << u"Select /*PRG #8266*/ DATA \"Data\" -- fim\n from Korva_Pcp.Inventario I where x = 'a -- b'"_qs
+        << u"SELECT DATA \"Data\" FROM KORVA_PCP__INVENTARIO AS I WHERE X = 'a -- b'"_qs;
+    QTest::newRow("search dialog wrapping")
+        << u"SELECT * FROM (\nSELECT /*PRG# 6089*/ Numero_Tabela \"Número Tabela\", descricao \"Descrição\" FROM korva_ven.tabela_preco where cancelado = 0\n)\n/* Clausula WHERE */\nWHERE UPPER(\"Descrição\") LIKE UPPER('%abc%')\n/* Clausula ORDER BY */\nORDER BY \"Número Tabela\""_qs
+        << u"SELECT * FROM (SELECT NUMERO_TABELA \"Número Tabela\", DESCRICAO \"Descrição\" FROM KORVA_VEN__TABELA_PRECO WHERE CANCELADO = 0) WHERE UPPER(\"Descrição\") LIKE UPPER('%abc%') ORDER BY \"Número Tabela\" NULLS LAST"_qs;
+    QTest::newRow("ROWID passes") << u"select rowid, t.rowid from t"_qs
+                                  << u"SELECT ROWID, T.ROWID FROM T"_qs;
+    QTest::newRow("MINUS becomes EXCEPT, UNIQUE becomes DISTINCT, ^= becomes <>")
+        << u"select unique a from t where a ^= 1 minus select a from u"_qs
+        << u"SELECT DISTINCT A FROM T WHERE A <> 1 EXCEPT SELECT A FROM U"_qs;
+    QTest::newRow("parenthesised member of a compound query")
+        << u"(select a from t) union all (select b from u)"_qs
+        << u"SELECT * FROM (SELECT A FROM T) UNION ALL SELECT * FROM (SELECT B FROM U)"_qs;
+    QTest::newRow("predicates")
+        << u"select 1 from t where a is not null and b not between 1 and 2 and c not in (select c from u) and exists (select 1 from v) and d like 'x!%' escape '!'"_qs
+        << u"SELECT 1 FROM T WHERE A IS NOT NULL AND B NOT BETWEEN 1 AND 2 AND C NOT IN (SELECT C FROM U) AND EXISTS (SELECT 1 FROM V) AND D LIKE 'x!%' ESCAPE '!'"_qs;
+    QTest::newRow("aggregates, grouping and having")
+        << u"select count(*), count(distinct a), sum(b) s from t group by c having count(*) > 1"_qs
+        << u"SELECT COUNT(*), COUNT(DISTINCT A), SUM(B) S FROM T GROUP BY C HAVING COUNT(*) > 1"_qs;
+    QTest::newRow("ANSI joins over schema tables")
+        << u"select a.x from korva.a a left outer join korva.b b on a.id = b.id join korva.c using (id)"_qs
+        << u"SELECT A.X FROM KORVA__A AS A LEFT OUTER JOIN KORVA__B AS B ON A.ID = B.ID JOIN KORVA__C USING (ID)"_qs;
+    QTest::newRow("insert with columns and values")
+        << u"insert into korva_fis.empresa (codigo_empresa, razao_social) values (:c, 'x' || :n)"_qs
+        << u"INSERT INTO KORVA_FIS__EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (?1, ORA_CONCAT('x', ?2))"_qs;
+    QTest::newRow("insert from a query") << u"insert into korva.x select * from korva.y"_qs
+                                         << u"INSERT INTO KORVA__X SELECT * FROM KORVA__Y"_qs;
+    QTest::newRow("update")
+        << u"update korva_fis.empresa e set razao_social = '' , codigo_empresa = (select 1 from dual) where e.codigo_empresa = :c"_qs
+        << u"UPDATE KORVA_FIS__EMPRESA AS E SET RAZAO_SOCIAL = NULL, CODIGO_EMPRESA = (SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL) WHERE E.CODIGO_EMPRESA = ?1"_qs;
+    QTest::newRow("trailing semicolon dropped")
+        << u"select 1 from dual;"_qs << u"SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("cast kept") << u"select cast(a as number(10,2)) from t"_qs
+                               << u"SELECT CAST(A AS NUMBER(10,2)) FROM T"_qs;
+}
+
+void TestOracleTranslator::translation()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, sqlite);
+    OracleTranslator::Translation result;
+    try {
+        result = translator().translate(oracle);
+    } catch (const db::DbError &e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(result.block, false);
+    QCOMPARE(result.statements.size(), 1);
+    QCOMPARE(normalised(result.statements.first().sql), normalised(sqlite));
+    QVERIFY(result.statements.first().fixedBindings.isEmpty());
+}
+
+void TestOracleTranslator::parametersShareOneIndexPerName()
+{
+    const auto result = translator().translate(
+        u"select 1 from t where a = :P_custo or b = :p_CUSTO or c = :id or d = :1 or e = :ID"_qs);
+    const auto &statement = result.statements.first();
+    QCOMPARE(normalised(statement.sql),
+             u"SELECT 1 FROM T WHERE A = ?1 OR B = ?1 OR C = ?2 OR D = ?3 OR E = ?2"_qs);
+    QCOMPARE(statement.parameterNames, (QStringList{u"P_CUSTO"_qs, u"ID"_qs, u"1"_qs}));
+}
+
+void TestOracleTranslator::blocks_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QStringList>("sqlite");
+    QTest::addColumn<QStringList>("firstParameters");
+
+    QTest::newRow("procedure without arguments")
+        << u"BEGIN KORVA.SET_NLS_PARAMETERS; END;"_qs
+        << QStringList{u"SELECT KORVA__SET_NLS_PARAMETERS()"_qs} << QStringList{};
+    QTest::newRow("packaged procedure with a parameter")
+        << u"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"_qs
+        << QStringList{u"SELECT KORVA__PKG_KORVA__SET_EMPRESA(?1)"_qs}
+        << QStringList{u"EMPRESA"_qs};
+    QTest::newRow("one line, no separators")
+        << u"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"_qs
+        << QStringList{u"SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA()"_qs}
+        << QStringList{};
+    QTest::newRow("procedure and DELETE without FROM")
+        << u"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"_qs
+        << QStringList{u"SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA()"_qs,
+                       u"DELETE FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO"_qs}
+        << QStringList{};
+    QTest::newRow("each statement numbers its own parameters")
+        << u"begin korva.p(:b, :a); update korva.t set x = :a; end"_qs
+        << QStringList{u"SELECT KORVA__P(?1,?2)"_qs, u"UPDATE KORVA__T SET X = ?1"_qs}
+        << QStringList{u"B"_qs, u"A"_qs};
+}
+
+void TestOracleTranslator::blocks()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QStringList, sqlite);
+    QFETCH(QStringList, firstParameters);
+    const auto result = translator().translate(oracle);
+    QVERIFY(result.block);
+    QCOMPARE(translatedStatements(oracle), sqlite);
+    QCOMPARE(result.statements.first().parameterNames, firstParameters);
+}
+
+void TestOracleTranslator::setRole()
+{
+    const QString password = u"pa'ss:w \"rd"_qs;
+    const auto result = translator().translate(u"SET ROLE korva_user IDENTIFIED BY "_qs + password);
+    QCOMPARE(result.statements.size(), 1);
+    const auto &statement = result.statements.first();
+    QCOMPARE(statement.sql, u"SELECT ORA_SET_ROLE('KORVA_USER', ?1)"_qs);
+    QVERIFY(!statement.sql.contains(password));
+    QCOMPARE(statement.parameterNames.size(), 1);
+    QCOMPARE(statement.fixedBindings.size(), 1);
+    QCOMPARE(statement.fixedBindings.first().name, statement.parameterNames.first());
+    QCOMPARE(statement.fixedBindings.first().value.toString(), password);
+    QVERIFY(statement.fixedBindings.first().secret);
+
+    const auto quoted = translator().translate(u"set role r identified by \"Se\"\"gredo\""_qs);
+    QCOMPARE(quoted.statements.first().fixedBindings.first().value.toString(), u"Se\"gredo"_qs);
+}
+
+void TestOracleTranslator::setRoleErrorsHideThePassword_data()
+{
+    QTest::addColumn<QString>("oracle");
+
+    QTest::newRow("no password") << u"SET ROLE KORVA_USER IDENTIFIED BY   "_qs;
+    QTest::newRow("IDENTIFIED misspelt") << u"SET ROLE KORVA_USER IDENTIFY BY s3cr3t'x"_qs;
+    QTest::newRow("BY missing") << u"SET ROLE KORVA_USER IDENTIFIED s3cr3t'x"_qs;
+    QTest::newRow("no role name") << u"SET ROLE 's3cr3t'x"_qs;
+    QTest::newRow("password glued to BY") << u"SET ROLE KORVA_USER IDENTIFIED BY's3cr3t'x"_qs;
+}
+
+void TestOracleTranslator::setRoleErrorsHideThePassword()
+{
+    QFETCH(QString, oracle);
+    try {
+        translator().translate(oracle);
+        QFAIL("no error");
+    } catch (const db::DbError &e) {
+        QVERIFY2(e.message().contains(u"SET ROLE"_qs), qPrintable(e.message()));
+        QVERIFY(!e.message().contains(u"s3cr3t"_qs));
+        QVERIFY(!QString::fromUtf8(e.what()).contains(u"s3cr3t"_qs));
+        QVERIFY(!e.context().contains(u"s3cr3t"_qs));
+    }
+}
+
+void TestOracleTranslator::rejected_data()
+{
+    QTest::addColumn<QString>("oracle");
+    QTest::addColumn<QString>("construct");
+
+    QTest::newRow("outer join marker")
+        << u"select * from a, b where a.id = b.id (+)"_qs << u"outer join operator (+)"_qs;
+    QTest::newRow("connect by") << u"select a from t connect by prior a = b"_qs << u"CONNECT BY"_qs;
+    QTest::newRow("start with") << u"select a from t start with a = 1"_qs << u"START WITH"_qs;
+    QTest::newRow("rownum") << u"select * from t where rownum = 1"_qs << u"ROWNUM"_qs;
+    QTest::newRow("nextval") << u"select korva.seq_x.nextval from dual"_qs
+                             << u"sequence NEXTVAL"_qs;
+    QTest::newRow("currval") << u"select s . currval from dual"_qs << u"sequence CURRVAL"_qs;
+    QTest::newRow("merge")
+        << u"merge into t using u on (t.a = u.a) when matched then update set b = 1"_qs
+        << u"MERGE"_qs;
+    QTest::newRow("declare block")
+        << u"declare x number; begin null; end;"_qs << u"DECLARE block"_qs;
+    QTest::newRow("if in a block")
+        << u"begin if 1 = 1 then korva.p; end if; end;"_qs << u"IF inside a block"_qs;
+    QTest::newRow("loop in a block")
+        << u"begin loop korva.p; end loop; end;"_qs << u"LOOP inside a block"_qs;
+    QTest::newRow("for in a block")
+        << u"begin for r in (select 1 from dual) loop null; end loop; end;"_qs
+        << u"FOR inside a block"_qs;
+    QTest::newRow("while in a block")
+        << u"begin while 1 = 1 loop null; end loop; end;"_qs << u"WHILE inside a block"_qs;
+    QTest::newRow("assignment") << u"begin x := korva.f(1); end;"_qs << u"PL/SQL assignment :="_qs;
+    QTest::newRow("execute immediate")
+        << u"begin execute immediate 'drop table t'; end;"_qs << u"EXECUTE IMMEDIATE"_qs;
+    QTest::newRow("nested block") << u"begin begin korva.p; end; end;"_qs
+                                  << u"BEGIN inside a block"_qs;
+    QTest::newRow("select into in a block")
+        << u"begin select 1 into :x from dual; end;"_qs << u"SELECT ... INTO"_qs;
+    QTest::newRow("block without END") << u"begin korva.p;"_qs << u"without END"_qs;
+    QTest::newRow("named argument") << u"begin korva.p(a => 1); end;"_qs << u"named argument =>"_qs;
+    QTest::newRow("for update") << u"select a from t for update"_qs << u"FOR UPDATE"_qs;
+    QTest::newRow("returning into")
+        << u"update t set a = 1 returning a into :x"_qs << u"RETURNING ... INTO"_qs;
+    QTest::newRow("select into") << u"select a into :x from t"_qs << u"SELECT ... INTO"_qs;
+    QTest::newRow("database link") << u"select * from t@remote"_qs << u"database link @"_qs;
+    QTest::newRow("positional placeholder")
+        << u"select * from t where a = ?"_qs << u"operator ?"_qs;
+    QTest::newRow("date literal") << u"select date '2020-01-01' from dual"_qs << u"DATE literal"_qs;
+    QTest::newRow("systimestamp") << u"select systimestamp from dual"_qs << u"SYSTIMESTAMP"_qs;
+    QTest::newRow("current_date") << u"select current_date from dual"_qs << u"CURRENT_DATE"_qs;
+    QTest::newRow("four-part schema name")
+        << u"select korva.a.b.c from dual"_qs << u"more than three parts"_qs;
+    QTest::newRow("function in FROM without TABLE")
+        << u"select * from korva.f(1)"_qs << u"without TABLE()"_qs;
+    QTest::newRow("other statement") << u"create table x (a number)"_qs << u"statement CREATE"_qs;
+    QTest::newRow("two statements")
+        << u"select 1 from dual; select 2 from dual"_qs << u"after the end of the statement"_qs;
+    QTest::newRow("fetch first") << u"select a from t order by a fetch first 1 rows only"_qs
+                                 << u"FETCH"_qs;
+    QTest::newRow("call outside the schemas")
+        << u"begin pkg.p; end;"_qs << u"outside the known schemas"_qs;
+    QTest::newRow("unterminated string")
+        << u"select 'a from dual"_qs << u"Unterminated string literal"_qs;
+    QTest::newRow("empty text") << u"  -- nothing\n"_qs << u"Empty SQL text"_qs;
+}
+
+void TestOracleTranslator::rejected()
+{
+    QFETCH(QString, oracle);
+    QFETCH(QString, construct);
+    const QString message = errorOf(oracle);
+    QVERIFY2(message.contains(construct), qPrintable(u"message: "_qs + message));
+}
+
+void TestOracleTranslator::libraryTextsPrepare_data()
+{
+    QTest::addColumn<QString>("oracle");
+
+    QTest::newRow("report query") << reportQuery;
+    QTest::newRow("inventory header")
+        << u"select /*PRG #8266*/\n       i.*,\n       (a.codigo_almoxarifado ||' - '||a.nome) almoxarifado,\n       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') descricao_situacao,\n       a.codigo_empresa\n  from korva_pcp.inventario i,\n       korva_mat.almoxarifado a\n where i.codigo_almoxarifado = a.codigo_almoxarifado\n   and i.id_inventario       = :id_inventario"_qs;
+    QTest::newRow("boxes")
+        << u"SELECT /*PRG #8266*/\n       L.NUMERO_CAIXA,\n       L.PESO\n  FROM KORVA_PCP.LOTE_ENTRADA L,\n       KORVA_PCP.INVENTARIO_CONTAGEM IC,\n       KORVA_PCP.INVENTARIO_PRODUTO IP,\n       KORVA_PCP.INVENTARIO I\n WHERE L.ID_LOTE_ENTRADA        = IC.ID_LOTE_ENTRADA\n   AND IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO\n   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO\n   and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))\n   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO"_qs;
+    QTest::newRow("inconsistencies")
+        << u"select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie\n "_qs;
+    QTest::newRow("inventory lookup")
+        << u"SELECT * FROM (\nSelect /*PRG #8266*/ DATA \"Data\",ID_INVENTARIO \"Código Inventário\", CODIGO_ALMOXARIFADO \"Código Almoxarifado\"   from Korva_Pcp.Inventario I  order by DATA desc\n)\n/* Clausula WHERE */\nWHERE Upper(\"Data\") LIKE '1%'\n/* Clausula ORDER BY */\nORDER BY \"Código Inventário\""_qs;
+    QTest::newRow("company name")
+        << u"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"_qs;
+    QTest::newRow("field lookup")
+        << u"SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = :1\nAND (razao_social like 'A%')"_qs;
+    QTest::newRow("session rows")
+        << u"select * from korva.korva_session where name like '*BDE*%' order by n_value"_qs;
+    QTest::newRow("session delete") << u"delete korva.korva_session where name like '*BDE*%'"_qs;
+    QTest::newRow("current company") << u"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"_qs;
+    QTest::newRow("server date") << u"SELECT SYSDATE \"Data\" FROM DUAL"_qs;
+    QTest::newRow("error message")
+        << u"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"_qs;
+    QTest::newRow("set company") << u"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"_qs;
+    QTest::newRow("clear inconsistencies")
+        << u"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"_qs;
+    QTest::newRow("set role") << u"SET ROLE KORVA_USER IDENTIFIED BY x"_qs;
+}
+
+void TestOracleTranslator::libraryTextsPrepare()
+{
+    QFETCH(QString, oracle);
+    const Database db = stubDatabase();
+    for (const auto &statement : translator().translate(oracle).statements) {
+        const Prepared prepared = prepare(db.get(), statement.sql);
+        QVERIFY(prepared);
+        QCOMPARE(sqlite3_bind_parameter_count(prepared.get()),
+                 int(statement.parameterNames.size()));
+        const int step = sqlite3_step(prepared.get());
+        QVERIFY2(step == SQLITE_ROW || step == SQLITE_DONE, sqlite3_errmsg(db.get()));
+    }
+}
+
+void TestOracleTranslator::reportQueryColumnsAsTheServerNamesThem()
+{
+    const Database db = stubDatabase();
+    const auto translation = translator().translate(reportQuery);
+    const auto &statement = translation.statements.first();
+    QCOMPARE(statement.parameterNames,
+             (QStringList{u"P_CUSTO"_qs, u"P_TABELA_PRECO_ESTOQUE"_qs, u"ID_INVENTARIO"_qs}));
+    const Prepared prepared = prepare(db.get(), statement.sql);
+    QVERIFY(prepared);
+    QStringList columns;
+    for (int i = 0; i < sqlite3_column_count(prepared.get()); ++i)
+        columns << QString::fromUtf8(sqlite3_column_name(prepared.get(), i));
+    const QStringList expected{u"USUARIO"_qs,
+                               u"ID_INVENTARIO"_qs,
+                               u"DATA"_qs,
+                               u"DATA_INICIO_CONTAGEM"_qs,
+                               u"DATA_FIM_CONTAGEM"_qs,
+                               u"CODIGO_ALMOXARIFADO"_qs,
+                               u"CODIGO_EMPRESA"_qs,
+                               u"DESCRICAO_SITUACAO"_qs,
+                               u"ALMOXARIFADO"_qs,
+                               u"ID_INVENTARIO_PRODUTO"_qs,
+                               u"CODIGO_PRODUTO"_qs,
+                               u"CODIGO_MATERIAL"_qs,
+                               u"SEQUENCIAL_PRODUTO"_qs,
+                               u"DESCRICAO"_qs,
+                               u"SALDO_ANTERIOR_KG"_qs,
+                               u"SALDO_ANTERIOR_UN"_qs,
+                               u"CONTAGEM_KG"_qs,
+                               u"CONTAGEM_UN"_qs,
+                               u"DIVERGENCIA_KG"_qs,
+                               u"DIVERGENCIA_UN"_qs,
+                               u"DATA_SALDO_ANTERIOR"_qs,
+                               u"DATA_BASE_ESTOQUE"_qs,
+                               u"VALOR_UNITARIO"_qs,
+                               u"VALOR_TOTAL_ANTERIOR"_qs,
+                               u"VALOR_TOTAL_OONTAGEM"_qs,
+                               u"VALOR_TOTAL_DIVERGENCIA"_qs};
+    QCOMPARE(columns, expected);
+}
+
+QTEST_GUILESS_MAIN(TestOracleTranslator)
+#include "tst_oracletranslator.moc"
