@@ -1,0 +1,18 @@
+#include "dbtext.h"
+
+#include "datapipeline.h"
+#include "displayformat.h"
+
+namespace report {
+
+QString DBText::text(const RenderContext &context) const
+{
+    const DataPipeline *source = m_pipeline ? m_pipeline : context.pipeline;
+    if (!source)
+        return {};
+    return DisplayFormat::format(source->value(m_dataField), displayFormat(),
+                                 context.settings ? *context.settings
+                                                  : RegionalSettings::current());
+}
+
+} // namespace report

@@ -1,0 +1,10 @@
+#include "label.h"
+
+namespace report {
+
+QString Label::text(const RenderContext &) const
+{
+    return m_caption;
+}
+
+} // namespace report

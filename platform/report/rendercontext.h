@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+
+namespace report {
+
+class DataPipeline;
+class DBCalc;
+class RegionalSettings;
+
+// What elements may read while a band is laid out.
+struct RenderContext
+{
+    DataPipeline *pipeline = nullptr; // the pipeline of the report that owns the band
+    const RegionalSettings *settings = nullptr;
+    int pageNumber = 0;
+    QDateTime now;
+    const QHash<const DBCalc *, double> *sums = nullptr;
+};
+
+} // namespace report

@@ -1,0 +1,462 @@
+#include "dbcalc.h"
+#include "dbmemo.h"
+#include "dbtext.h"
+#include "displayformat.h"
+#include "label.h"
+#include "line.h"
+#include "listpipeline.h"
+#include "report.h"
+#include "subreport.h"
+#include "systemvariable.h"
+#include "textmeasure.h"
+
+#include <QTest>
+#include <optional>
+
+using namespace report;
+
+namespace {
+
+constexpr double Tolerance = 1e-6;
+
+// A small product listing after the inventory summary: page header, one
+// detail line per row, a group per product whose footer holds a six-column
+// box list, a summary with a sum, and a page footer with the page number.
+struct ProductReport
+{
+    ListPipeline products{{QStringLiteral("ID"), QStringLiteral("DESCRICAO"),
+                           QStringLiteral("PESO"), QStringLiteral("DATA_BASE")}};
+    ListPipeline boxes{{QStringLiteral("NUMERO_CAIXA"), QStringLiteral("PESO")}};
+    QHash<int, QList<QVariantList>> boxesOf;
+    bool boxDetails = true;
+    int footerEvents = 0;
+    Report report;
+    Group *group = nullptr;
+    SubReport *boxList = nullptr;
+
+    explicit ProductReport(int rows = 0)
+    {
+        report.setPaperSize(QSizeF(210.079, 296.863));
+        report.setOrientation(Report::Orientation::Landscape);
+        report.setMargins(6.35, 6.35, 6.35, 8.89);
+        report.setPipeline(&products);
+        for (int i = 1; i <= rows; ++i)
+            products.appendRow({i, QStringLiteral("Produto %1").arg(i), i * 1.5, QVariant()});
+
+        report.pageHeader()->setHeight(20);
+        auto *title = report.pageHeader()->add<Label>(QStringLiteral("title"));
+        title->setCaption(QStringLiteral("Sumário"));
+        title->setGeometry(0, 2, 100);
+        auto *baseCaption = report.pageHeader()->add<Label>(QStringLiteral("baseCaption"));
+        baseCaption->setCaption(QStringLiteral("Data Base:"));
+        baseCaption->setGeometry(0, 10, 20);
+        auto *baseValue = report.pageHeader()->add<DBText>(QStringLiteral("baseValue"));
+        baseValue->setDataField(QStringLiteral("DATA_BASE"));
+        baseValue->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+        baseValue->setGeometry(21, 10, 20);
+        QObject::connect(report.pageHeader(), &Band::beforePrint, &report, [this] {
+            const bool set = !products.value(QStringLiteral("DATA_BASE")).isNull();
+            report.findElement(QStringLiteral("baseCaption"))->setVisible(set);
+            report.findElement(QStringLiteral("baseValue"))->setVisible(set);
+        });
+
+        report.detail()->setHeight(4.498);
+        auto *description = report.detail()->add<DBText>(QStringLiteral("description"));
+        description->setDataField(QStringLiteral("DESCRICAO"));
+        description->setGeometry(14.288, 0.794, 79.111);
+        auto *weight = report.detail()->add<DBText>(QStringLiteral("weight"));
+        weight->setDataField(QStringLiteral("PESO"));
+        weight->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+        weight->setAlignment(Qt::AlignRight);
+        weight->setGeometry(150, 0.794, 20);
+
+        group = report.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("ID"));
+        Band *footer = group->footer();
+        footer->setHeight(3.969);
+        footer->setPrintHeight(Band::PrintHeight::Dynamic);
+        boxList = footer->add<SubReport>(QStringLiteral("subRelatorioCaixas"));
+        boxList->setGeometry(0, 0.265, 284.163, 3.704);
+        Report *child = boxList->report();
+        child->setPipeline(&boxes);
+        child->setColumns(6);
+        child->setColumnWidth(32.896);
+        child->title()->setHeight(0.529);
+        child->title()->add<Line>(QStringLiteral("titleRule"))->setGeometry(0, 0, 284.163);
+        child->detail()->setHeight(3.704);
+        auto *number = child->detail()->add<DBText>(QStringLiteral("boxNumber"));
+        number->setDataField(QStringLiteral("NUMERO_CAIXA"));
+        number->setFont(7);
+        number->setGeometry(0.529, 0.265, 19.579);
+        auto *boxWeight = child->detail()->add<DBText>(QStringLiteral("boxWeight"));
+        boxWeight->setDataField(QStringLiteral("PESO"));
+        boxWeight->setDisplayFormat(QStringLiteral("#,0.00"));
+        boxWeight->setFont(7);
+        boxWeight->setAlignment(Qt::AlignRight);
+        boxWeight->setGeometry(20.638, 0.265, 11.113);
+        child->summary()->setHeight(2.646);
+        child->summary()->add<Line>(QStringLiteral("summaryRule"))->setGeometry(0, 0, 284.163);
+        QObject::connect(footer, &Band::beforePrint, &report, [this] {
+            ++footerEvents;
+            boxList->setVisible(boxDetails);
+            if (boxDetails)
+                boxes.setRows(boxesOf.value(products.value(QStringLiteral("ID")).toInt()));
+        });
+
+        report.summary()->setHeight(7.144);
+        auto *total = report.summary()->add<DBCalc>(QStringLiteral("total"));
+        total->setDataField(QStringLiteral("PESO"));
+        total->setDisplayFormat(QStringLiteral("#,0.00;-#,0.00"));
+        total->setAlignment(Qt::AlignRight);
+        total->setGeometry(150, 1.323, 20);
+
+        report.pageFooter()->setHeight(5.027);
+        auto *pageNumber = report.pageFooter()->add<SystemVariable>(
+            QStringLiteral("pageNumber"), SystemVariable::Kind::PageNumber);
+        pageNumber->setGeometry(270, 0.529, 10);
+        auto *today = report.pageFooter()->add<SystemVariable>(QStringLiteral("today"));
+        today->setGeometry(230, 0.529, 20);
+    }
+
+    void giveBoxes(int product, int count)
+    {
+        QList<QVariantList> rows;
+        for (int i = 1; i <= count; ++i)
+            rows.append({product * 100 + i, 20.0 + i / 4.0});
+        boxesOf.insert(product, rows);
+    }
+};
+
+std::optional<TextRun> findText(const Page &page, const QString &text)
+{
+    for (const TextRun &run : page.textRuns()) {
+        if (run.text == text)
+            return run;
+    }
+    return std::nullopt;
+}
+
+QStringList allTexts(Report &report)
+{
+    report.generateAll();
+    QStringList texts;
+    for (int i = 0; i < report.pageCount(); ++i)
+        texts += report.page(i).texts();
+    return texts;
+}
+
+} // namespace
+
+class TestReportEngine : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void runWithoutRowsGivesOneBlankPage();
+    void headerAndFooterOnEveryPage();
+    void sumCoversEveryRowOfTheRun();
+    void groupFooterReadsTheLastRowOfItsGroup();
+    void boxListInSixColumns();
+    void boxListOffLeavesNoGap();
+    void productWithoutBoxesPrintsNoList();
+    void headerEventHidesElements();
+    void keepTogetherMovesTheGroup_data();
+    void keepTogetherMovesTheGroup();
+    void pagesAreGeneratedOneAtATime();
+    void memoWrapsAndStretchesItsBand();
+    void autoSizeKeepsTheAnchoredEdge();
+    void failingEventEndsTheRun();
+};
+
+void TestReportEngine::initTestCase()
+{
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
+}
+
+void TestReportEngine::runWithoutRowsGivesOneBlankPage()
+{
+    ProductReport fixture(0);
+    QVERIFY(fixture.report.generateNextPage());
+    QVERIFY(fixture.report.isComplete());
+    QVERIFY(!fixture.report.generateNextPage());
+    QCOMPARE(fixture.report.pageCount(), 1);
+    QVERIFY(fixture.report.page(0).items().isEmpty());
+    QCOMPARE(fixture.report.page(0).paperSize(), QSizeF(296.863, 210.079));
+}
+
+void TestReportEngine::headerAndFooterOnEveryPage()
+{
+    ProductReport fixture(100);
+    fixture.boxDetails = false;
+    fixture.report.generateAll();
+    const int pages = fixture.report.pageCount();
+    // 100 lines of 4.498 mm with a body of 210.079 - 15.24 - 20 - 5.027 mm.
+    const int perPage = int((210.079 - 6.35 - 8.89 - 20 - 5.027) / 4.498);
+    QCOMPARE(pages, (100 + perPage - 1) / perPage);
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    for (int i = 0; i < pages; ++i) {
+        const Page &page = fixture.report.page(i);
+        QCOMPARE(page.number(), i + 1);
+        QVERIFY(findText(page, QStringLiteral("Sumário")));
+        const std::optional<TextRun> number = findText(page, QString::number(i + 1));
+        QVERIFY(number);
+        QVERIFY(qAbs(number->rect.top() - (210.079 - 8.89 - 5.027 + 0.529)) < Tolerance);
+        QVERIFY(findText(page, today));
+    }
+    // The first detail line sits right under the page header.
+    const std::optional<TextRun> first =
+        findText(fixture.report.page(0), QStringLiteral("Produto 1"));
+    QVERIFY(first);
+    QVERIFY(qAbs(first->rect.top() - (6.35 + 20 + 0.794)) < Tolerance);
+    QVERIFY(qAbs(first->rect.left() - (6.35 + 14.288)) < Tolerance);
+}
+
+void TestReportEngine::sumCoversEveryRowOfTheRun()
+{
+    ProductReport fixture(0);
+    fixture.boxDetails = false;
+    double expected = 0;
+    for (int i = 1; i <= 120; ++i) {
+        const double weight = i % 3 == 0 ? -i * 1.25 : i * 2.5;
+        fixture.products.appendRow({i, QStringLiteral("P%1").arg(i), weight, QVariant()});
+        expected += weight;
+    }
+    fixture.products.appendRow({121, QStringLiteral("sem peso"), QVariant(), QVariant()});
+    const QString total = DisplayFormat::format(expected, QStringLiteral("#,0.00;-#,0.00"));
+    QStringList texts = allTexts(fixture.report);
+    QVERIFY(fixture.report.pageCount() > 2);
+    QVERIFY2(texts.contains(total), qPrintable(total));
+
+    // A second run starts from zero again.
+    fixture.report.reset();
+    texts = allTexts(fixture.report);
+    QCOMPARE(texts.count(total), 1);
+}
+
+void TestReportEngine::groupFooterReadsTheLastRowOfItsGroup()
+{
+    ProductReport fixture(0);
+    fixture.boxDetails = false;
+    for (const int id : {7, 7, 7, 8, 9, 9})
+        fixture.products.appendRow({id, QStringLiteral("x"), 1.0, QVariant()});
+    QList<int> seen;
+    QObject::connect(fixture.group->footer(), &Band::beforePrint, &fixture.report,
+                     [&] { seen.append(fixture.products.recNo()); });
+    fixture.report.generateAll();
+    QCOMPARE(seen, (QList<int>{2, 3, 5}));
+    QCOMPARE(fixture.footerEvents, 3);
+}
+
+void TestReportEngine::boxListInSixColumns()
+{
+    ProductReport fixture(2);
+    fixture.giveBoxes(1, 13);
+    fixture.giveBoxes(2, 1);
+    fixture.report.generateAll();
+    QCOMPARE(fixture.report.pageCount(), 1);
+    const Page &page = fixture.report.page(0);
+
+    const double detailTop = 6.35 + 20;
+    const double listTop = detailTop + 4.498 + 0.265;
+    // Thirteen boxes: two full lines of six and one more.
+    for (int i = 0; i < 13; ++i) {
+        const std::optional<TextRun> box = findText(page, QString::number(101 + i));
+        QVERIFY2(box, qPrintable(QString::number(101 + i)));
+        const int column = i % 6;
+        const int line = i / 6;
+        QVERIFY(qAbs(box->rect.left() - (6.35 + column * 32.896 + 0.529)) < Tolerance);
+        QVERIFY(qAbs(box->rect.top() - (listTop + 0.529 + line * 3.704 + 0.265)) < Tolerance);
+    }
+    QVERIFY(findText(page, QStringLiteral("20,25")));
+    QVERIFY(findText(page, QStringLiteral("23,25")));
+
+    // The footer grew to the list: title, three lines, summary.
+    const double secondProduct = listTop + 0.529 + 3 * 3.704 + 2.646;
+    const std::optional<TextRun> next = findText(page, QStringLiteral("Produto 2"));
+    QVERIFY(next);
+    QVERIFY(qAbs(next->rect.top() - (secondProduct + 0.794)) < Tolerance);
+    QVERIFY(findText(page, QStringLiteral("201")));
+    // Rules: title and summary of each list.
+    int rules = 0;
+    for (const PageItem &item : page.items())
+        rules += std::holds_alternative<PageLine>(item) ? 1 : 0;
+    QCOMPARE(rules, 4);
+}
+
+void TestReportEngine::boxListOffLeavesNoGap()
+{
+    ProductReport fixture(3);
+    fixture.giveBoxes(1, 4);
+    fixture.boxDetails = false;
+    fixture.report.generateAll();
+    const Page &page = fixture.report.page(0);
+    const std::optional<TextRun> first = findText(page, QStringLiteral("Produto 1"));
+    const std::optional<TextRun> third = findText(page, QStringLiteral("Produto 3"));
+    QVERIFY(first && third);
+    QVERIFY(qAbs(third->rect.top() - first->rect.top() - 2 * 4.498) < Tolerance);
+    QVERIFY(!findText(page, QStringLiteral("101")));
+    QCOMPARE(fixture.footerEvents, 3);
+}
+
+void TestReportEngine::productWithoutBoxesPrintsNoList()
+{
+    ProductReport fixture(2);
+    fixture.giveBoxes(2, 1);
+    fixture.report.generateAll();
+    const Page &page = fixture.report.page(0);
+    const std::optional<TextRun> first = findText(page, QStringLiteral("Produto 1"));
+    const std::optional<TextRun> second = findText(page, QStringLiteral("Produto 2"));
+    QVERIFY(first && second);
+    QVERIFY(qAbs(second->rect.top() - first->rect.top() - 4.498) < Tolerance);
+    int rules = 0;
+    for (const PageItem &item : page.items())
+        rules += std::holds_alternative<PageLine>(item) ? 1 : 0;
+    QCOMPARE(rules, 2);
+}
+
+void TestReportEngine::headerEventHidesElements()
+{
+    ProductReport without(2);
+    without.boxDetails = false;
+    QVERIFY(!allTexts(without.report).contains(QStringLiteral("Data Base:")));
+
+    ProductReport with(0);
+    with.boxDetails = false;
+    with.products.appendRow({1, QStringLiteral("x"), 1.0, QDate(2024, 2, 29)});
+    const QStringList texts = allTexts(with.report);
+    QVERIFY(texts.contains(QStringLiteral("Data Base:")));
+    QVERIFY(texts.contains(QStringLiteral("29/02/2024")));
+}
+
+void TestReportEngine::keepTogetherMovesTheGroup_data()
+{
+    QTest::addColumn<bool>("keepTogether");
+    QTest::addColumn<int>("boxesOnFirstPage");
+    // The body is 169.812 mm high. After 35 lines (157.43 mm) the last product
+    // (line, list with title, two lines of boxes and summary: 15.346 mm) does
+    // not fit; split, its line and first line of boxes still do.
+    QTest::newRow("kept together starts on the next page") << true << 0;
+    QTest::newRow("not kept together splits between lines") << false << 6;
+}
+
+void TestReportEngine::keepTogetherMovesTheGroup()
+{
+    QFETCH(bool, keepTogether);
+    QFETCH(int, boxesOnFirstPage);
+    ProductReport fixture(36);
+    fixture.group->setKeepTogether(keepTogether);
+    fixture.giveBoxes(36, 12);
+    fixture.report.generateAll();
+    QCOMPARE(fixture.report.pageCount(), 2);
+    const Page &first = fixture.report.page(0);
+    const Page &second = fixture.report.page(1);
+    int boxes = 0;
+    for (int i = 1; i <= 12; ++i)
+        boxes += findText(first, QString::number(3600 + i)) ? 1 : 0;
+    QCOMPARE(boxes, boxesOnFirstPage);
+    QCOMPARE(findText(first, QStringLiteral("Produto 36")).has_value(), !keepTogether);
+    QCOMPARE(findText(second, QStringLiteral("Produto 36")).has_value(), keepTogether);
+    QVERIFY(findText(second, QStringLiteral("3612")));
+}
+
+void TestReportEngine::pagesAreGeneratedOneAtATime()
+{
+    ProductReport fixture(200);
+    fixture.boxDetails = false;
+    int headerEvents = 0;
+    QObject::connect(fixture.report.pageHeader(), &Band::beforePrint, &fixture.report,
+                     [&] { ++headerEvents; });
+    QList<int> announced;
+    QObject::connect(&fixture.report, &Report::pageGenerated, &fixture.report,
+                     [&](int index) { announced.append(index); });
+    QVERIFY(fixture.report.generateNextPage());
+    QCOMPARE(fixture.report.pageCount(), 1);
+    QVERIFY(!fixture.report.isComplete());
+    QVERIFY(fixture.footerEvents < 200);
+    fixture.report.generateAll();
+    const int pages = fixture.report.pageCount();
+    QCOMPARE(headerEvents, pages);
+    QCOMPARE(announced.size(), pages);
+    QCOMPARE(announced.last(), pages - 1);
+    // Looking at generated pages again runs nothing.
+    const QStringList firstTexts = fixture.report.page(0).texts();
+    QCOMPARE(fixture.report.page(0).texts(), firstTexts);
+    QCOMPARE(headerEvents, pages);
+    QCOMPARE(fixture.footerEvents, 200);
+}
+
+void TestReportEngine::memoWrapsAndStretchesItsBand()
+{
+    ListPipeline rows({QStringLiteral("DESCRICAO_ERRO")});
+    const QString longText =
+        QStringLiteral("palavra ").repeated(60).trimmed() + QStringLiteral("\n\nfim");
+    rows.appendRow({longText});
+    rows.appendRow({QStringLiteral("seguinte")});
+    Report report;
+    report.setPipeline(&rows);
+    report.detail()->setHeight(3.704);
+    report.detail()->setPrintHeight(Band::PrintHeight::Dynamic);
+    auto *memo = report.detail()->add<DBMemo>(QStringLiteral("memo"));
+    memo->setDataField(QStringLiteral("DESCRICAO_ERRO"));
+    memo->setFont(8);
+    memo->setGeometry(107.95, 0, 85.461);
+    report.generateAll();
+    const Page &page = report.page(0);
+    const QList<TextRun> runs = page.textRuns();
+    const double line = TextMeasure::lineHeight(memo->font());
+    QVERIFY(runs.size() > 4);
+    QString joined;
+    for (const TextRun &run : runs.mid(0, runs.size() - 2)) {
+        QVERIFY(TextMeasure::width(run.text, memo->font()) <= 85.461 + Tolerance);
+        QVERIFY(!run.text.startsWith(QLatin1Char(' ')));
+        joined += run.text + QLatin1Char(' ');
+    }
+    QCOMPARE(joined.trimmed(), QStringLiteral("palavra ").repeated(60).trimmed());
+    // An empty line is kept before "fim", and the next row follows the memo.
+    const TextRun &end = runs.at(runs.size() - 2);
+    QCOMPARE(end.text, QStringLiteral("fim"));
+    QVERIFY(qAbs(end.rect.top() - runs.at(runs.size() - 3).rect.top() - 2 * line) < Tolerance);
+    QCOMPARE(runs.last().text, QStringLiteral("seguinte"));
+    QVERIFY(qAbs(runs.last().rect.top() - end.rect.bottom() - (3.704 - line)) < Tolerance);
+}
+
+void TestReportEngine::autoSizeKeepsTheAnchoredEdge()
+{
+    Report report;
+    auto *left = report.detail()->add<Label>(QStringLiteral("left"));
+    left->setCaption(QStringLiteral("Usuário"));
+    left->setGeometry(88.371, 0, 0);
+    left->setAutoSize(true);
+    auto *right = report.detail()->add<Label>(QStringLiteral("right"));
+    right->setCaption(QStringLiteral("1.234,56"));
+    right->setGeometry(247.121, 0, 33.073);
+    right->setAlignment(Qt::AlignRight);
+    right->setAutoSize(true);
+    report.generateAll();
+    const Page &page = report.page(0);
+    const std::optional<TextRun> a = findText(page, QStringLiteral("Usuário"));
+    const std::optional<TextRun> b = findText(page, QStringLiteral("1.234,56"));
+    QVERIFY(a && b);
+    QVERIFY(qAbs(a->rect.left() - (6.35 + 88.371)) < Tolerance);
+    QVERIFY(qAbs(a->rect.width() - TextMeasure::width(a->text, a->font)) < Tolerance);
+    QVERIFY(qAbs(b->rect.right() - (6.35 + 247.121 + 33.073)) < Tolerance);
+    QVERIFY(b->rect.width() < 33.073);
+}
+
+void TestReportEngine::failingEventEndsTheRun()
+{
+    ProductReport fixture(300);
+    QObject::connect(fixture.group->footer(), &Band::beforePrint, &fixture.report, [&] {
+        if (fixture.footerEvents == 150)
+            throw std::runtime_error("box query failed");
+    });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, fixture.report.generateAll());
+    QVERIFY(fixture.report.isComplete());
+    QVERIFY(!fixture.report.generateNextPage());
+    fixture.report.reset();
+    fixture.footerEvents = 0;
+    QVERIFY(fixture.report.generateNextPage());
+}
+
+QTEST_MAIN(TestReportEngine)
+#include "tst_reportengine.moc"

@@ -1,0 +1,74 @@
+#include "textmeasure.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+
+namespace report {
+
+namespace {
+
+constexpr int Resolution = 600; // dots per inch of the measuring device
+constexpr double MillimetresPerDot = 25.4 / Resolution;
+
+const QImage &measuringDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMetre = qRound(Resolution / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return device;
+}
+
+QFontMetricsF metrics(const QFont &font)
+{
+    return QFontMetricsF(font, &measuringDevice());
+}
+
+} // namespace
+
+double TextMeasure::width(const QString &text, const QFont &font)
+{
+    return metrics(font).horizontalAdvance(text) * MillimetresPerDot;
+}
+
+double TextMeasure::lineHeight(const QFont &font)
+{
+    return metrics(font).height() * MillimetresPerDot;
+}
+
+QStringList TextMeasure::wrap(const QString &text, const QFont &font, double width)
+{
+    const QFontMetricsF fm = metrics(font);
+    const double limit = width / MillimetresPerDot + 1e-6;
+    QStringList lines;
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &paragraph : normalised.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString &word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (fm.horizontalAdvance(candidate) <= limit) {
+                line = candidate;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines.append(line);
+            line.clear();
+            for (const QChar c : word) {
+                if (!line.isEmpty() && fm.horizontalAdvance(line + c) > limit) {
+                    lines.append(line);
+                    line.clear();
+                }
+                line += c;
+            }
+        }
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace report
