@@ -171,7 +171,7 @@ struct Session
 {
     QByteArray user = "KORVA";
     QByteArray role;
-    Value empresa; // NULL until SET_EMPRESA
+    std::optional<double> empresa; // unset until SET_EMPRESA
     bool nlsSet = false;
     std::vector<InconsistencyRow> pendingInconsistencies;
 };
@@ -517,17 +517,25 @@ void setEmpresaFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
         resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
-    session(ctx)->empresa = type == SQLITE_NULL ? Value() : dup(argv[0]);
+    Session *s = session(ctx);
+    if (type == SQLITE_NULL)
+        s->empresa.reset();
+    else
+        s->empresa = sqlite3_value_double(argv[0]);
     sqlite3_result_null(ctx);
 }
 
-// The session's company as SET_EMPRESA left it; NULL before the first call.
+// The session's company as SET_EMPRESA left it, a whole number where it is
+// one; NULL before the first call.
 void getEmpresaFunc(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    if (const Value &empresa = session(ctx)->empresa)
-        sqlite3_result_value(ctx, empresa.get());
-    else
+    const std::optional<double> &empresa = session(ctx)->empresa;
+    if (!empresa)
         sqlite3_result_null(ctx);
+    else if (*empresa == std::trunc(*empresa) && std::fabs(*empresa) < 9.0e18)
+        sqlite3_result_int64(ctx, sqlite3_int64(*empresa));
+    else
+        sqlite3_result_double(ctx, *empresa);
 }
 
 // ---------------------------------------------------------------------------
@@ -1077,7 +1085,8 @@ int fail(sqlite3 *db, char **pzErrMsg, int rc, const char *what)
 
 } // namespace
 
-extern "C" int sqlite3_korvaext_init(sqlite3 *db, char **pzErrMsg, const sqlite3_api_routines *pApi)
+extern "C" KORVA_EXT_EXPORT int sqlite3_korvaext_init(sqlite3 *db, char **pzErrMsg,
+                                                      const sqlite3_api_routines *pApi)
 {
     SQLITE_EXTENSION_INIT2(pApi);
 

@@ -5,13 +5,20 @@
 
 #include <sqlite3.h>
 
+#if defined(_WIN32)
+#define KORVA_EXT_EXPORT __declspec(dllexport)
+#else
+#define KORVA_EXT_EXPORT __attribute__((visibility("default")))
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 // Entry point of the extension: registers the functions, the balance table
 // function and the per-connection session table on `db`.
-int sqlite3_korvaext_init(sqlite3 *db, char **pzErrMsg, const sqlite3_api_routines *pApi);
+KORVA_EXT_EXPORT int sqlite3_korvaext_init(sqlite3 *db, char **pzErrMsg,
+                                           const sqlite3_api_routines *pApi);
 
 #ifdef __cplusplus
 }

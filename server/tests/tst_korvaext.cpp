@@ -1,0 +1,355 @@
+#include "korva_ext.h"
+#include "serverdb.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestKorvaExt : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void builtins_data();
+    void builtins();
+    void builtinErrors_data();
+    void builtinErrors();
+    void sysdateIsPinnedByTheEnvironment();
+    void sysdateFollowsTheClock();
+    void sessionUser();
+    void sessionCompany();
+    void sessionTableIsPerConnection();
+    void rolePassword();
+    void rolePasswordIsStoredSaltedOnly();
+    void mensagemErro_data();
+    void mensagemErro();
+    void mensagemErroReadsItsTable();
+    void loadableModule();
+};
+
+void TestKorvaExt::builtins_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("nvl takes the second when null") << "NVL(NULL, 2)"
+                                                    << "i:2";
+    QTest::newRow("nvl keeps a value") << "NVL('a', 'b')"
+                                       << "t:a";
+    QTest::newRow("nvl of two nulls") << "NVL(NULL, NULL)"
+                                      << "NULL";
+
+    QTest::newRow("decode matches null with null")
+        << "DECODE(NULL, 1, 'one', NULL, 'none', 'other')"
+        << "t:none";
+    QTest::newRow("decode compares numbers by value") << "DECODE(2, 1, 'one', 2.0, 'two')"
+                                                      << "t:two";
+    QTest::newRow("decode compares text exactly") << "DECODE('a', 'A', 'upper', 'a', 'lower')"
+                                                  << "t:lower";
+    QTest::newRow("decode number against numeric text") << "DECODE(1, '1', 'yes', 'no')"
+                                                        << "t:yes";
+    QTest::newRow("decode falls to the default") << "DECODE(9, 1, 'one', 'other')"
+                                                 << "t:other";
+    QTest::newRow("decode without default gives null")
+        << "DECODE(3, 0, 'Pendente', 1, 'Iniciado', 2, 'Finalizado')"
+        << "NULL";
+    QTest::newRow("decode a value against null") << "DECODE(0, NULL, 'null', 'value')"
+                                                 << "t:value";
+
+    QTest::newRow("trunc a day number to midnight") << "TRUNC(45361.75)"
+                                                    << "r:45361";
+    QTest::newRow("trunc with the day format") << "TRUNC(45361.99999, 'DD')"
+                                               << "r:45361";
+    QTest::newRow("trunc toward zero") << "TRUNC(-2.7)"
+                                       << "r:-2";
+    QTest::newRow("trunc an integer") << "TRUNC(7)"
+                                      << "i:7";
+    QTest::newRow("trunc to one decimal") << "TRUNC(1.15, 1)"
+                                          << "r:1.1";
+    QTest::newRow("trunc to hundreds") << "TRUNC(1234.5, -2)"
+                                       << "r:1200";
+    QTest::newRow("trunc null") << "TRUNC(NULL)"
+                                << "NULL";
+    QTest::newRow("base date cut-off") << "TRUNC(45361.75) + 0.99998"
+                                       << "r:45361.99998";
+
+    QTest::newRow("upper folds accents") << "UPPER('ação é ótima')"
+                                         << "t:AÇÃO É ÓTIMA";
+    QTest::newRow("lower folds accents") << "LOWER('SÃO TOMÉ')"
+                                         << "t:são tomé";
+    QTest::newRow("upper null") << "UPPER(NULL)"
+                                << "NULL";
+
+    QTest::newRow("like is case-sensitive") << "'Abc' LIKE 'a%'"
+                                            << "i:0";
+    QTest::newRow("like matches a prefix") << "'abc' LIKE 'a%'"
+                                           << "i:1";
+    QTest::newRow("like underscore takes one accented letter") << "'ação' LIKE 'a_ão'"
+                                                               << "i:1";
+    QTest::newRow("like asterisks are plain characters") << "'*BDE*LANGUAGE' LIKE '*BDE*%'"
+                                                         << "i:1";
+    QTest::newRow("like lower-case prefix does not match") << "'*bde*LANGUAGE' LIKE '*BDE*%'"
+                                                           << "i:0";
+    QTest::newRow("like backtracks over percent") << "'abcabd' LIKE 'a%bd'"
+                                                  << "i:1";
+    QTest::newRow("like needs the whole text") << "'abcd' LIKE 'a_c'"
+                                               << "i:0";
+    QTest::newRow("like with escape matches a percent") << "'10%' LIKE '10!%' ESCAPE '!'"
+                                                        << "i:1";
+    QTest::newRow("like escaped percent is literal") << "'100' LIKE '10!%' ESCAPE '!'"
+                                                     << "i:0";
+    QTest::newRow("like null") << "NULL LIKE 'a%'"
+                               << "NULL";
+
+    QTest::newRow("concat writes integers") << "ORA_CONCAT(1, ' - ', 'Câmara')"
+                                            << "t:1 - Câmara";
+    QTest::newRow("concat writes integral reals without fraction") << "ORA_CONCAT(3.0, 'kg')"
+                                                                   << "t:3kg";
+    QTest::newRow("concat writes the shortest decimal") << "ORA_CONCAT(0.1, '|', 2.5, '|', -0.75)"
+                                                        << "t:0.1|2.5|-0.75";
+    QTest::newRow("concat skips nulls") << "ORA_CONCAT(NULL, 'a', NULL, 'b')"
+                                        << "t:ab";
+    QTest::newRow("concat of nulls is null") << "ORA_CONCAT(NULL, NULL)"
+                                             << "NULL";
+    QTest::newRow("concat of empty texts is null") << "ORA_CONCAT('', '')"
+                                                   << "NULL";
+}
+
+void TestKorvaExt::builtins()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    ServerDb db(QStringLiteral(":memory:"), false);
+    QCOMPARE(db.value(QStringLiteral("SELECT ") + expression), expected);
+}
+
+void TestKorvaExt::builtinErrors_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("trunc of text") << "TRUNC('x')"
+                                   << "ORA-01722";
+    QTest::newRow("trunc to months is not offered") << "TRUNC(45361.5, 'MM')"
+                                                    << "ORA-01821";
+    QTest::newRow("like escape at the end") << "'a' LIKE 'a!' ESCAPE '!'"
+                                            << "ORA-01424";
+    QTest::newRow("like escape of two characters") << "'a' LIKE 'a' ESCAPE '!!'"
+                                                   << "ORA-01425";
+    QTest::newRow("decode without a result") << "DECODE(1, 2)"
+                                             << "ORA-00938";
+    QTest::newRow("application error") << "RAISE_APPLICATION_ERROR(-20100, 'CTB_ONLINE - falhou')"
+                                       << "ORA-20100: CTB_ONLINE - falhou";
+    QTest::newRow("application error number out of range") << "RAISE_APPLICATION_ERROR(-1, 'x')"
+                                                           << "ORA-21000";
+}
+
+void TestKorvaExt::builtinErrors()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, error);
+    ServerDb db(QStringLiteral(":memory:"), false);
+    const QString result = db.value(QStringLiteral("SELECT ") + expression);
+    QVERIFY2(result.startsWith(QStringLiteral("error:") + error), qPrintable(result));
+}
+
+void TestKorvaExt::sysdateIsPinnedByTheEnvironment()
+{
+    ServerDb db(QStringLiteral(":memory:"), false);
+    qputenv("SUMARIO_SERVER_NOW", "2024-03-10 12:00:00");
+    const QString pinned = db.value(QStringLiteral("SELECT ORA_SYSDATE()"));
+    qunsetenv("SUMARIO_SERVER_NOW");
+    QCOMPARE(pinned, QStringLiteral("r:45361.5"));
+}
+
+void TestKorvaExt::sysdateFollowsTheClock()
+{
+    ServerDb db(QStringLiteral(":memory:"), false);
+    const QDateTime now = QDateTime::currentDateTime();
+    const double expected =
+        QDate(1899, 12, 30).daysTo(now.date()) + now.time().msecsSinceStartOfDay() / 86400000.0;
+    const double actual = db.value(QStringLiteral("SELECT ORA_SYSDATE()")).mid(2).toDouble();
+    QVERIFY(qAbs(actual - expected) < 60.0 / 86400.0);
+}
+
+void TestKorvaExt::sessionUser()
+{
+    ServerDb db(QStringLiteral(":memory:"), false);
+    QCOMPARE(db.value(QStringLiteral("SELECT ORA_USER()")), QStringLiteral("t:KORVA"));
+    server::setSessionUser(db.handle(), QStringLiteral("joão"));
+    QCOMPARE(db.value(QStringLiteral("SELECT ORA_USER()")), QStringLiteral("t:JOÃO"));
+}
+
+void TestKorvaExt::sessionCompany()
+{
+    ServerDb db(QStringLiteral(":memory:"), false);
+    QCOMPARE(db.value(QStringLiteral("SELECT KORVA__PKG_KORVA__GET_EMPRESA()")),
+             QStringLiteral("NULL"));
+    QCOMPARE(db.value(QStringLiteral("SELECT KORVA__PKG_KORVA__SET_EMPRESA(?1)"), {2.0}),
+             QStringLiteral("NULL"));
+    QCOMPARE(db.value(QStringLiteral("SELECT KORVA__PKG_KORVA__GET_EMPRESA()")),
+             QStringLiteral("i:2"));
+    QCOMPARE(db.value(QStringLiteral("SELECT KORVA__SET_NLS_PARAMETERS()")),
+             QStringLiteral("NULL"));
+
+    ServerDb other(QStringLiteral(":memory:"), false);
+    QCOMPARE(other.value(QStringLiteral("SELECT KORVA__PKG_KORVA__GET_EMPRESA()")),
+             QStringLiteral("NULL"));
+}
+
+void TestKorvaExt::sessionTableIsPerConnection()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("server.db"));
+    ServerDb host(file);
+    ServerDb library(file);
+    host.exec(QStringLiteral("INSERT INTO KORVA__KORVA_SESSION VALUES ('*BDE*LANGUAGE', '2', 1)"));
+    library.exec(
+        QStringLiteral("INSERT INTO KORVA__KORVA_SESSION VALUES ('*BDE*USER NAME', 'x', 1)"));
+
+    const QString select = QStringLiteral("SELECT NAME FROM KORVA__KORVA_SESSION "
+                                          "WHERE NAME LIKE '*BDE*%' ORDER BY N_VALUE");
+    QCOMPARE(host.rows(select), (QList<QStringList>{{QStringLiteral("t:*BDE*LANGUAGE")}}));
+    QCOMPARE(library.rows(select), (QList<QStringList>{{QStringLiteral("t:*BDE*USER NAME")}}));
+
+    library.exec(QStringLiteral("DELETE FROM KORVA__KORVA_SESSION WHERE NAME LIKE '*BDE*%'"));
+    QCOMPARE(host.value(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")),
+             QStringLiteral("i:1"));
+}
+
+void TestKorvaExt::rolePassword()
+{
+    const QString password = QStringLiteral("TESTROLEPASSWORD0123456789ABC");
+    ServerDb db;
+    server::setRolePassword(db.handle(), QStringLiteral("korva_user"), password);
+    const QString setRole = QStringLiteral("SELECT ORA_SET_ROLE(?1, ?2)");
+
+    QCOMPARE(db.value(setRole, {QStringLiteral("KORVA_USER"), password}), QStringLiteral("NULL"));
+
+    const QString wrong =
+        db.value(setRole, {QStringLiteral("KORVA_USER"), QStringLiteral("WRONGPASSWORD")});
+    QCOMPARE(wrong, QStringLiteral("error:ORA-01979: missing or invalid password for role "
+                                   "'KORVA_USER'"));
+    QVERIFY(!wrong.contains(QStringLiteral("WRONGPASSWORD")));
+
+    QCOMPARE(db.value(setRole, {QStringLiteral("OTHER_ROLE"), password}),
+             QStringLiteral("error:ORA-01979: missing or invalid password for role "
+                            "'OTHER_ROLE'"));
+    QVERIFY(db.value(setRole, {QStringLiteral("KORVA_USER"), QVariant()})
+                .startsWith(QStringLiteral("error:ORA-01979")));
+    QVERIFY(db.value(setRole, {QStringLiteral("KORVA_USER"), password.toLower()})
+                .startsWith(QStringLiteral("error:ORA-01979")));
+}
+
+void TestKorvaExt::rolePasswordIsStoredSaltedOnly()
+{
+    const QString password = QStringLiteral("TESTROLEPASSWORD0123456789ABC");
+    ServerDb db;
+    server::setRolePassword(db.handle(), QStringLiteral("ROLE_A"), password);
+    server::setRolePassword(db.handle(), QStringLiteral("ROLE_B"), password);
+    const QList<QStringList> rows =
+        db.rows(QStringLiteral("SELECT ROLE_NAME, SALT, HASH FROM KORVA__ROLE_SENHA ORDER BY 1"));
+    QCOMPARE(rows.size(), 2);
+    for (const QStringList &row : rows) {
+        for (const QString &column : row)
+            QVERIFY(!column.contains(password));
+    }
+    QVERIFY(rows[0][1] != rows[1][1]);
+    QVERIFY(rows[0][2] != rows[1][2]);
+}
+
+void TestKorvaExt::mensagemErro_data()
+{
+    QTest::addColumn<QVariant>("error");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unique key on the server")
+        << QVariant(QStringLiteral("ORA-00001: unique constraint (KORVA_PCP.PK_INVENTARIO) "
+                                   "violated"))
+        << "t:Registro duplicado: já existe um registro com esta identificação.\n"
+           "Verifique os dados informados.";
+    QTest::newRow("child record found")
+        << QVariant(QStringLiteral("ORA-02292: integrity constraint violated - child record "
+                                   "found"))
+        << "t:O registro não pode ser excluído: existem outros registros ligados a ele.";
+    QTest::newRow("missing value keeps the column")
+        << QVariant(QStringLiteral("ORA-01400: cannot insert NULL into (\"KORVA\".\"T\".\"C\")"))
+        << "t:Campo obrigatório não informado.\ncannot insert NULL into (\"KORVA\".\"T\".\"C\")";
+    QTest::newRow("application error shows its own text")
+        << QVariant(QStringLiteral("ORA-20010: O inventário já foi finalizado."))
+        << "t:O inventário já foi finalizado.";
+    QTest::newRow("role password")
+        << QVariant(QStringLiteral("ORA-01979: missing or invalid password for role "
+                                   "'KORVA_USER'"))
+        << "t:Senha inválida para o papel de acesso ao banco de dados.\n"
+           "Contate o administrador do sistema.";
+    QTest::newRow("missing table")
+        << QVariant(QStringLiteral("ORA-00942: table or view does not exist: KORVA_PCP.X"))
+        << "t:Tabela ou visão não encontrada no banco de dados.\n"
+           "table or view does not exist: KORVA_PCP.X";
+    QTest::newRow("sqlite unique key")
+        << QVariant(QStringLiteral("UNIQUE constraint failed: KORVA_PCP__INVENTARIO.ID"))
+        << "t:Registro duplicado: já existe um registro com esta identificação.\n"
+           "Verifique os dados informados.";
+    QTest::newRow("unknown code loses its prefix")
+        << QVariant(QStringLiteral("ORA-12899: value too large for column"))
+        << "t:value too large for column";
+    QTest::newRow("unknown text passes")
+        << QVariant(QStringLiteral("algo inesperado")) << "t:algo inesperado";
+    QTest::newRow("patterns are case-sensitive")
+        << QVariant(QStringLiteral("unique constraint failed")) << "t:unique constraint failed";
+    QTest::newRow("null") << QVariant() << "NULL";
+}
+
+void TestKorvaExt::mensagemErro()
+{
+    QFETCH(QVariant, error);
+    QFETCH(QString, expected);
+    ServerDb db;
+    QCOMPARE(db.value(QStringLiteral("SELECT KORVA__PKG_ERRO__MENSAGEM_ERRO(?1)"), {error}),
+             expected);
+}
+
+void TestKorvaExt::mensagemErroReadsItsTable()
+{
+    ServerDb db;
+    db.exec(QStringLiteral("INSERT INTO KORVA__ERRO_MENSAGEM VALUES "
+                           "(1, '%ORA-12899:%', 'Texto maior que o campo permite.')"));
+    QCOMPARE(db.value(QStringLiteral("SELECT KORVA__PKG_ERRO__MENSAGEM_ERRO(?1)"),
+                      {QStringLiteral("ORA-12899: value too large")}),
+             QStringLiteral("t:Texto maior que o campo permite."));
+
+    ServerDb bare(QStringLiteral(":memory:"), false);
+    QCOMPARE(bare.value(QStringLiteral("SELECT KORVA__PKG_ERRO__MENSAGEM_ERRO(?1)"),
+                        {QStringLiteral("ORA-00001: unique constraint violated")}),
+             QStringLiteral("t:unique constraint violated"));
+}
+
+void TestKorvaExt::loadableModule()
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    QCOMPARE(sqlite3_enable_load_extension(db, 1), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_load_extension(db, KORVA_EXT_MODULE, nullptr, &error);
+    const QString message = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(message));
+
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "SELECT UPPER('ação'), ORA_USER(), 'A' LIKE 'a'", -1, &stmt,
+                                nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+             QStringLiteral("AÇÃO"));
+    QCOMPARE(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))),
+             QStringLiteral("KORVA"));
+    QCOMPARE(sqlite3_column_int(stmt, 2), 0);
+    sqlite3_finalize(stmt);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
+QTEST_GUILESS_MAIN(TestKorvaExt)
+#include "tst_korvaext.moc"
