@@ -65,6 +65,24 @@ bool isReserved(const QString &upper)
     return words.contains(upper);
 }
 
+// Reserved words of the server that never start an operand.
+bool startsNoOperand(const QString &upper)
+{
+    static const QSet<QString> words{
+        QStringLiteral("FROM"),      QStringLiteral("WHERE"),  QStringLiteral("GROUP"),
+        QStringLiteral("HAVING"),    QStringLiteral("ORDER"),  QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),  QStringLiteral("CONNECT"),
+        QStringLiteral("START"),     QStringLiteral("INTO"),   QStringLiteral("ON"),
+        QStringLiteral("SET"),       QStringLiteral("VALUES"), QStringLiteral("WHEN"),
+        QStringLiteral("THEN"),      QStringLiteral("ELSE"),   QStringLiteral("END"),
+        QStringLiteral("AND"),       QStringLiteral("OR"),     QStringLiteral("IS"),
+        QStringLiteral("LIKE"),      QStringLiteral("IN"),     QStringLiteral("BETWEEN"),
+        QStringLiteral("ASC"),       QStringLiteral("DESC"),   QStringLiteral("SELECT"),
+        QStringLiteral("WITH"),      QStringLiteral("AS"),     QStringLiteral("BY"),
+        QStringLiteral("FOR"),       QStringLiteral("ESCAPE")};
+    return words.contains(upper);
+}
+
 // An identifier as SQLite is to read it: bare where SQLite allows it, quoted
 // otherwise (`#` is an identifier character of the server only).
 QString sqliteIdentifier(const QString &name)
@@ -994,7 +1012,7 @@ private:
             if ((word == u"DATE" || word == u"TIMESTAMP" || word == u"INTERVAL") &&
                 peek(1).kind == Kind::String)
                 unsupported(QStringLiteral("%1 literal").arg(word), position());
-            if (isReserved(word))
+            if (startsNoOperand(word))
                 unexpected(QStringLiteral("where an expression was expected"));
             if (!isPunct(".", 1) && !isPunct("(", 1)) {
                 if (word == u"SYSDATE" || word == u"USER") {

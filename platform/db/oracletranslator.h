@@ -13,6 +13,10 @@ namespace db {
 // that holds the server's objects under SQLite names (`S__TABLE`,
 // `S__PKG__ROUTINE`, ORA_* helper functions). Anything it does not know how
 // to translate faithfully is rejected with a DbError naming the construct.
+// Beyond the name mapping it keeps the server's meaning where SQLite differs:
+// `||` becomes ORA_CONCAT, `''` becomes NULL, MINUS becomes EXCEPT, and an
+// ORDER BY item without NULLS FIRST/LAST sorts nulls as the greatest values.
+// Comments are dropped.
 class OracleTranslator
 {
 public:
