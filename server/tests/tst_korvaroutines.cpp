@@ -85,6 +85,7 @@ private slots:
     void postingKeepsInconsistenciesUntilCleared();
     void postingWithoutInconsistencies();
     void pendingInconsistenciesArePerConnection();
+    void connectionClosesAfterTheRoutines();
 };
 
 void TestKorvaRoutines::balance_data()
@@ -287,6 +288,29 @@ void TestKorvaRoutines::pendingInconsistenciesArePerConnection()
     QCOMPARE(second.value(QStringLiteral("SELECT COUNT(*) FROM "
                                          "KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
              QStringLiteral("i:2"));
+}
+
+// The routines prepare statements of their own; none may outlive the call, or
+// sqlite3_close() refuses to close the connection.
+void TestKorvaRoutines::connectionClosesAfterTheRoutines()
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    server::registerServer(db);
+    server::createSchema(db);
+    const char *sql = R"sql(
+        SELECT * FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(1, 0);
+        SELECT KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(1, 45361, 1),
+               KORVA_MAT__CUSTO_MEDIO(1, 45361, 1),
+               KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA(1, 1, 45361),
+               KORVA_MAT__F_VALOR_ULTIMA_ENTRADA(1, 45361, 1, 1),
+               KORVA__PKG_ERRO__MENSAGEM_ERRO('ORA-00001: x'),
+               KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '1'),
+               KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA();
+    )sql";
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_exec(db, "SELECT ORA_SET_ROLE('KORVA_USER', 'x')", nullptr, nullptr, nullptr);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
 }
 
 QTEST_GUILESS_MAIN(TestKorvaRoutines)
