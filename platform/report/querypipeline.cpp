@@ -9,6 +9,16 @@ QueryPipeline::QueryPipeline(db::Query *query, const QString &name) : m_query(qu
     setName(name);
 }
 
+db::Query *QueryPipeline::query() const
+{
+    return m_query;
+}
+
+void QueryPipeline::setQuery(db::Query *query)
+{
+    m_query = query;
+}
+
 QStringList QueryPipeline::fieldNames() const
 {
     QStringList names;

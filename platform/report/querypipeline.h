@@ -19,8 +19,8 @@ class QueryPipeline : public DataPipeline
 public:
     explicit QueryPipeline(db::Query *query = nullptr, const QString &name = {});
 
-    db::Query *query() const { return m_query; }
-    void setQuery(db::Query *query) { m_query = query; }
+    db::Query *query() const;
+    void setQuery(db::Query *query);
 
     QStringList fieldNames() const override;
     int recordCount() const override;

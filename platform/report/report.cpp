@@ -73,6 +73,21 @@ Group *Report::addGroup(const QString &name, const QString &breakField)
     return m_groups.back().get();
 }
 
+Band *Report::findBand(const QString &name) const
+{
+    for (const auto &band : m_bands) {
+        if (band->objectName() == name)
+            return band.get();
+    }
+    for (const auto &group : m_groups) {
+        if (group->header()->objectName() == name)
+            return group->header();
+        if (group->footer()->objectName() == name)
+            return group->footer();
+    }
+    return nullptr;
+}
+
 Element *Report::findElement(const QString &name) const
 {
     for (const auto &band : m_bands) {

@@ -87,6 +87,8 @@ public:
     const RegionalSettings &regionalSettings() const { return m_settings; }
     void setRegionalSettings(const RegionalSettings &settings) { m_settings = settings; }
 
+    // A band of this report (not of its child reports) by object name.
+    Band *findBand(const QString &name) const;
     // An element of any band or child report by name.
     Element *findElement(const QString &name) const;
     template <typename T> T *element(const QString &name) const

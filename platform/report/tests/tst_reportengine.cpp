@@ -239,8 +239,11 @@ void TestReportEngine::groupFooterReadsTheLastRowOfItsGroup()
     fixture.boxDetails = false;
     for (const int id : {7, 7, 7, 8, 9, 9})
         fixture.products.appendRow({id, QStringLiteral("x"), 1.0, QVariant()});
+    fixture.group->footer()->setObjectName(QStringLiteral("RodapeProduto"));
+    Band *footer = fixture.report.findBand(QStringLiteral("RodapeProduto"));
+    QCOMPARE(footer, fixture.group->footer());
     QList<int> seen;
-    QObject::connect(fixture.group->footer(), &Band::beforePrint, &fixture.report,
+    QObject::connect(footer, &Band::beforePrint, &fixture.report,
                      [&] { seen.append(fixture.products.recNo()); });
     fixture.report.generateAll();
     QCOMPARE(seen, (QList<int>{2, 3, 5}));
