@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
+#include <QHash>
 
 namespace {
 
@@ -32,24 +32,73 @@ ConnectionSettings ConnectionSettings::load()
     return load(configPath());
 }
 
+namespace {
+
+// Reads "[section]" headers and "key=value" lines; a value may be written in
+// double quotes (with \" and \\ escapes); ';' or '#' starts a comment outside
+// quotes. Read directly rather than through QSettings, whose process-wide
+// cache can serve stale values when the file is rewritten within a second.
+QHash<QString, QString> readIni(const QString &path)
+{
+    QHash<QString, QString> values;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return values;
+    QString section;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        const QString raw = line.mid(eq + 1).trimmed();
+        QString value;
+        if (raw.startsWith(QLatin1Char('"'))) {
+            for (qsizetype i = 1; i < raw.size() && raw[i] != QLatin1Char('"'); ++i) {
+                if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size())
+                    ++i;
+                value += raw[i];
+            }
+        } else {
+            value = raw;
+            for (const QLatin1Char c : {QLatin1Char(';'), QLatin1Char('#')}) {
+                const qsizetype at = value.indexOf(c);
+                if (at >= 0)
+                    value.truncate(at);
+            }
+            value = value.trimmed();
+        }
+        values.insert(section + QLatin1Char('/') + key, value);
+    }
+    return values;
+}
+
+} // namespace
+
 ConnectionSettings ConnectionSettings::load(const QString &path)
 {
     ConnectionSettings s;
     if (path.isEmpty() || !QFileInfo::exists(path))
         return s;
-    QSettings ini(path, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("database"));
-    s.driver = ini.value(QStringLiteral("driver"), s.driver).toString();
-    s.file = ini.value(QStringLiteral("file")).toString();
+    const QHash<QString, QString> ini = readIni(path);
+    auto get = [&ini](const char *key, const QString &fallback = {}) {
+        return ini.value(QLatin1String(key), fallback);
+    };
+    s.driver = get("database/driver", s.driver);
+    s.file = get("database/file");
     if (!s.file.isEmpty() && QFileInfo(s.file).isRelative())
         s.file = QFileInfo(path).absoluteDir().filePath(s.file);
-    s.serverName = ini.value(QStringLiteral("server_name")).toString();
-    s.userName = ini.value(QStringLiteral("user_name")).toString();
-    s.password = ini.value(QStringLiteral("password")).toString();
-    s.role = ini.value(QStringLiteral("role"), s.role).toString();
-    s.rolePassword = ini.value(QStringLiteral("role_password")).toString();
-    ini.endGroup();
-    s.locale = ini.value(QStringLiteral("regional/locale")).toString();
+    s.serverName = get("database/server_name");
+    s.userName = get("database/user_name");
+    s.password = get("database/password");
+    s.role = get("database/role", s.role);
+    s.rolePassword = get("database/role_password");
+    s.locale = get("regional/locale");
     return s;
 }
 

@@ -214,6 +214,7 @@ void tst_DataModule::afterConnectSetsRoleAndCompany()
     QFETCH(int, company);
     if (!rightPassword) {
         m_server->writeSettings(QStringLiteral("WRONGROLEPASSWORD000000000000"));
+        m_module.reset();
         m_module = std::make_unique<TDataModule_Library>();
         DataModule_Library = m_module.get();
     }

@@ -33,6 +33,7 @@ private:
     bool m_owns;
     OracleTranslator m_translator;
     QHash<QString, OracleTranslator::Translation> m_translations;
+    OracleTranslator::Translation m_uncached;
     QHash<QString, sqlite3_stmt *> m_statements;
 };
 

@@ -139,9 +139,20 @@ bool SqliteConnection::tableExists(const QString &name)
 const OracleTranslator::Translation &SqliteConnection::translation(const QString &sql)
 {
     auto it = m_translations.constFind(sql);
-    if (it == m_translations.constEnd())
-        it = m_translations.insert(sql, m_translator.translate(sql));
-    return *it;
+    if (it != m_translations.constEnd())
+        return *it;
+    OracleTranslator::Translation t = m_translator.translate(sql);
+    // A text holding a secret (a role password) is translated afresh each
+    // time rather than kept in memory.
+    for (const auto &statement : std::as_const(t.statements)) {
+        for (const Binding &b : statement.fixedBindings) {
+            if (b.secret) {
+                m_uncached = std::move(t);
+                return m_uncached;
+            }
+        }
+    }
+    return *m_translations.insert(sql, std::move(t));
 }
 
 sqlite3_stmt *SqliteConnection::statement(const QString &sqliteSql)
@@ -267,6 +278,7 @@ void SqliteConnection::runStatement(const OracleTranslator::Statement &st,
 ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params)
 {
     const OracleTranslator::Translation t = translation(sql);
+    m_uncached = {};
     ResultSet result;
     if (!t.block) {
         for (const auto &st : t.statements)
