@@ -1,0 +1,49 @@
+#include "guard.h"
+
+#include "abort.h"
+#include "libraryapplication.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace frame {
+
+namespace {
+
+void report(QObject *sender, const std::exception &error)
+{
+    LibraryApplication &app = LibraryApplication::instance();
+    try {
+        app.handleException(sender, error);
+    } catch (const Abort &) {
+    } catch (const std::exception &second) {
+        // The handler itself failed while reporting: show both messages with
+        // the plain box, the original one included, so nothing is lost.
+        const std::runtime_error both(std::string(second.what()) + "\n\n" + error.what());
+        try {
+            app.showDefault(both);
+        } catch (...) {
+            std::fprintf(stderr, "%s\n", both.what());
+        }
+    } catch (...) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+}
+
+} // namespace
+
+bool guard(QObject *sender, const std::function<void()> &handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const Abort &) {
+    } catch (const std::exception &error) {
+        report(sender, error);
+    } catch (...) {
+        report(sender, std::runtime_error("Unknown error"));
+    }
+    return false;
+}
+
+} // namespace frame

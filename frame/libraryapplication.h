@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QApplication;
+
+namespace frame {
+
+// The library's own application object. Qt allows one QApplication per
+// process and the host owns it; this object stands beside it: it makes the
+// QApplication only when the host has none, owns the library's long-lived
+// windows, carries the application-wide exception handler, and releases
+// windows after pending events.
+class LibraryApplication
+{
+public:
+    using ExceptionHandler = std::function<void(QObject *sender, const std::exception &error)>;
+
+    static LibraryApplication &instance();
+
+    // Makes sure a QApplication exists, creating one (owned here) when the
+    // host has none. Returns true when it had to create it.
+    bool ensureGuiApplication();
+    bool ownsGuiApplication() const { return m_ownApplication != nullptr; }
+
+    // The invisible application window, created on first request.
+    QWidget *applicationWindow();
+    bool hasApplicationWindow() const { return m_applicationWindow != nullptr; }
+
+    // Takes ownership of a window; it is deleted with this object unless
+    // released or deleted before.
+    void own(QWidget *window);
+    QList<QWidget *> ownedWindows() const;
+    // Deletes `window` once the pending events have been handled.
+    void release(QWidget *window);
+
+    // The application-wide handler for exceptions that escape event handlers;
+    // without one, a plain error box shows the message.
+    void setExceptionHandler(ExceptionHandler handler);
+    bool hasExceptionHandler() const { return bool(m_handler); }
+    void clearExceptionHandler() { m_handler = nullptr; }
+    void handleException(QObject *sender, const std::exception &error);
+    // The platform's own handling: a plain error box with the message.
+    void showDefault(const std::exception &error);
+
+    // Frees every window still owned (as at unload).
+    void destroyWindows();
+
+private:
+    LibraryApplication() = default;
+    ~LibraryApplication();
+
+    std::unique_ptr<QApplication> m_ownApplication;
+    QPointer<QWidget> m_applicationWindow;
+    QList<QPointer<QWidget>> m_windows;
+    ExceptionHandler m_handler;
+};
+
+} // namespace frame

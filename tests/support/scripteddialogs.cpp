@@ -1,0 +1,39 @@
+#include "scripteddialogs.h"
+
+ScriptedDialogs::ScriptedDialogs()
+{
+    frame::setDialogs(this);
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    frame::setDialogs(nullptr);
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList list;
+    for (const Shown &s : shown)
+        list << s.text;
+    return list;
+}
+
+frame::Dialogs::Button ScriptedDialogs::messageBox(QWidget *, const QString &caption,
+                                                   const QString &text, Icon icon,
+                                                   Buttons buttons, Button defaultButton)
+{
+    shown.append(Shown{caption, text, icon, buttons});
+    return answers.isEmpty() ? defaultButton : answers.dequeue();
+}
+
+QString ScriptedDialogs::saveFileName(QWidget *, const SaveFile &request)
+{
+    saveRequests.append(request);
+    return fileNames.isEmpty() ? QString() : fileNames.dequeue();
+}
+
+bool ScriptedDialogs::printSetup(QWidget *, QPrinter &printer)
+{
+    ++printSetups;
+    return onPrintSetup ? onPrintSetup(printer) : true;
+}
