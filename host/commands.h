@@ -8,6 +8,7 @@
 int runDemoDb(const QStringList &arguments);
 int runSql(const QStringList &arguments);
 int runDemo(const QStringList &arguments);
+int runReport(const QStringList &arguments);
 
 // Thrown for a wrong command line: reported with the usage hint, exit 2.
 struct UsageError

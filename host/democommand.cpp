@@ -4,8 +4,11 @@
 #include "database.h"
 #include "datamodule_library.h"
 #include "query.h"
+#include "reportrunner.h"
+#include "sumarioinventariorelatorio.h"
 #include "u_korva.h"
 
+#include <QDir>
 #include <QTextStream>
 
 int runDemo(const QStringList &arguments)
@@ -63,7 +66,20 @@ int runDemo(const QStringList &arguments)
                    .arg(q.fieldByName(QStringLiteral("SITUACAO")).asString(), -10)
                    .arg(q.fieldByName(QStringLiteral("ALMOXARIFADO")).asString());
     }
-    Q_UNUSED(outDir);
+
+    // The main demo inventory, valued at product cost, with its boxes.
+    if (!outDir.isEmpty()) {
+        QDir().mkpath(outDir);
+        SumarioInventarioRelatorio relatorio;
+        ReportRequest request;
+        request.inventory = 1;
+        request.basis = 0;
+        request.boxes = true;
+        request.pdf = QDir(outDir).absoluteFilePath(QStringLiteral("sumario-inventario-1.pdf"));
+        const int pages = renderReport(relatorio, request);
+        out << "\nRelatório do inventário 1 (custo do produto, com caixas): " << pages
+            << (pages == 1 ? " página em " : " páginas em ") << request.pdf << '\n';
+    }
     DataModule_Library = nullptr;
     return 0;
 }

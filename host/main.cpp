@@ -2,7 +2,13 @@
 #include "connectionsettings.h"
 #include "dberror.h"
 
+#include "regionalsettings.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
 
@@ -14,8 +20,11 @@ const char usage[] =
     "Commands:\n"
     "  demo-db --out FILE [--size small|large] [--seed N] [--settings INI] [--force]\n"
     "          write a fresh demo database (and a settings file for it)\n"
-    "  sql --db FILE [--param NAME=VALUE]... (--file F | STATEMENT)\n"
+    "  sql --db FILE [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)\n"
     "          run one statement in the server's dialect and print CSV\n"
+    "          (--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"
+    "  report --db FILE --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT\n"
+    "          render the physical inventory summary to a PDF file\n"
     "  demo [--out DIR]\n"
     "          the main job on the configured database\n"
     "\n"
@@ -35,6 +44,15 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
         && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray runtime = QDir::tempPath().toUtf8() + "/sumario-inventario-runtime-"
+                                   + QByteArray::number(qulonglong(getuid()));
+        QDir().mkpath(QString::fromUtf8(runtime));
+        QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner
+                                                              | QFileDevice::WriteOwner
+                                                              | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sumario-inventario"));
 
@@ -53,6 +71,16 @@ int main(int argc, char **argv)
         return args.isEmpty() ? 2 : 0;
     }
 
+    // Number and date separators: SUMARIO_LOCALE, else the settings' locale,
+    // else the system's.
+    QString locale = qEnvironmentVariable("SUMARIO_LOCALE");
+    if (locale.isEmpty())
+        locale = ConnectionSettings::load().locale;
+    if (!locale.isEmpty()) {
+        QLocale::setDefault(QLocale(locale));
+        report::RegionalSettings::setCurrent(report::RegionalSettings::fromLocale(QLocale(locale)));
+    }
+
     const QString command = args.takeFirst();
     try {
         if (command == QStringLiteral("demo-db"))
@@ -61,6 +89,8 @@ int main(int argc, char **argv)
             return runSql(args);
         if (command == QStringLiteral("demo"))
             return runDemo(args);
+        if (command == QStringLiteral("report"))
+            return runReport(args);
         throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
     } catch (const UsageError &e) {
         printError(e.message);

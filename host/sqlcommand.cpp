@@ -1,22 +1,14 @@
 #include "argreader.h"
 #include "commands.h"
 #include "csvwriter.h"
-#include "database.h"
-#include "korva_ext.h"
+#include "hostconnection.h"
 #include "query.h"
+#include "rsumarioinventariofisico_sql.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QTextStream>
-#include <sqlite3.h>
 
 namespace {
-
-struct Handle
-{
-    sqlite3 *db = nullptr;
-    ~Handle() { sqlite3_close_v2(db); }
-};
 
 QString readStatement(const QString &path)
 {
@@ -38,11 +30,29 @@ QString readStatement(const QString &path)
     return text;
 }
 
+// The statements the library stores, by their component names.
+QString storedStatement(const QString &name)
+{
+    const std::pair<QString, QStringList> known[] = {
+        {QStringLiteral("Q_Relatorio"), sqlRelatorio()},
+        {QStringLiteral("Q_Inventario"), sqlInventario()},
+        {QStringLiteral("Q_Caixas"), sqlCaixas()},
+    };
+    QStringList names;
+    for (const auto &[storedName, lines] : known) {
+        if (storedName.compare(name, Qt::CaseInsensitive) == 0)
+            return lines.join(QLatin1Char('\n'));
+        names << storedName;
+    }
+    throw UsageError{QStringLiteral("no stored statement '%1' (known: %2)")
+                         .arg(name, names.join(QStringLiteral(", ")))};
+}
+
 } // namespace
 
 int runSql(const QStringList &arguments)
 {
-    QString dbFile, sqlFile, statement;
+    QString dbFile, sqlFile, stored, statement;
     QList<std::pair<QString, QString>> params;
     for (ArgReader args(arguments); !args.atEnd();) {
         const QString arg = args.next();
@@ -50,6 +60,8 @@ int runSql(const QStringList &arguments)
             dbFile = args.value();
         } else if (arg == QStringLiteral("--file")) {
             sqlFile = args.value();
+        } else if (arg == QStringLiteral("--stored")) {
+            stored = args.value();
         } else if (arg == QStringLiteral("--param")) {
             const QString assignment = args.value();
             const qsizetype eq = assignment.indexOf(QLatin1Char('='));
@@ -67,25 +79,16 @@ int runSql(const QStringList &arguments)
     }
     if (dbFile.isEmpty())
         throw UsageError{QStringLiteral("sql needs --db FILE")};
-    if (sqlFile.isEmpty() == statement.isEmpty())
-        throw UsageError{QStringLiteral("sql needs either --file F or a STATEMENT")};
+    if (int(!sqlFile.isEmpty()) + int(!stored.isEmpty()) + int(!statement.isEmpty()) != 1)
+        throw UsageError{QStringLiteral("sql needs one of --file F, --stored NAME or a STATEMENT")};
     if (!sqlFile.isEmpty())
         statement = readStatement(sqlFile);
-    if (!QFileInfo::exists(dbFile))
-        throw std::runtime_error(QStringLiteral("no database file %1").arg(dbFile).toStdString());
+    if (!stored.isEmpty())
+        statement = storedStatement(stored);
 
     // Connect as a host does: its own handle on the file, with the server
     // objects loaded, handed to the database "Data_Base".
-    Handle h;
-    if (sqlite3_open_v2(dbFile.toUtf8().constData(), &h.db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK)
-        throw std::runtime_error("cannot open " + dbFile.toStdString() + ": "
-                                 + sqlite3_errmsg(h.db));
-    server::registerServer(h.db);
-
-    db::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setHandle(h.db);
+    HostConnection connection(dbFile);
 
     db::Query query(QStringLiteral("Data_Base"));
     query.setObjectName(QStringLiteral("sql"));

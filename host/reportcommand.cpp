@@ -1,0 +1,51 @@
+#include "argreader.h"
+#include "commands.h"
+#include "hostconnection.h"
+#include "reportrunner.h"
+#include "sumarioinventariorelatorio.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+int runReport(const QStringList &arguments)
+{
+    QString dbFile;
+    ReportRequest request;
+    bool haveInventory = false;
+    for (ArgReader args(arguments); !args.atEnd();) {
+        const QString arg = args.next();
+        if (arg == QStringLiteral("--db")) {
+            dbFile = args.value();
+        } else if (arg == QStringLiteral("--inventory")) {
+            bool ok = false;
+            request.inventory = args.value().toDouble(&ok);
+            if (!ok)
+                throw UsageError{QStringLiteral("--inventory takes a number")};
+            haveInventory = true;
+        } else if (arg == QStringLiteral("--basis")) {
+            bool ok = false;
+            request.basis = args.value().toInt(&ok);
+            if (!ok || request.basis < 0 || request.basis > 4)
+                throw UsageError{QStringLiteral("--basis takes 0 to 4 (0 product cost, 1 average "
+                                                "cost, 2 price table, 3 last entry, 4 quantities "
+                                                "only)")};
+        } else if (arg == QStringLiteral("--price-table")) {
+            request.priceTable = args.value();
+        } else if (arg == QStringLiteral("--boxes")) {
+            request.boxes = true;
+        } else if (arg == QStringLiteral("--pdf")) {
+            request.pdf = args.value();
+        } else {
+            throw UsageError{QStringLiteral("report: unexpected argument '%1'").arg(arg)};
+        }
+    }
+    if (dbFile.isEmpty() || !haveInventory || request.pdf.isEmpty())
+        throw UsageError{QStringLiteral("report needs --db FILE, --inventory N and --pdf OUT")};
+
+    HostConnection connection(dbFile);
+    SumarioInventarioRelatorio relatorio;
+    const int pages = renderReport(relatorio, request);
+    QTextStream(stdout) << pages << (pages == 1 ? " page" : " pages") << " written to "
+                        << QFileInfo(request.pdf).absoluteFilePath() << '\n';
+    return 0;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class SumarioInventarioRelatorio;
+
+// Renders the physical inventory summary headless, as the report form runs
+// it: the price table number resolves to its sequential as the form does, the
+// form's refusals keep its message texts, and the PDF appears only when
+// complete (written beside its name first, then moved into place).
+struct ReportRequest
+{
+    double inventory = 0;
+    int basis = 4;
+    QString priceTable; // the table number as typed; empty for none
+    bool boxes = false;
+    QString pdf;
+};
+
+// Returns the number of pages written. Throws std::runtime_error with the
+// form's message for a refused request, db::DbError for database errors.
+int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request);

@@ -1,0 +1,127 @@
+#include "sumarioinventariorelatorio.h"
+
+#include "band.h"
+#include "element.h"
+#include "group.h"
+#include "query.h"
+#include "querypipeline.h"
+#include "report.h"
+#include "rsumarioinventariofisico_sql.h"
+#include "sumarioinventariolayouts.h"
+
+SumarioInventarioRelatorio::SumarioInventarioRelatorio(QObject *parent)
+    : QObject(parent)
+    , Q_Relatorio(new db::Query(QStringLiteral("Data_Base"), this))
+    , Q_Inventario(new db::Query(QStringLiteral("Data_Base"), this))
+    , Q_Caixas(new db::Query(QStringLiteral("Data_Base"), this))
+    , PipelineRelatorio(
+          std::make_unique<report::QueryPipeline>(Q_Relatorio, QStringLiteral("PipelineRelatorio")))
+    , PipelineCaixas(
+          std::make_unique<report::QueryPipeline>(Q_Caixas, QStringLiteral("PipelineCaixas")))
+    , ppReport(new report::Report(this))
+    , ppReportValor(new report::Report(this))
+{
+    Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
+    Q_Inventario->setObjectName(QStringLiteral("Q_Inventario"));
+    Q_Caixas->setObjectName(QStringLiteral("Q_Caixas"));
+    Q_Relatorio->setSql(sqlRelatorio());
+    Q_Inventario->setSql(sqlInventario());
+    Q_Caixas->setSql(sqlCaixas());
+
+    buildLayoutQuantidades(*ppReport, PipelineRelatorio.get(), PipelineCaixas.get());
+    buildLayoutValor(*ppReportValor, PipelineRelatorio.get(), PipelineCaixas.get());
+
+    // Both layouts share the report handler; each band has its own.
+    connect(ppReport, &report::Report::beforePrint, this,
+            [this] { ppReportBeforePrint(ppReport); });
+    connect(ppReportValor, &report::Report::beforePrint, this,
+            [this] { ppReportBeforePrint(ppReportValor); });
+    connect(ppReport->pageHeader(), &report::Band::beforePrint, this,
+            [this] { ppHeaderBand2BeforePrint(ppReport->pageHeader()); });
+    connect(ppReportValor->pageHeader(), &report::Band::beforePrint, this,
+            [this] { ppHeaderBand1BeforePrint(ppReportValor->pageHeader()); });
+    report::Band *rodapeProduto = ppReport->groups().front()->footer();
+    report::Band *rodapeValor = ppReportValor->groups().front()->footer();
+    connect(rodapeProduto, &report::Band::beforePrint, this,
+            [this, rodapeProduto] { RodapeProdutoBeforePrint(rodapeProduto); });
+    connect(rodapeValor, &report::Band::beforePrint, this,
+            [this, rodapeValor] { ppGroupFooterBand1BeforePrint(rodapeValor); });
+}
+
+SumarioInventarioRelatorio::~SumarioInventarioRelatorio() = default;
+
+void SumarioInventarioRelatorio::abreInventario(double idInventario)
+{
+    Q_Inventario->close();
+    Q_Inventario->paramByName(QStringLiteral("id_inventario")).setAsFloat(idInventario);
+    Q_Inventario->open();
+}
+
+void SumarioInventarioRelatorio::abreRelatorio(double idInventario, int custo,
+                                               double sequencialTabelaPreco)
+{
+    Q_Relatorio->close();
+    Q_Relatorio->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
+    Q_Relatorio->paramByName(QStringLiteral("p_custo")).setAsInteger(custo);
+    Q_Relatorio->paramByName(QStringLiteral("p_tabela_preco_estoque"))
+        .setAsFloat(sequencialTabelaPreco);
+    Q_Relatorio->open();
+
+    Q_Caixas->close();
+    Q_Caixas->paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(-1);
+    Q_Caixas->open();
+
+    ppReport->reset();
+    ppReportValor->reset();
+}
+
+report::Report *SumarioInventarioRelatorio::layout(int custo) const
+{
+    return custo == 4 ? ppReport : ppReportValor;
+}
+
+void SumarioInventarioRelatorio::ppReportBeforePrint(QObject *)
+{
+}
+
+void SumarioInventarioRelatorio::mostraDataBase(report::Report *layout, const QString &caption,
+                                                const QString &value)
+{
+    const bool temDataBase = !Q_Relatorio->fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).isNull();
+    layout->findElement(caption)->setVisible(temDataBase);
+    layout->findElement(value)->setVisible(temDataBase);
+}
+
+void SumarioInventarioRelatorio::ppHeaderBand2BeforePrint(QObject *)
+{
+    mostraDataBase(ppReport, QStringLiteral("ppLabel7"), QStringLiteral("ppDBText23"));
+}
+
+void SumarioInventarioRelatorio::ppHeaderBand1BeforePrint(QObject *)
+{
+    mostraDataBase(ppReportValor, QStringLiteral("ppLabelDataBase"),
+                   QStringLiteral("ppDBTextDataBase"));
+}
+
+void SumarioInventarioRelatorio::carregaCaixas(report::Report *layout, const QString &subReport)
+{
+    const bool marcadas = caixasMarcadas && caixasMarcadas();
+    layout->findElement(subReport)->setVisible(marcadas);
+    if (!marcadas)
+        return;
+    const double produto =
+        Q_Relatorio->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).asFloat();
+    Q_Caixas->close();
+    Q_Caixas->paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(produto);
+    Q_Caixas->open();
+}
+
+void SumarioInventarioRelatorio::RodapeProdutoBeforePrint(QObject *)
+{
+    carregaCaixas(ppReport, QStringLiteral("subRelatorioCaixas"));
+}
+
+void SumarioInventarioRelatorio::ppGroupFooterBand1BeforePrint(QObject *)
+{
+    carregaCaixas(ppReportValor, QStringLiteral("subRelatorioCaixasValor"));
+}
