@@ -1,0 +1,228 @@
+#include "database.h"
+#include "query.h"
+#include "reportfixture.h"
+#include "sumarioinventariorelatorio.h"
+
+#include <QTest>
+
+// The report's three queries on a hand-made plant (see reportfixture.h), with
+// the figures worked out by hand.
+class tst_ReportData : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void rowsOfTheSummary_data();
+    void rowsOfTheSummary();
+    void unitValueByBasis_data();
+    void unitValueByBasis();
+    void previousBalanceDate_data();
+    void previousBalanceDate();
+    void columnsInOrder();
+    void inventoryHeader();
+    void boxesOfOneProduct();
+
+private:
+    struct Row
+    {
+        QString descricao;
+        double saldoKg, saldoUn, contagemKg, contagemUn, divergenciaKg, divergenciaUn;
+    };
+    QList<Row> rows(double inventario, int custo = 4, double tabela = 0);
+
+    std::unique_ptr<ReportFixture> m_server;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<SumarioInventarioRelatorio> m_relatorio;
+};
+
+void tst_ReportData::init()
+{
+    qputenv("SUMARIO_SERVER_NOW", "2026-04-01 12:00:00");
+    m_server = std::make_unique<ReportFixture>();
+    m_db = std::make_unique<db::Database>();
+    m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setHandle(m_server->hostHandle());
+    m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
+}
+
+void tst_ReportData::cleanup()
+{
+    m_relatorio.reset();
+    m_db.reset();
+    m_server.reset();
+    qunsetenv("SUMARIO_SERVER_NOW");
+}
+
+QList<tst_ReportData::Row> tst_ReportData::rows(double inventario, int custo, double tabela)
+{
+    m_relatorio->abreRelatorio(inventario, custo, tabela);
+    db::Query *q = m_relatorio->Q_Relatorio;
+    QList<Row> result;
+    for (q->first(); !q->eof(); q->next()) {
+        auto f = [q](const char *name) { return q->fieldByName(QLatin1String(name)).asFloat(); };
+        result.append(Row{q->fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                          f("SALDO_ANTERIOR_KG"), f("SALDO_ANTERIOR_UN"), f("CONTAGEM_KG"),
+                          f("CONTAGEM_UN"), f("DIVERGENCIA_KG"), f("DIVERGENCIA_UN")});
+    }
+    return result;
+}
+
+void tst_ReportData::rowsOfTheSummary_data()
+{
+    QTest::addColumn<double>("inventario");
+    QTest::addColumn<QStringList>("expected"); // description|kg|un|kg|un|kg|un
+    QTest::newRow("base date: both cut-offs, split description, one-sided products")
+        << 100.0
+        << QStringList{QStringLiteral("ALCATRA|10|1|17.25|2|7.25|1"),
+                       QStringLiteral("BISTECA|20|1|20|1|0|0"),
+                       QStringLiteral("BISTECA (ETIQUETA ANTIGA)|30|1|0|0|-30|-1"),
+                       QStringLiteral("COXA|0|0|3.5|1|3.5|1"),
+                       QStringLiteral("DIANTEIRO|8|1|0|0|-8|-1")};
+    QTest::newRow("no base date: the day before the count ended")
+        << 101.0 << QStringList{QStringLiteral("ALCATRA|20|4|4|1|-16|-3")};
+    QTest::newRow("neither date: no box counts")
+        << 102.0 << QStringList{QStringLiteral("ALCATRA|20|4|0|0|-20|-4")};
+    QTest::newRow("unknown inventory") << 999.0 << QStringList{};
+}
+
+void tst_ReportData::rowsOfTheSummary()
+{
+    QFETCH(double, inventario);
+    QFETCH(QStringList, expected);
+    QStringList got;
+    for (const Row &r : rows(inventario)) {
+        got << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                   .arg(r.descricao)
+                   .arg(r.saldoKg, 0, 'g', 10)
+                   .arg(r.saldoUn)
+                   .arg(r.contagemKg, 0, 'g', 10)
+                   .arg(r.contagemUn)
+                   .arg(std::round(r.divergenciaKg * 1000) / 1000, 0, 'g', 10)
+                   .arg(r.divergenciaUn);
+    }
+    QCOMPARE(got, expected);
+}
+
+void tst_ReportData::unitValueByBasis_data()
+{
+    QTest::addColumn<int>("custo");
+    QTest::addColumn<double>("tabela");
+    QTest::addColumn<QList<double>>("alcatra"); // unit, previous, counted, divergence
+    QTest::newRow("product cost ignores a later cost") << 0 << 0.0
+                                                       << QList<double>{20, 200, 345, 145};
+    QTest::newRow("average cost without records is zero") << 1 << 7.0
+                                                          << QList<double>{0, 0, 0, 0};
+    QTest::newRow("price table") << 2 << 7.0 << QList<double>{30, 300, 517.5, 217.5};
+    QTest::newRow("price table sequential only counts for basis 2") << 0 << 7.0
+                                                                    << QList<double>{20, 200, 345, 145};
+    QTest::newRow("last entry without records is zero") << 3 << 0.0 << QList<double>{0, 0, 0, 0};
+    QTest::newRow("quantities only") << 4 << 7.0 << QList<double>{0, 0, 0, 0};
+}
+
+void tst_ReportData::unitValueByBasis()
+{
+    QFETCH(int, custo);
+    QFETCH(double, tabela);
+    QFETCH(QList<double>, alcatra);
+    m_relatorio->abreRelatorio(100, custo, tabela);
+    db::Query *q = m_relatorio->Q_Relatorio;
+    q->first();
+    QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("ALCATRA"));
+    QCOMPARE(q->fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat(), alcatra[0]);
+    QCOMPARE(q->fieldByName(QStringLiteral("VALOR_TOTAL_ANTERIOR")).asFloat(), alcatra[1]);
+    QCOMPARE(q->fieldByName(QStringLiteral("valor_total_oontagem")).asFloat(), alcatra[2]);
+    QCOMPARE(q->fieldByName(QStringLiteral("VALOR_TOTAL_DIVERGENCIA")).asFloat(), alcatra[3]);
+    // A product without any value record prints zeros, never nothing.
+    for (q->next(); !q->eof(); q->next()) {
+        QVERIFY(!q->fieldByName(QStringLiteral("VALOR_UNITARIO")).isNull());
+        QCOMPARE(q->fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat(), 0.0);
+    }
+}
+
+void tst_ReportData::previousBalanceDate_data()
+{
+    QTest::addColumn<double>("inventario");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("base date at 23:59:58")
+        << 100.0 << QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58, 272));
+    QTest::newRow("end of the count") << 101.0 << QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+    QTest::newRow("server date when neither")
+        << 102.0 << QDateTime(QDate(2026, 4, 1), QTime(12, 0));
+}
+
+void tst_ReportData::previousBalanceDate()
+{
+    QFETCH(double, inventario);
+    QFETCH(QDateTime, expected);
+    m_relatorio->abreRelatorio(inventario, 4, 0);
+    const db::Field &f = m_relatorio->Q_Relatorio->fieldByName(QStringLiteral("DATA_SALDO_ANTERIOR"));
+    QCOMPARE(f.asDateTime(), expected);
+}
+
+void tst_ReportData::columnsInOrder()
+{
+    m_relatorio->abreRelatorio(100, 0, 0);
+    const QStringList expected{
+        QStringLiteral("USUARIO"), QStringLiteral("ID_INVENTARIO"), QStringLiteral("DATA"),
+        QStringLiteral("DATA_INICIO_CONTAGEM"), QStringLiteral("DATA_FIM_CONTAGEM"),
+        QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("CODIGO_EMPRESA"),
+        QStringLiteral("DESCRICAO_SITUACAO"), QStringLiteral("ALMOXARIFADO"),
+        QStringLiteral("ID_INVENTARIO_PRODUTO"), QStringLiteral("CODIGO_PRODUTO"),
+        QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("SEQUENCIAL_PRODUTO"),
+        QStringLiteral("DESCRICAO"), QStringLiteral("SALDO_ANTERIOR_KG"),
+        QStringLiteral("SALDO_ANTERIOR_UN"), QStringLiteral("CONTAGEM_KG"),
+        QStringLiteral("CONTAGEM_UN"), QStringLiteral("DIVERGENCIA_KG"),
+        QStringLiteral("DIVERGENCIA_UN"), QStringLiteral("DATA_SALDO_ANTERIOR"),
+        QStringLiteral("DATA_BASE_ESTOQUE"), QStringLiteral("VALOR_UNITARIO"),
+        QStringLiteral("VALOR_TOTAL_ANTERIOR"), QStringLiteral("VALOR_TOTAL_OONTAGEM"),
+        QStringLiteral("VALOR_TOTAL_DIVERGENCIA")};
+    db::Query *q = m_relatorio->Q_Relatorio;
+    QStringList names;
+    for (int i = 0; i < q->fieldCount(); ++i)
+        names << q->field(i).fieldName();
+    QCOMPARE(names, expected);
+    q->first();
+    QCOMPARE(q->fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("KORVA"));
+    QCOMPARE(q->fieldByName(QStringLiteral("ALMOXARIFADO")).asString(),
+             QStringLiteral("10 - Câmara 10"));
+    QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
+             QStringLiteral("Finalizado"));
+    QCOMPARE(q->fieldByName(QStringLiteral("DATA")).dataType(), db::FieldType::DateTime);
+}
+
+void tst_ReportData::inventoryHeader()
+{
+    m_relatorio->abreInventario(101);
+    db::Query *q = m_relatorio->Q_Inventario;
+    QCOMPARE(q->fieldByName(QStringLiteral("almoxarifado")).asString(),
+             QStringLiteral("20 - Câmara 20"));
+    QCOMPARE(q->fieldByName(QStringLiteral("data")).asDateTime(),
+             QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+    QCOMPARE(q->fieldByName(QStringLiteral("codigo_empresa")).asFloat(), 1.0);
+    QCOMPARE(q->fieldByName(QStringLiteral("descricao_situacao")).asString(),
+             QStringLiteral("Iniciado"));
+    m_relatorio->abreInventario(999);
+    QVERIFY(q->isEmpty());
+    QVERIFY(q->fieldByName(QStringLiteral("almoxarifado")).asString().isEmpty());
+}
+
+void tst_ReportData::boxesOfOneProduct()
+{
+    m_relatorio->abreRelatorio(100, 4, 0);
+    db::Query *caixas = m_relatorio->Q_Caixas;
+    QVERIFY(caixas->isActive());
+    QCOMPARE(caixas->recordCount(), 0); // bound to -1 at the start of a run
+    caixas->close();
+    caixas->paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).setAsFloat(1001);
+    caixas->open();
+    QList<double> numbers;
+    for (caixas->first(); !caixas->eof(); caixas->next())
+        numbers << caixas->fieldByName(QStringLiteral("NUMERO_CAIXA")).asFloat();
+    std::sort(numbers.begin(), numbers.end());
+    QCOMPARE(numbers, (QList<double>{9001, 9003}));
+}
+
+QTEST_GUILESS_MAIN(tst_ReportData)
+#include "tst_reportdata.moc"
