@@ -1,0 +1,275 @@
+#include "database.h"
+#include "page.h"
+#include "query.h"
+#include "reportfixture.h"
+#include "report.h"
+#include "sumarioinventariorelatorio.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using report::Page;
+using report::TextRun;
+
+// Both layouts on the page model, and one end to end to PDF.
+class tst_Layouts : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void thirteenBoxesInRowsOfSix();
+    void boxesFollowTheCheckBox();
+    void baseDateLine_data();
+    void baseDateLine();
+    void columnsByBasis_data();
+    void columnsByBasis();
+    void negativeDivergencesAndSums();
+    void footerOnEveryPage();
+    void keepTogetherOnlyInQuantities_data();
+    void keepTogetherOnlyInQuantities();
+    void emptyRunIsOneBlankPage();
+    void pdfReadsBack();
+
+private:
+    report::Report *run(double inventario, int custo, bool caixas);
+    static QStringList allTexts(report::Report *r);
+    static QList<TextRun> bodyRuns(const Page &page);
+    void addLargeInventory();
+
+    std::unique_ptr<ReportFixture> m_server;
+    std::unique_ptr<db::Database> m_db;
+    std::unique_ptr<SumarioInventarioRelatorio> m_relatorio;
+    bool m_caixas = false;
+};
+
+void tst_Layouts::init()
+{
+    m_server = std::make_unique<ReportFixture>();
+    m_db = std::make_unique<db::Database>();
+    m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setHandle(m_server->hostHandle());
+    m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
+    m_relatorio->caixasMarcadas = [this] { return m_caixas; };
+}
+
+void tst_Layouts::cleanup()
+{
+    m_relatorio.reset();
+    m_db.reset();
+    m_server.reset();
+}
+
+report::Report *tst_Layouts::run(double inventario, int custo, bool caixas)
+{
+    m_caixas = caixas;
+    m_relatorio->abreRelatorio(inventario, custo, custo == 2 ? 7 : 0);
+    report::Report *r = m_relatorio->layout(custo);
+    r->generateAll();
+    return r;
+}
+
+QStringList tst_Layouts::allTexts(report::Report *r)
+{
+    QStringList texts;
+    for (int i = 0; i < r->pageCount(); ++i)
+        texts << r->page(i).texts();
+    return texts;
+}
+
+// Text runs between the page header and the page footer.
+QList<TextRun> tst_Layouts::bodyRuns(const Page &page)
+{
+    const double top = 6.35 + 44.715;
+    const double bottom = page.paperSize().height() - 8.89 - 5.027;
+    QList<TextRun> runs;
+    for (const TextRun &run : page.textRuns()) {
+        if (run.rect.top() >= top - 0.01 && run.rect.bottom() <= bottom + 0.01)
+            runs << run;
+    }
+    return runs;
+}
+
+// Inventory 200: twenty products with thirteen counted boxes each.
+void tst_Layouts::addLargeInventory()
+{
+    m_server->exec(QStringLiteral(
+        "INSERT INTO KORVA_PCP__INVENTARIO(ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM, "
+        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES (200, 46100, 46100.5, 46099, 2, 10);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
+        "INSERT INTO KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL, "
+        "DESCRICAO) SELECT 100 + i, 1000 + i, 5000 + i, printf('PRODUTO %02d', i) FROM n;"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO SELECT 20000 + SEQUENCIAL_PRODUTO, 200, "
+        "SEQUENCIAL_PRODUTO FROM KORVA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO > 100;"
+        "WITH RECURSIVE b(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM b WHERE j < 13) "
+        "INSERT INTO KORVA_PCP__LOTE_ENTRADA(ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+        "CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA) SELECT 1000 + p.SEQUENCIAL_PRODUTO * 100 + j, "
+        "p.SEQUENCIAL_PRODUTO * 100 + j, p.SEQUENCIAL_PRODUTO, 20, 10 + j, 46090 "
+        "FROM KORVA_VEN__PRODUTO p, b WHERE p.SEQUENCIAL_PRODUTO > 100;"
+        "INSERT INTO KORVA_PCP__INVENTARIO_CONTAGEM(ID_INVENTARIO_CONTAGEM, ID_INVENTARIO_PRODUTO, "
+        "ID_LOTE_ENTRADA, LEITURA) SELECT ID_LOTE_ENTRADA, 20000 + SEQUENCIAL_PRODUTO, "
+        "ID_LOTE_ENTRADA, 'M' FROM KORVA_PCP__LOTE_ENTRADA WHERE SEQUENCIAL_PRODUTO > 100;"));
+}
+
+void tst_Layouts::thirteenBoxesInRowsOfSix()
+{
+    addLargeInventory();
+    report::Report *r = run(200, 4, true);
+    // The boxes of the first product: numbers 10101 .. 10113, in rows of six.
+    QMap<double, int> perLine;
+    for (const TextRun &t : r->page(0).textRuns()) {
+        bool ok = false;
+        const int number = t.text.toInt(&ok);
+        if (ok && number >= 10101 && number <= 10113)
+            ++perLine[std::round(t.rect.top() * 100) / 100];
+    }
+    QCOMPARE(perLine.values(), (QList<int>{6, 6, 1}));
+    QVERIFY(r->page(0).texts().contains(QStringLiteral("11,00"))); // box weight, two decimals
+}
+
+void tst_Layouts::boxesFollowTheCheckBox()
+{
+    report::Report *r = run(100, 4, false);
+    QVERIFY(!allTexts(r).contains(QStringLiteral("9001")));
+    // Without boxes each product line follows the previous one directly.
+    QList<double> tops;
+    for (const TextRun &t : bodyRuns(r->page(0))) {
+        if (t.font.bold() && t.rect.left() < 14)
+            tops << t.rect.top();
+    }
+    QCOMPARE(tops.size(), 5);
+    QVERIFY(qAbs((tops[1] - tops[0]) - 4.498) < 0.01);
+
+    r = run(100, 4, true);
+    const QStringList texts = allTexts(r);
+    QVERIFY(texts.contains(QStringLiteral("9001")));
+    QVERIFY(texts.contains(QStringLiteral("9003")));
+    QVERIFY(!texts.contains(QStringLiteral("9002"))); // labelled too late
+}
+
+void tst_Layouts::baseDateLine_data()
+{
+    QTest::addColumn<double>("inventario");
+    QTest::addColumn<int>("custo");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("with base date, quantities") << 100.0 << 4 << true;
+    QTest::newRow("with base date, values") << 100.0 << 0 << true;
+    QTest::newRow("without base date, quantities") << 101.0 << 4 << false;
+    QTest::newRow("without base date, values") << 101.0 << 0 << false;
+}
+
+void tst_Layouts::baseDateLine()
+{
+    QFETCH(double, inventario);
+    QFETCH(int, custo);
+    QFETCH(bool, shown);
+    const QStringList texts = run(inventario, custo, false)->page(0).texts();
+    QCOMPARE(texts.contains(QStringLiteral("Data Base:")), shown);
+    QCOMPARE(texts.contains(QStringLiteral("01/03/2026")), shown);
+}
+
+void tst_Layouts::columnsByBasis_data()
+{
+    QTest::addColumn<int>("custo");
+    QTest::addColumn<QString>("pesoAlcatra");
+    QTest::addColumn<int>("valorTotal");
+    QTest::newRow("quantities only") << 4 << QStringLiteral("17,25") << 0;
+    QTest::newRow("product cost") << 0 << QStringLiteral("17,250") << 3;
+    QTest::newRow("price table") << 2 << QStringLiteral("17,250") << 3;
+}
+
+void tst_Layouts::columnsByBasis()
+{
+    QFETCH(int, custo);
+    QFETCH(QString, pesoAlcatra);
+    QFETCH(int, valorTotal);
+    const QStringList texts = run(100, custo, false)->page(0).texts();
+    QVERIFY2(texts.contains(pesoAlcatra), qPrintable(texts.join(QLatin1Char('|'))));
+    QCOMPARE(int(texts.count(QStringLiteral("Valor Total"))), valorTotal);
+    QCOMPARE(texts.contains(QStringLiteral("Valor Un.")), valorTotal > 0);
+    if (custo == 2)
+        QVERIFY(texts.contains(QStringLiteral("517,50")));
+}
+
+void tst_Layouts::negativeDivergencesAndSums()
+{
+    const QStringList texts = run(100, 4, false)->page(0).texts();
+    QVERIFY(texts.contains(QStringLiteral("-8,00")));
+    QVERIFY(texts.contains(QStringLiteral("-30,00")));
+    // Divergence sum: 7.25 + 0 - 30 + 3.5 - 8; previous balance: 10 + 20 + 30 + 8.
+    QVERIFY(texts.contains(QStringLiteral("-27,25")));
+    QVERIFY(texts.contains(QStringLiteral("68,00")));
+}
+
+void tst_Layouts::footerOnEveryPage()
+{
+    addLargeInventory();
+    report::Report *r = run(200, 0, true);
+    QVERIFY(r->pageCount() >= 3);
+    for (int i = 0; i < r->pageCount(); ++i) {
+        const QStringList texts = r->page(i).texts();
+        QVERIFY(texts.contains(QStringLiteral("TRIVANTA Software")));
+        QVERIFY(texts.contains(QStringLiteral("Usuário:")));
+        QVERIFY(texts.contains(QStringLiteral("KORVA")));
+        QVERIFY(texts.contains(QStringLiteral("Emissão:")));
+        QVERIFY(texts.contains(QStringLiteral("Página:")));
+        QVERIFY(texts.contains(QString::number(i + 1)));
+        QVERIFY(texts.contains(QStringLiteral("Sumário de Inventário")));
+    }
+}
+
+void tst_Layouts::keepTogetherOnlyInQuantities_data()
+{
+    QTest::addColumn<int>("custo");
+    QTest::addColumn<bool>("splits");
+    QTest::newRow("quantities keep a product together") << 4 << false;
+    QTest::newRow("values let a product split") << 0 << true;
+}
+
+void tst_Layouts::keepTogetherOnlyInQuantities()
+{
+    QFETCH(int, custo);
+    QFETCH(bool, splits);
+    addLargeInventory();
+    report::Report *r = run(200, custo, true);
+    // A page whose body starts with box lines continues a product split over
+    // the page break; product lines are the bold ones.
+    bool anySplit = false;
+    for (int i = 1; i < r->pageCount(); ++i) {
+        const QList<TextRun> runs = bodyRuns(r->page(i));
+        if (!runs.isEmpty() && !runs.first().font.bold())
+            anySplit = true;
+    }
+    QCOMPARE(anySplit, splits);
+}
+
+void tst_Layouts::emptyRunIsOneBlankPage()
+{
+    report::Report *r = run(999, 4, true);
+    QCOMPARE(r->pageCount(), 1);
+    QVERIFY(r->isComplete());
+    QVERIFY(r->page(0).texts().isEmpty());
+}
+
+void tst_Layouts::pdfReadsBack()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("sumario.pdf"));
+    m_caixas = true;
+    m_relatorio->abreRelatorio(100, 0, 0);
+    m_relatorio->layout(0)->exportPdf(pdf);
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &expected :
+         {QStringLiteral("Sumário de Inventário"), QStringLiteral("ALCATRA"),
+          QStringLiteral("17,250"), QStringLiteral("345,00"), QStringLiteral("Valor Un."),
+          QStringLiteral("TRIVANTA Software"), QStringLiteral("9003")})
+        QVERIFY2(text.contains(expected), qPrintable(expected));
+}
+
+QTEST_MAIN(tst_Layouts)
+#include "tst_layouts.moc"
