@@ -1,0 +1,190 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The sumario-inventario command as a support engineer runs it.
+class tst_Cli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void demoDatabaseRefusesToOverwrite();
+    void sqlPrintsCsv_data();
+    void sqlPrintsCsv();
+    void sqlErrorsGoToStandardError_data();
+    void sqlErrorsGoToStandardError();
+    void reportWritesPdf_data();
+    void reportWritesPdf();
+    void settingsFileIsPrivate();
+
+private:
+    struct Result
+    {
+        int exitCode;
+        QString out;
+        QString err;
+    };
+    Result run(const QStringList &arguments);
+
+    QTemporaryDir m_dir;
+    QString m_db;
+};
+
+tst_Cli::Result tst_Cli::run(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(SUMARIO_INVENTARIO_EXE), arguments);
+    if (!p.waitForFinished(120000))
+        return {-1, {}, QStringLiteral("timed out")};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+void tst_Cli::initTestCase()
+{
+    m_db = m_dir.filePath(QStringLiteral("demo.db"));
+    const Result r = run({QStringLiteral("demo-db"), QStringLiteral("--out"), m_db,
+                          QStringLiteral("--settings"), m_dir.filePath(QStringLiteral("s.ini"))});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+}
+
+void tst_Cli::demoDatabaseRefusesToOverwrite()
+{
+    const QByteArray before = [this] {
+        QFile f(m_db);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    Result r = run({QStringLiteral("demo-db"), QStringLiteral("--out"), m_db});
+    QVERIFY(r.exitCode != 0);
+    QVERIFY(r.err.contains(QStringLiteral("--force")));
+    QFile f(m_db);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
+
+    const QString other = m_dir.filePath(QStringLiteral("other.db"));
+    r = run({QStringLiteral("demo-db"), QStringLiteral("--out"), other, QStringLiteral("--seed"),
+             QStringLiteral("7"), QStringLiteral("--force")});
+    QCOMPARE(r.exitCode, 0);
+    QVERIFY(!QFile::exists(other + QStringLiteral(".partial")));
+}
+
+void tst_Cli::sqlPrintsCsv_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("header, date and number")
+        << QStringList{QStringLiteral("select id_inventario, data_base_estoque \"Base\" from "
+                                      "korva_pcp.inventario where id_inventario = :id"),
+                       QStringLiteral("--param"), QStringLiteral("id=1")}
+        << QStringLiteral("ID_INVENTARIO,Base\n1,2024-03-10 18:00:00\n");
+    QTest::newRow("null is an empty field and text is quoted when needed")
+        << QStringList{QStringLiteral("select null a, 'x, y' b, 2.5 c from dual")}
+        << QStringLiteral("A,B,C\n,\"x, y\",2.5\n");
+    QTest::newRow("a parameter that reads as text binds as text")
+        << QStringList{QStringLiteral("select :v || '!' r from dual"), QStringLiteral("--param"),
+                       QStringLiteral("v=abc")}
+        << QStringLiteral("R\nabc!\n");
+    QTest::newRow("stored report query")
+        << QStringList{QStringLiteral("--stored"), QStringLiteral("Q_Caixas"),
+                       QStringLiteral("--param"), QStringLiteral("ID_INVENTARIO_PRODUTO=-1")}
+        << QStringLiteral("NUMERO_CAIXA,PESO\n");
+}
+
+void tst_Cli::sqlPrintsCsv()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const Result r = run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + arguments);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, expected);
+}
+
+void tst_Cli::sqlErrorsGoToStandardError_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unknown table") << QStringList{QStringLiteral("select * from korva_pcp.nada")}
+                                   << QStringLiteral("ORA-00942");
+    QTest::newRow("unbound parameter")
+        << QStringList{QStringLiteral("select :x from dual")} << QStringLiteral(":x");
+    QTest::newRow("unknown parameter")
+        << QStringList{QStringLiteral("select 1 from dual"), QStringLiteral("--param"),
+                       QStringLiteral("y=1")}
+        << QStringLiteral(":y");
+    QTest::newRow("unsupported construct")
+        << QStringList{QStringLiteral("select 1 from dual connect by level < 2")}
+        << QStringLiteral("CONNECT BY");
+}
+
+void tst_Cli::sqlErrorsGoToStandardError()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Result r = run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + arguments);
+    QVERIFY(r.exitCode != 0);
+    QVERIFY(r.out.isEmpty());
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+}
+
+void tst_Cli::reportWritesPdf_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("valued with boxes")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
+                       QStringLiteral("0"), QStringLiteral("--boxes")}
+        << 0 << QStringLiteral("pages written");
+    QTest::newRow("price table by its number")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
+                       QStringLiteral("2"), QStringLiteral("--price-table"), QStringLiteral("100")}
+        << 0 << QStringLiteral("written");
+    QTest::newRow("unknown inventory is one empty page")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("999")} << 0
+        << QStringLiteral("1 page written");
+    QTest::newRow("price table basis without a table")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
+                       QStringLiteral("2")}
+        << 1 << QStringLiteral("Informe a Tabela de Preço!");
+    QTest::newRow("cancelled price table")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
+                       QStringLiteral("2"), QStringLiteral("--price-table"), QStringLiteral("90")}
+        << 1 << QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!");
+}
+
+void tst_Cli::reportWritesPdf()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const QString pdf = m_dir.filePath(QStringLiteral("%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag())));
+    const Result r = run(QStringList{QStringLiteral("report"), QStringLiteral("--db"), m_db,
+                                     QStringLiteral("--pdf"), pdf}
+                         + options);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+    QCOMPARE(QFile::exists(pdf), exitCode == 0);
+    QVERIFY(!QFile::exists(pdf + QStringLiteral(".partial")));
+}
+
+void tst_Cli::settingsFileIsPrivate()
+{
+    QFile settings(m_dir.filePath(QStringLiteral("s.ini")));
+    QCOMPARE(settings.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(settings.readAll());
+    const qsizetype at = text.indexOf(QStringLiteral("role_password=\""));
+    QVERIFY(at >= 0);
+    const QString password = text.mid(at + 15, 29);
+    QCOMPARE(password.size(), 29);
+    for (const QChar c : password)
+        QVERIFY(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')));
+}
+
+QTEST_GUILESS_MAIN(tst_Cli)
+#include "tst_cli.moc"
