@@ -1,0 +1,391 @@
+#include "errorfixture.h"
+
+#include "dberror.h"
+#include "guard.h"
+#include "libraryapplication.h"
+#include "tf_erro.h"
+#include "tf_processarcontabilizacaoinconsistencia.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+#include <stdexcept>
+
+// The error dialog and the exception handler on a real server database: the
+// ordinary path with the server's translation, the accounting path with the
+// inconsistency list, and what shows when reporting fails itself.
+class tst_Erro : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void ordinaryErrorIsTranslated_data();
+    void ordinaryErrorIsTranslated();
+    void closingTheDialog_data();
+    void closingTheDialog();
+    void copyHoldsOnlyTheLastError();
+    void dialogLooksAsDesigned();
+    void postingErrorShowsAndClearsInconsistencies_data();
+    void postingErrorShowsAndClearsInconsistencies();
+    void postingErrorWithNothingRecordedShowsNothing();
+    void failureWhileReportingKeepsTheOriginalError_data();
+    void failureWhileReportingKeepsTheOriginalError();
+
+private:
+    int inconsistencyRows() { return m_fixture->server->scalar(countSql()).toInt(); }
+    static QString countSql()
+    {
+        return QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO");
+    }
+    void startTrace();
+
+    std::unique_ptr<ErrorFixture> m_fixture;
+    std::unique_ptr<TF_Erro> m_dialog;
+    QStringList m_trace;
+};
+
+namespace {
+
+const QString Heading1 = QStringLiteral("****** Mensagem Exibida ******");
+const QString Heading2 = QStringLiteral("****** Mensagem Técnica ******");
+
+QString withCrLf(const QStringList &lines)
+{
+    QString text;
+    for (const QString &line : lines)
+        text += line + QStringLiteral("\r\n");
+    return text;
+}
+
+QString posting(const QString &documento)
+{
+    return QStringLiteral("BEGIN KORVA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_DOCUMENTO(1, '%1'); END;")
+        .arg(documento);
+}
+
+int traceStatement(unsigned, void *context, void *, void *sql)
+{
+    static_cast<QStringList *>(context)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+    return 0;
+}
+
+} // namespace
+
+void tst_Erro::init()
+{
+    m_fixture = std::make_unique<ErrorFixture>();
+    m_dialog = std::make_unique<TF_Erro>();
+    F_Erro = m_dialog.get();
+    frame::LibraryApplication::instance().setExceptionHandler(
+        [](QObject *sender, const std::exception &e) { F_Erro->Translate(sender, e); });
+    // Three lines with CR LF and a lone CR between them.
+    m_fixture->server->exec(QStringLiteral(
+        "INSERT INTO KORVA__ERRO_MENSAGEM (SEQUENCIA, PADRAO, MENSAGEM) VALUES (5, '%TESTE-3%', "
+        "'Linha um' || char(13) || char(10) || 'Linha dois' || char(13) || 'Linha três')"));
+    m_trace.clear();
+}
+
+void tst_Erro::cleanup()
+{
+    sqlite3_trace_v2(m_fixture->server->hostHandle(), 0, nullptr, nullptr);
+    frame::LibraryApplication::instance().clearExceptionHandler();
+    m_dialog.reset();
+    m_fixture.reset();
+}
+
+void tst_Erro::startTrace()
+{
+    sqlite3_trace_v2(m_fixture->server->hostHandle(), SQLITE_TRACE_STMT, traceStatement, &m_trace);
+}
+
+void tst_Erro::ordinaryErrorIsTranslated_data()
+{
+    QTest::addColumn<bool>("databaseError");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("memo");
+    QTest::addColumn<QString>("clipboard");
+
+    QTest::newRow("translation of three lines")
+        << false << QStringLiteral("ORA-20990: TESTE-3 falhou")
+        << QStringList{QStringLiteral("Linha um"), QStringLiteral("Linha dois"),
+                       QStringLiteral("Linha três")}
+        << withCrLf({Heading1, QStringLiteral("Linha um"), QStringLiteral("Linha dois"),
+                     QStringLiteral("Linha três"), QString(), Heading2,
+                     QStringLiteral("ORA-20990: TESTE-3 falhou")});
+    QTest::newRow("database error without its context line")
+        << true << QStringLiteral("ORA-00001: unique constraint (KORVA_PCP.PK_LOTE) violated")
+        << QStringList{QStringLiteral(
+                           "Registro duplicado: já existe um registro com esta identificação."),
+                       QStringLiteral("Verifique os dados informados.")}
+        << withCrLf(
+               {Heading1,
+                QStringLiteral("Registro duplicado: já existe um registro com esta identificação."),
+                QStringLiteral("Verifique os dados informados."), QString(), Heading2,
+                QStringLiteral("ORA-00001: unique constraint (KORVA_PCP.PK_LOTE) violated")});
+    QTest::newRow("marker in lower case is an ordinary error")
+        << false << QStringLiteral("ORA-20100: ctb_online - falhou")
+        << QStringList{QStringLiteral("ctb_online - falhou")}
+        << withCrLf({Heading1, QStringLiteral("ctb_online - falhou"), QString(), Heading2,
+                     QStringLiteral("ORA-20100: ctb_online - falhou")});
+    QTest::newRow("empty translation still opens the dialog")
+        << false << QString() << QStringList{QString()}
+        << withCrLf({Heading1, QString(), QString(), Heading2, QString()});
+}
+
+void tst_Erro::ordinaryErrorIsTranslated()
+{
+    QFETCH(bool, databaseError);
+    QFETCH(QString, message);
+    QFETCH(QStringList, memo);
+    QFETCH(QString, clipboard);
+
+    // A stale row shows whether the accounting path ran: it would clear it.
+    m_fixture->server->exec(QStringLiteral(
+        "INSERT INTO KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA) VALUES (1)"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("anterior"));
+
+    QStringList shown;
+    ModalWatcher watcher([&](QWidget *modal) {
+        shown = m_dialog->Memo1->toPlainText().split(QLatin1Char('\n'));
+        m_dialog->Copiarinformaestcnicas1->trigger();
+        modal->close();
+    });
+    frame::guard(nullptr, [&] {
+        if (databaseError)
+            throw db::DbError::make(message, 1, QStringLiteral("Q_Lote"));
+        throw std::runtime_error(message.toStdString());
+    });
+
+    QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_Erro")});
+    QCOMPARE(shown, memo);
+    QCOMPARE(m_dialog->sMensagemTecnica, message);
+    QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+    QCOMPARE(inconsistencyRows(), 1);
+}
+
+void tst_Erro::closingTheDialog_data()
+{
+    QTest::addColumn<int>("way");
+    QTest::newRow("OK button") << 0;
+    QTest::newRow("Enter in the message box") << 1;
+    QTest::newRow("keypad Enter in the message box") << 2;
+    QTest::newRow("menu item Fechar") << 3;
+}
+
+void tst_Erro::closingTheDialog()
+{
+    QFETCH(int, way);
+    bool closedByAction = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        QApplication::setActiveWindow(modal);
+        switch (way) {
+        case 0:
+            QTest::mouseClick(m_dialog->SpeedButton1, Qt::LeftButton);
+            break;
+        case 1:
+        case 2:
+            QCOMPARE(QApplication::focusWidget(), m_dialog->Memo1);
+            QTest::keyClick(m_dialog->Memo1, way == 1 ? Qt::Key_Return : Qt::Key_Enter);
+            break;
+        default:
+            m_dialog->Fechar1->trigger();
+        }
+        closedByAction = !modal->isVisible();
+        if (modal->isVisible())
+            modal->close();
+    });
+    m_dialog->Translate(nullptr, std::runtime_error("ORA-01017: invalid username/password"));
+
+    QVERIFY(closedByAction);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_dialog->Memo1->toPlainText(),
+             QStringLiteral("Usuário ou senha do banco de dados inválidos."));
+}
+
+void tst_Erro::copyHoldsOnlyTheLastError()
+{
+    ModalWatcher watcher([](QWidget *modal) { modal->close(); });
+    m_dialog->Translate(nullptr, std::runtime_error("ORA-20990: TESTE-3 primeiro"));
+    m_dialog->Translate(nullptr, std::runtime_error("ORA-20555: segundo"));
+    m_dialog->Copiarinformaestcnicas1Click(m_dialog->Copiarinformaestcnicas1);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             withCrLf({Heading1, QStringLiteral("segundo"), QString(), Heading2,
+                       QStringLiteral("ORA-20555: segundo")}));
+}
+
+void tst_Erro::dialogLooksAsDesigned()
+{
+    QVERIFY(m_dialog->windowFlags() & Qt::FramelessWindowHint);
+    QCOMPARE(m_dialog->size(), QSize(479, 208));
+    QCOMPARE(m_dialog->palette().color(QPalette::Window), QColor(Qt::white));
+    QCOMPARE(m_dialog->SpeedButton1->text(), QStringLiteral("&OK"));
+    QCOMPARE(m_dialog->SpeedButton1->geometry(), QRect(270, 169, 100, 25));
+    QCOMPARE(m_dialog->Memo1->geometry(), QRect(159, 71, 305, 90));
+    QVERIFY(m_dialog->Memo1->isReadOnly());
+    QCOMPARE(m_dialog->Memo1->toPlainText(), QString());
+    QCOMPARE(m_dialog->Image1->pixmap().size(), QSize(479, 209));
+    QCOMPARE(m_dialog->Image2->pixmap().size(), QSize(48, 49));
+    QCOMPARE(m_dialog->PopupMenu1->actions(),
+             (QList<QAction *>{m_dialog->Copiarinformaestcnicas1, m_dialog->Fechar1}));
+    QCOMPARE(m_dialog->Copiarinformaestcnicas1->text(),
+             QStringLiteral("Copiar informações técnicas"));
+    QCOMPARE(m_dialog->Fechar1->text(), QStringLiteral("Fechar"));
+    QVERIFY(m_dialog->sMensagemTecnica.isEmpty());
+}
+
+void tst_Erro::postingErrorShowsAndClearsInconsistencies_data()
+{
+    QTest::addColumn<QString>("documento");
+    QTest::addColumn<QStringList>("chaves");
+    QTest::newRow("five inconsistencies, by date then kind")
+        << QStringLiteral("000123")
+        << QStringList{QStringLiteral("5502"), QStringLiteral("5503"), QStringLiteral("5504"),
+                       QStringLiteral("5501"), QStringLiteral("5501")};
+    QTest::newRow("one inconsistency")
+        << QStringLiteral("000124") << QStringList{QStringLiteral("5601")};
+}
+
+void tst_Erro::postingErrorShowsAndClearsInconsistencies()
+{
+    QFETCH(QString, documento);
+    QFETCH(QStringList, chaves);
+    m_dialog->sMensagemTecnica = QStringLiteral("anterior");
+
+    QPointer<TF_ProcessarContabilizacaoInconsistencia> list;
+    QStringList listed;
+    QString footer;
+    int rowsWhileShown = -1;
+    ModalWatcher watcher([&](QWidget *modal) {
+        list = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(modal);
+        if (list) {
+            QCOMPARE(F_ProcessarContabilizacaoInconsistencia, list.data());
+            const QAbstractItemModel *model = list->cxGrid1DBTableView1->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                listed << model->index(row, 2).data().toString();
+            footer = list->cxGrid1DBTableView1Footer->text();
+            rowsWhileShown = inconsistencyRows();
+            QTest::mouseClick(list->B_Sair, Qt::LeftButton);
+        }
+        if (modal->isVisible())
+            modal->close();
+    });
+    const bool completed = frame::guard(nullptr, [&] { ErrorFixture::run(posting(documento)); });
+
+    QVERIFY(!completed);
+    QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
+    QCOMPARE(listed, chaves);
+    QCOMPARE(footer, QStringLiteral("Total: %1").arg(chaves.size()));
+    QCOMPARE(rowsWhileShown, int(chaves.size()));
+    QCOMPARE(m_dialog->sMensagemTecnica, QStringLiteral("anterior"));
+    QVERIFY(m_dialog->Memo1->toPlainText().isEmpty());
+
+    // The list is released and the server's records are gone, the pending
+    // ones too: recording again writes nothing.
+    QCOMPARE(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(list.isNull());
+    QCOMPARE(inconsistencyRows(), 0);
+    ErrorFixture::run(
+        QStringLiteral("BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;"));
+    QCOMPARE(inconsistencyRows(), 0);
+}
+
+void tst_Erro::postingErrorWithNothingRecordedShowsNothing()
+{
+    startTrace();
+    ModalWatcher watcher([](QWidget *modal) { modal->close(); });
+    m_dialog->Translate(nullptr, std::runtime_error("ORA-20100: CTB_ONLINE - nada pendente"));
+
+    QVERIFY(watcher.seen.isEmpty());
+    const QString statements = m_trace.join(QLatin1Char('\n'));
+    const qsizetype grava = statements.indexOf(QLatin1String("GRAVA_INCONSISTENCIA"));
+    const qsizetype lista = statements.indexOf(QLatin1String("FROM KORVA_FIS__INCONSISTENCIA"));
+    const qsizetype zera = statements.indexOf(QLatin1String("ZERA_INCONSISTENCIA"));
+    const qsizetype apaga =
+        statements.indexOf(QLatin1String("DELETE FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO"));
+    QVERIFY2(grava >= 0 && grava < lista && lista < zera && zera < apaga, qPrintable(statements));
+    QVERIFY(!statements.contains(QLatin1String("MENSAGEM_ERRO")));
+    QVERIFY(m_dialog->sMensagemTecnica.isEmpty());
+}
+
+void tst_Erro::failureWhileReportingKeepsTheOriginalError_data()
+{
+    QTest::addColumn<int>("failure"); // 0 recording, 1 clearing, 2 connection lost
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("windows");
+    QTest::addColumn<QString>("firstLine");
+    QTest::addColumn<QString>("failureText");
+
+    const QString postingError = QStringLiteral(
+        "ORA-20100: CTB_ONLINE - Contabilização não efetuada: documento 000124 da empresa 1 com "
+        "1 inconsistência(s).");
+    const QString postingShown = postingError.mid(11);
+    QTest::newRow("recording the inconsistencies fails")
+        << 0 << postingError << QStringList{QStringLiteral("F_Erro")} << postingShown
+        << QStringLiteral("ORA-20901: gravação recusada");
+    QTest::newRow("clearing them after the list fails")
+        << 1 << postingError
+        << QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
+                       QStringLiteral("F_Erro")}
+        << postingShown << QStringLiteral("ORA-20902: limpeza recusada");
+    QTest::newRow("translation query fails")
+        << 2 << QStringLiteral("ORA-00001: unique constraint violated")
+        << QStringList{QStringLiteral("F_Erro")}
+        << QStringLiteral("ORA-00001: unique constraint violated") << QString();
+}
+
+void tst_Erro::failureWhileReportingKeepsTheOriginalError()
+{
+    QFETCH(int, failure);
+    QFETCH(QString, message);
+    QFETCH(QStringList, windows);
+    QFETCH(QString, firstLine);
+    QFETCH(QString, failureText);
+
+    if (failure == 0) {
+        m_fixture->server->exec(QStringLiteral(
+            "CREATE TEMP TRIGGER recusa BEFORE INSERT ON KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO "
+            "BEGIN SELECT RAISE(ABORT, 'ORA-20901: gravação recusada'); END"));
+    } else if (failure == 1) {
+        m_fixture->server->exec(QStringLiteral(
+            "CREATE TEMP TRIGGER recusa BEFORE DELETE ON KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO "
+            "BEGIN SELECT RAISE(ABORT, 'ORA-20902: limpeza recusada'); END"));
+    }
+
+    QStringList memo;
+    ModalWatcher watcher([&](QWidget *modal) {
+        if (modal == m_dialog.get())
+            memo = m_dialog->Memo1->toPlainText().split(QLatin1Char('\n'));
+        modal->close();
+    });
+    if (failure == 2) {
+        // The connection is gone and the database cannot connect by itself.
+        m_fixture->module->Database1->setHandle(nullptr);
+        m_fixture->module->Database1->setDriverOptions(
+            {{QStringLiteral("file"), QStringLiteral("/nonexistent/folder/server.db")}});
+        m_dialog->Translate(nullptr, std::runtime_error(message.toStdString()));
+    } else {
+        frame::guard(nullptr, [] { ErrorFixture::run(posting(QStringLiteral("000124"))); });
+    }
+
+    QCOMPARE(watcher.seen, windows);
+    QVERIFY2(memo.size() >= 3, qPrintable(memo.join(QLatin1Char('|'))));
+    QCOMPARE(memo.at(0), firstLine);
+    QCOMPARE(memo.at(1), QString());
+    QVERIFY2(!memo.at(2).isEmpty() && memo.at(2).contains(failureText), qPrintable(memo.at(2)));
+    QVERIFY(m_dialog->sMensagemTecnica.startsWith(message + QStringLiteral("\r\n\r\n")));
+    QVERIFY(m_dialog->sMensagemTecnica.contains(failureText));
+    QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
+}
+
+QTEST_MAIN(tst_Erro)
+#include "tst_erro.moc"

@@ -1,0 +1,294 @@
+#include "tf_erro.h"
+
+#include "abort.h"
+#include "dberror.h"
+#include "guard.h"
+#include "libraryapplication.h"
+#include "query.h"
+#include "tf_processarcontabilizacaoinconsistencia.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QSvgRenderer>
+#include <QToolButton>
+#include <memory>
+
+static void initErrorsResources()
+{
+    Q_INIT_RESOURCE(errors);
+}
+
+TF_Erro *F_Erro = nullptr;
+
+namespace {
+
+const QLatin1String CrLf("\r\n");
+
+QString gravaInconsistenciaSql()
+{
+    return QStringLiteral("BEGIN") +
+           QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
+           QStringLiteral("END;");
+}
+
+QString zeraInconsistenciaSql()
+{
+    return QStringLiteral("BEGIN") +
+           QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
+           QStringLiteral("  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;") +
+           QStringLiteral("END;");
+}
+
+void executa(const QString &statement)
+{
+    db::Query query(QStringLiteral("Data_Base"));
+    query.setSql({statement});
+    query.execSql();
+}
+
+// CR LF, a lone CR and a lone LF all become one line break.
+QStringList linhas(const QString &text)
+{
+    QString unified = text;
+    unified.replace(CrLf, QStringLiteral("\n"));
+    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return unified.split(QLatin1Char('\n'));
+}
+
+QPixmap figura(const QString &resource, const QSize &size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(resource);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    return pixmap;
+}
+
+} // namespace
+
+TF_Erro::TF_Erro(QWidget *owner)
+    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint), Image1(new QLabel(this)),
+      SpeedButton1(new QToolButton(this)), Image2(new QLabel(this)),
+      Memo1(new QPlainTextEdit(this)), PopupMenu1(new QMenu(this)),
+      Copiarinformaestcnicas1(new QAction(QStringLiteral("Copiar informações técnicas"), this)),
+      Fechar1(new QAction(QStringLiteral("Fechar"), this))
+{
+    initErrorsResources();
+    setObjectName(QStringLiteral("F_Erro"));
+    setWindowTitle(QStringLiteral("Mensagem"));
+    setFixedSize(479, 208);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    QFont formFont = font();
+    formFont.setPointSize(8);
+    setFont(formFont);
+
+    const QColor navy(0, 0, 128);
+
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(0, 0, 479, 208);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setPixmap(figura(QStringLiteral(":/errors/images/fundo_erro.svg"), QSize(479, 209)));
+
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setGeometry(270, 169, 100, 25);
+    SpeedButton1->setText(QStringLiteral("&OK"));
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setFocusPolicy(Qt::NoFocus);
+    SpeedButton1->setCursor(Qt::PointingHandCursor);
+    QFont buttonFont = formFont;
+    buttonFont.setBold(true);
+    SpeedButton1->setFont(buttonFont);
+    QPalette buttonPalette = SpeedButton1->palette();
+    buttonPalette.setColor(QPalette::ButtonText, navy);
+    SpeedButton1->setPalette(buttonPalette);
+
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setGeometry(164, 14, 53, 57);
+    Image2->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image2->setPixmap(figura(QStringLiteral(":/errors/images/icone_erro.svg"), QSize(48, 49)));
+
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setGeometry(159, 71, 305, 90);
+    Memo1->setReadOnly(true);
+    Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette memoPalette = Memo1->palette();
+    memoPalette.setColor(QPalette::Text, navy);
+    memoPalette.setColor(QPalette::Base, Qt::white);
+    Memo1->setPalette(memoPalette);
+    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
+    Fechar1->setObjectName(QStringLiteral("Fechar1"));
+    // Enter closes the dialog while the message box has the focus, as the
+    // menu's shortcut; Return and the keypad's Enter both count.
+    Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
+    Fechar1->setShortcutContext(Qt::WidgetShortcut);
+    PopupMenu1->addAction(Copiarinformaestcnicas1);
+    PopupMenu1->addAction(Fechar1);
+    Memo1->addAction(Fechar1);
+
+    setFocusProxy(Memo1);
+    Memo1->setFocus();
+
+    connect(SpeedButton1, &QToolButton::clicked, this,
+            frame::guarded(this, &TF_Erro::SpeedButton1Click, SpeedButton1));
+    connect(Fechar1, &QAction::triggered, this,
+            frame::guarded(this, &TF_Erro::SpeedButton1Click, Fechar1));
+    connect(Copiarinformaestcnicas1, &QAction::triggered, this,
+            frame::guarded(this, &TF_Erro::Copiarinformaestcnicas1Click, Copiarinformaestcnicas1));
+    connect(Memo1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(Memo1->viewport()->mapToGlobal(pos)); });
+}
+
+TF_Erro::~TF_Erro()
+{
+    if (F_Erro == this)
+        F_Erro = nullptr;
+}
+
+QString TF_Erro::messageOf(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
+        return dbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+void TF_Erro::showEvent(QShowEvent *event)
+{
+    if (QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    QDialog::showEvent(event);
+}
+
+void TF_Erro::Translate(QObject *sender, const std::exception &e)
+{
+    Q_UNUSED(sender);
+    const QString message = messageOf(e);
+    if (message.contains(QLatin1String("CTB_ONLINE"), Qt::CaseSensitive)) {
+        const QStringList failures = processaInconsistencias();
+        if (!failures.isEmpty())
+            exibe(message, failures);
+        return;
+    }
+    exibe(message, {});
+}
+
+// The accounting path: the server records why the posting failed, the list
+// shows the records, and the server clears them again. Releasing the list and
+// clearing run whatever happened before them. Failures of these steps are
+// collected rather than thrown, so that the posting error that brought us here
+// is still reported (see exibe()); an empty result means all went well.
+QStringList TF_Erro::processaInconsistencias()
+{
+    QStringList failures;
+    const auto collect = [&failures](const std::exception &failure) {
+        failures.append(messageOf(failure));
+    };
+
+    try {
+        executa(gravaInconsistenciaSql());
+    } catch (const frame::Abort &) {
+        throw;
+    } catch (const std::exception &failure) {
+        collect(failure);
+        return failures;
+    }
+
+    frame::LibraryApplication &application = frame::LibraryApplication::instance();
+    TF_ProcessarContabilizacaoInconsistencia *form = nullptr;
+    try {
+        form = new TF_ProcessarContabilizacaoInconsistencia();
+        application.own(form);
+        F_ProcessarContabilizacaoInconsistencia = form;
+        form->Q_Inconsistencia->close();
+        form->Q_Inconsistencia->open();
+        if (form->Q_Inconsistencia->recordCount() > 0)
+            form->exec();
+    } catch (const frame::Abort &) {
+    } catch (const std::exception &failure) {
+        collect(failure);
+    }
+
+    if (form) {
+        application.release(form);
+        if (F_ProcessarContabilizacaoInconsistencia == form)
+            F_ProcessarContabilizacaoInconsistencia = nullptr;
+    }
+    try {
+        executa(zeraInconsistenciaSql());
+    } catch (const std::exception &failure) {
+        collect(failure);
+    }
+    return failures;
+}
+
+// Shows an error in the dialog. When reporting fails itself (the translation
+// query, or a step of the accounting path listed in `failures`), the error that
+// started it all is never lost: the dialog shows its translation, or its raw
+// text when the translation cannot be had, followed by an empty line and the
+// raw text of each failure; the technical message holds the raw text of the
+// first error followed the same way by the failures.
+void TF_Erro::exibe(const QString &message, QStringList failures)
+{
+    QString shown;
+    try {
+        db::Query query(QStringLiteral("Data_Base"));
+        query.setSql(
+            {QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual")});
+        query.paramByName(QStringLiteral("1")).setAsString(message);
+        query.open();
+        shown = query.fieldByName(QStringLiteral("mensagem")).asString();
+    } catch (const frame::Abort &) {
+        throw;
+    } catch (const std::exception &failure) {
+        failures.append(messageOf(failure));
+        shown = message;
+    }
+
+    QStringList memoLines = linhas(shown);
+    QString technical = message;
+    for (const QString &failure : std::as_const(failures)) {
+        memoLines << QString() << linhas(failure);
+        technical += CrLf + CrLf + failure;
+    }
+    sMensagemTecnica = technical;
+    Memo1->setPlainText(memoLines.join(QLatin1Char('\n')));
+    Memo1->moveCursor(QTextCursor::Start);
+    Memo1->setFocus();
+    exec();
+}
+
+void TF_Erro::SpeedButton1Click(QObject *sender)
+{
+    Q_UNUSED(sender);
+    done(QDialog::Accepted);
+}
+
+void TF_Erro::Copiarinformaestcnicas1Click(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const QStringList lista{
+        QStringLiteral("****** Mensagem Exibida ******"),
+        linhas(Memo1->toPlainText()).join(CrLf),
+        QString(),
+        QStringLiteral("****** Mensagem Técnica ******"),
+        sMensagemTecnica,
+    };
+    QString text;
+    for (const QString &line : lista)
+        text += line + CrLf;
+    QGuiApplication::clipboard()->setText(text);
+}

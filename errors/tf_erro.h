@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+#include <exception>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+
+// The application-wide error dialog. Translate() is the library's exception
+// handler: accounting posting errors (marker "CTB_ONLINE") show the server's
+// inconsistency list, every other error is translated by the server and shown
+// here, with the raw text kept for the clipboard.
+class TF_Erro : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Erro(QWidget *owner = nullptr);
+    ~TF_Erro() override;
+
+    QLabel *Image1;
+    QToolButton *SpeedButton1;
+    QLabel *Image2;
+    QPlainTextEdit *Memo1;
+    QMenu *PopupMenu1;
+    QAction *Copiarinformaestcnicas1;
+    QAction *Fechar1;
+
+    // The raw message of the last error the dialog showed.
+    QString sMensagemTecnica;
+
+    void Translate(QObject *sender, const std::exception &e);
+    void SpeedButton1Click(QObject *sender);
+    void Copiarinformaestcnicas1Click(QObject *sender);
+
+    // The text of an exception as the server gave it: a database error's
+    // message without the layer's context line, what() of anything else.
+    static QString messageOf(const std::exception &e);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QStringList processaInconsistencias();
+    void exibe(const QString &message, QStringList failures);
+};
+
+// The instance created at library load, named after its component name.
+extern TF_Erro *F_Erro;
