@@ -1,0 +1,102 @@
+#include "searchsql.h"
+
+namespace search {
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+QString quoteLiteral(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString Predicado(const QString &operador, const QString &valor)
+{
+    const QString value = valor.trimmed();
+    const QChar percent = QLatin1Char('%');
+    if (operador == QLatin1String("Iniciado"))
+        return QLatin1String("LIKE ") + quoteLiteral(value + percent) + QLatin1Char(' ');
+    if (operador == QLatin1String("Finalizado"))
+        return QLatin1String("LIKE ") + quoteLiteral(percent + value) + QLatin1Char(' ');
+    if (operador == QLatin1String("Contendo"))
+        return QLatin1String("LIKE ") + quoteLiteral(percent + value + percent) + QLatin1Char(' ');
+    return operador + QLatin1Char(' ') + quoteLiteral(value) + QLatin1Char(' ');
+}
+
+QString filterLine(const QString &column, CaseMode mode, const QString &operador,
+                   const QString &word)
+{
+    QString expression = quoteIdentifier(column);
+    QString value = word;
+    switch (mode) {
+    case CaseMode::Upper:
+        expression = QLatin1String("Upper(") + expression + QLatin1Char(')');
+        value = word.toUpper();
+        break;
+    case CaseMode::Lower:
+        expression = QLatin1String("Lower(") + expression + QLatin1Char(')');
+        value = word.toLower();
+        break;
+    case CaseMode::Identical:
+        break;
+    }
+    return QLatin1String("WHERE ") + expression + QLatin1Char(' ') + Predicado(operador, value);
+}
+
+QString orderLine(const QString &column)
+{
+    return QLatin1String("ORDER BY ") + quoteIdentifier(column);
+}
+
+QStringList wrapStatement(const QString &head, const QString &sql, const QString &tail,
+                          const QString &orderField)
+{
+    QStringList lines{head, sql, tail, QString(whereMarker), QString(orderByMarker)};
+    if (!orderField.isEmpty())
+        lines << orderLine(orderField.trimmed());
+    return lines;
+}
+
+int markerLine(const QStringList &lines, QLatin1StringView marker)
+{
+    for (int i = int(lines.size()) - 1; i >= 0; --i) {
+        if (lines.at(i).contains(marker))
+            return i;
+    }
+    return -1;
+}
+
+QStringList withFilter(const QStringList &lines, const QString &filter)
+{
+    QStringList result = lines;
+    int where = markerLine(result, whereMarker);
+    const int orderBy = markerLine(result, orderByMarker);
+    if (where < 0) {
+        // The dialogs always write both markers; a text without the WHERE
+        // marker gets it just above the ordering (or at the end).
+        where = orderBy < 0 ? int(result.size()) : orderBy;
+    } else if (orderBy > where) {
+        result.remove(where, orderBy - where);
+    }
+    result.insert(where, QString(whereMarker));
+    result.insert(where + 1, filter);
+    return result;
+}
+
+QStringList withOrder(const QStringList &lines, const QString &column)
+{
+    QStringList result = lines;
+    const int orderBy = markerLine(result, orderByMarker);
+    if (orderBy >= 0)
+        result.remove(orderBy, result.size() - orderBy);
+    result << QString(orderByMarker) << orderLine(column);
+    return result;
+}
+
+} // namespace search
