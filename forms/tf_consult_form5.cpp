@@ -1,0 +1,83 @@
+#include "tf_consult_form5.h"
+
+#include "abort.h"
+#include "dbgrid.h"
+#include "exitvalidator.h"
+#include "formstyle.h"
+#include "guard.h"
+#include "printdialog.h"
+#include "query.h"
+#include "speedbutton.h"
+#include "titlesort.h"
+#include "toolbarpanel.h"
+#include "waitcursor.h"
+
+namespace {
+
+SpeedButton *makeButton(ToolBarPanel *panel, const char *name, const QString &caption,
+                        const QString &hint, const char *glyph)
+{
+    auto *button = new SpeedButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(forms::glyph(QLatin1String(glyph)));
+    panel->addToToolBar(button);
+    return button;
+}
+
+} // namespace
+
+TF_Consult_Form5::TF_Consult_Form5(QWidget *owner) : TF_Consult_Form5(owner, DerivedFormCreate())
+{
+    FormCreate(this);
+}
+
+TF_Consult_Form5::TF_Consult_Form5(QWidget *owner, DerivedFormCreate)
+    : TF_Single_Form5(owner, DerivedFormCreate())
+{
+    setObjectName(QStringLiteral("F_Consult_Form5"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
+    B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+
+    ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
+    B_Localiza = makeButton(Panel_ToolBar, "B_Localiza", QStringLiteral("&Localizar"),
+                            QStringLiteral("Localiza um registro"), "localizar");
+    b_detalhe = makeButton(Panel_ToolBar, "b_detalhe", QStringLiteral("&Detalhes"),
+                           QStringLiteral("Exibir detalhes do item selecionado"), "detalhe");
+    b_imprime = makeButton(Panel_ToolBar, "b_imprime", QStringLiteral("&Imprime"),
+                           QStringLiteral("Imprimir os dados da consulta"), "imprime");
+    b_grafico = makeButton(Panel_ToolBar, "b_grafico", QStringLiteral("&Gráfico"),
+                           QStringLiteral("Exibir o gráfico da consulta"), "grafico");
+    b_grafico->setVisible(false);
+    B_Localiza->setOnClick(this, &TF_Consult_Form5::B_LocalizaClick);
+
+    PrintDialog1 = new PrintDialog(this);
+    PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+}
+
+TF_Consult_Form5::~TF_Consult_Form5() = default;
+
+void TF_Consult_Form5::B_LocalizaClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (!exitValidator()->leaveActiveControl())
+        frame::abort();
+}
+
+void TF_Consult_Form5::CliqueTitulo(TDBGrid *grid, int column)
+{
+    const frame::WaitCursor wait;
+    db::Query *query = grid->dataSource();
+    if (!query)
+        return;
+    const QString name = grid->fieldName(column);
+    query->setSql(TitleSort::orderedBy(query->sql(), name));
+    query->open();
+}
+
+void TF_Consult_Form5::connectTitleClick(TDBGrid *grid)
+{
+    connect(grid, &TDBGrid::titleClick, this,
+            [this, grid](int column) { frame::guard(grid, [&] { CliqueTitulo(grid, column); }); });
+}

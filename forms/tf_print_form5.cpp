@@ -1,0 +1,221 @@
+#include "tf_print_form5.h"
+
+#include "abort.h"
+#include "dialogs.h"
+#include "enterkeyrule.h"
+#include "exitvalidator.h"
+#include "formstyle.h"
+#include "guard.h"
+#include "keypreview.h"
+#include "printdialog.h"
+#include "printformlang.h"
+#include "report.h"
+#include "toolbarpanel.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPalette>
+
+TF_Print_Form5 *F_Print_Form5 = nullptr;
+
+namespace {
+
+SpeedButton *makeButton(ToolBarPanel *panel, const char *name, const QString &caption,
+                        const QString &hint, const char *glyph)
+{
+    auto *button = new SpeedButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(forms::glyph(QLatin1String(glyph)));
+    panel->addToToolBar(button);
+    return button;
+}
+
+} // namespace
+
+TF_Print_Form5::TF_Print_Form5(QWidget *owner) : TF_Print_Form5(owner, DerivedFormCreate())
+{
+    FormCreate(this);
+}
+
+TF_Print_Form5::TF_Print_Form5(QWidget *owner, DerivedFormCreate)
+    : QDialog(owner), m_exitValidator(new ExitValidator(this))
+{
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(481, 199);
+    setFont(forms::windowFont());
+    QPalette black = palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    setPalette(black);
+
+    Panel_ToolBar = new ToolBarPanel(this);
+    Bevel_Panel = Panel_ToolBar->Bevel_Panel;
+    Panel_TopToolBar = Panel_ToolBar->Panel_TopToolBar;
+    ToolBar1 = Panel_ToolBar->ToolBar1;
+    B_Visualiza = makeButton(Panel_ToolBar, "B_Visualiza", QStringLiteral("&Visualiza"),
+                             QStringLiteral("Exibir o relatório em vídeo"), "visualiza");
+    B_Imprime = makeButton(Panel_ToolBar, "B_Imprime", QStringLiteral("&Imprime"),
+                           QStringLiteral("Imprimir o relatório"), "imprime");
+    B_Exportar = makeButton(Panel_ToolBar, "B_Exportar", QStringLiteral("E&xportar"),
+                            QStringLiteral("Exportar"), "exportar");
+    B_Envia = makeButton(Panel_ToolBar, "B_Envia", QStringLiteral("&Envia"),
+                         QStringLiteral("Enviar E-mail"), "envia");
+    B_Sair = makeButton(Panel_ToolBar, "B_Sair", QStringLiteral("&Sair"),
+                        QStringLiteral("Fechar a janela"), "sair");
+    ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
+    B_Exportar->setVisible(false);
+    B_Envia->setVisible(false);
+    B_Visualiza->setOnClick(this, &TF_Print_Form5::B_VisualizaClick);
+    B_Imprime->setOnClick(this, &TF_Print_Form5::B_ImprimeClick);
+    B_Sair->setOnClick(this, &TF_Print_Form5::B_SairClick);
+
+    PrintDialog1 = new PrintDialog(this);
+    PrintDialog1->setObjectName(QStringLiteral("PrintDialog1"));
+    PrintDialog1->setPageNumbers(true);
+
+    siLang_F_Print_Form5 = new PrintFormLang(this);
+
+    new KeyPreview(this, [this](QKeyEvent *event) {
+        if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+            return false;
+        QChar key(13);
+        frame::guard(this, [&] { FormKeyPress(this, key); });
+        return key.isNull();
+    });
+}
+
+TF_Print_Form5::~TF_Print_Form5()
+{
+    if (F_Print_Form5 == this)
+        F_Print_Form5 = nullptr;
+}
+
+void TF_Print_Form5::FormCreate(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_created)
+        return;
+    m_created = true;
+    QCoreApplication::processEvents();
+
+    EventoVisualizaFilho = B_Visualiza->onClick();
+    EventoImprimeFilho = B_Imprime->onClick();
+    B_Visualiza->setOnClick(this, &TF_Print_Form5::ExecutaVisualizaFilho);
+    B_Imprime->setOnClick(this, &TF_Print_Form5::ExecutaImprimeFilho);
+    BotaoClicado = false;
+
+    // A derived form's own caption is not the print form's to translate.
+    if (windowTitle() != QLatin1String("Relatorio"))
+        siLang_F_Print_Form5->removeCaption(objectName());
+    siLang_F_Print_Form5->link();
+}
+
+void TF_Print_Form5::FormKeyPress(QObject *sender, QChar &Key)
+{
+    Q_UNUSED(sender);
+    forms::applyEnterKeyRule(this, Key);
+}
+
+void TF_Print_Form5::FormShow(QObject *sender)
+{
+    Q_UNUSED(sender);
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+}
+
+void TF_Print_Form5::B_ImprimeClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+}
+
+void TF_Print_Form5::B_SairClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    close();
+}
+
+void TF_Print_Form5::ToolButton6Click(QObject *sender)
+{
+    Q_UNUSED(sender);
+    close();
+}
+
+void TF_Print_Form5::B_ConfiguraClick(QObject *sender)
+{
+    Q_UNUSED(sender);
+    PrintDialog1->Execute();
+}
+
+void TF_Print_Form5::ExecutaVisualizaFilho(QObject *sender)
+{
+    executaFilho(EventoVisualizaFilho, sender);
+}
+
+void TF_Print_Form5::ExecutaImprimeFilho(QObject *sender)
+{
+    executaFilho(EventoImprimeFilho, sender);
+}
+
+void TF_Print_Form5::executaFilho(const SpeedButton::NotifyEvent &handler, QObject *sender)
+{
+    if (!m_exitValidator->leaveActiveControl())
+        frame::abort();
+    if (BotaoClicado)
+        frame::abort();
+    BotaoClicado = true;
+    struct Clear
+    {
+        bool &flag;
+        ~Clear() { flag = false; }
+    } clear{BotaoClicado};
+    if (handler)
+        handler(sender);
+}
+
+void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
+{
+    if (QFileInfo::exists(caminho)) {
+        const auto answer = frame::dialogs().messageBox(
+            this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
+            QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo "
+                           "existente?"),
+            frame::Dialogs::Icon::Warning, frame::Dialogs::Yes | frame::Dialogs::No,
+            frame::Dialogs::Yes);
+        if (answer != frame::Dialogs::Yes)
+            return;
+    }
+    ppRelatorio->setDeviceType(report::Report::deviceTypeFromName(QStringLiteral("PDFFile")));
+    ppRelatorio->setOutputFileName(caminho);
+    ppRelatorio->setShowPrintDialog(false);
+    ppRelatorio->print();
+    frame::dialogs().messageBox(
+        this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
+        QStringLiteral("Relatório exportado com sucesso"), frame::Dialogs::Icon::Information,
+        frame::Dialogs::Ok, frame::Dialogs::Ok);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent *event)
+{
+    if (!m_created)
+        FormCreate(this);
+    QDialog::showEvent(event);
+    frame::guard(this, [this] { FormShow(this); });
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
+{
+    // Esc is no command of this form.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

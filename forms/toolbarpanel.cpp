@@ -1,0 +1,85 @@
+#include "toolbarpanel.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QResizeEvent>
+
+namespace {
+
+void paintWhite(QWidget *widget)
+{
+    QPalette white = widget->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(white);
+    widget->setAutoFillBackground(true);
+}
+
+constexpr int PanelHeight = 37;
+constexpr int StripHeight = 5;
+constexpr int ToolBarHeight = 30;
+constexpr int BevelHeight = 3;
+
+} // namespace
+
+ToolBarPanel::ToolBarPanel(QWidget *form)
+    : QFrame(form), Bevel_Panel(new QFrame(this)), Panel_TopToolBar(new QFrame(this)),
+      ToolBar1(new QWidget(this)), m_buttons(new QHBoxLayout(ToolBar1))
+{
+    setObjectName(QStringLiteral("Panel_ToolBar"));
+    setFrameShape(QFrame::NoFrame);
+    paintWhite(this);
+
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFrameShape(QFrame::NoFrame);
+    paintWhite(Panel_TopToolBar);
+
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    paintWhite(ToolBar1);
+    m_buttons->setContentsMargins(0, 2, 0, 2);
+    m_buttons->setSpacing(0);
+    m_buttons->addStretch(1);
+
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    Bevel_Panel->setLineWidth(1);
+    Bevel_Panel->raise();
+
+    setGeometry(0, 0, form->width(), PanelHeight);
+    form->installEventFilter(this);
+}
+
+void ToolBarPanel::addToToolBar(QWidget *control)
+{
+    control->setParent(ToolBar1);
+    m_buttons->insertWidget(m_buttons->count() - 1, control);
+    Bevel_Panel->raise();
+}
+
+QWidget *ToolBarPanel::addDivider(const QString &name)
+{
+    auto *divider = new QFrame;
+    divider->setObjectName(name);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedSize(8, 26);
+    addToToolBar(divider);
+    return divider;
+}
+
+bool ToolBarPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == parent() && event->type() == QEvent::Resize)
+        setGeometry(0, 0, static_cast<QResizeEvent *>(event)->size().width(), PanelHeight);
+    return QFrame::eventFilter(watched, event);
+}
+
+void ToolBarPanel::resizeEvent(QResizeEvent *event)
+{
+    const int width = event->size().width();
+    Panel_TopToolBar->setGeometry(0, 0, width, StripHeight);
+    ToolBar1->setGeometry(0, StripHeight, width, ToolBarHeight);
+    Bevel_Panel->setGeometry(0, PanelHeight - BevelHeight, width, BevelHeight);
+    QFrame::resizeEvent(event);
+}

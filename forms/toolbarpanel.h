@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QFrame>
+
+class QHBoxLayout;
+
+// The white strip across the top of the library's forms, kept as wide as its
+// form: Panel_ToolBar (37 high, no bevel) holding the bottom line Bevel_Panel
+// (3 high), the white top strip Panel_TopToolBar (5 high) and the button row
+// ToolBar1 (30 high, below the strip) whose buttons line up from the left.
+class ToolBarPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ToolBarPanel(QWidget *form);
+
+    QFrame *Bevel_Panel;
+    QFrame *Panel_TopToolBar;
+    QWidget *ToolBar1;
+
+    // Appends a control to the right end of ToolBar1.
+    void addToToolBar(QWidget *control);
+    // Appends a divider 8 wide, named `name`.
+    QWidget *addDivider(const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QHBoxLayout *m_buttons;
+};
