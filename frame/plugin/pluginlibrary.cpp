@@ -1,0 +1,116 @@
+#include "pluginlibrary.h"
+
+#include "datamodule_library.h"
+#include "dialogs.h"
+#include "field.h"
+#include "libraryapplication.h"
+#include "regionalsettings.h"
+#include "tf_erro.h"
+#include "tf_pesquisaglobal.h"
+#include "tf_pesquisaglobal2.h"
+#include "tf_pesquisaglobal5.h"
+#include "tf_pesquisaglobal5report.h"
+#include "tf_rsumarioinventariofisico.h"
+#include "u_korva.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+namespace plugin {
+
+namespace {
+
+bool started = false;
+// The data module is no window; the library holds it here in place of the
+// application object.
+std::unique_ptr<TDataModule_Library> dataModule;
+
+template <class Dialog> void create(Dialog *&reference)
+{
+    reference = new Dialog(nullptr);
+    frame::LibraryApplication::instance().own(reference);
+}
+
+template <class Object> void free(Object *&reference)
+{
+    Object *object = reference;
+    if (!object)
+        return;
+    reference = nullptr;
+    delete object;
+}
+
+} // namespace
+
+bool isStarted()
+{
+    return started;
+}
+
+void startUp()
+{
+    if (started)
+        return;
+    frame::LibraryApplication::instance().ensureGuiApplication();
+    create(F_PesquisaGlobal);
+    create(F_PesquisaGlobal2);
+    create(F_PesquisaGlobal5);
+    create(F_PesquisaGlobal5Report);
+    create(F_Erro);
+    dataModule = std::make_unique<TDataModule_Library>();
+    DataModule_Library = dataModule.get();
+
+    report::RegionalSettings settings = report::RegionalSettings::current();
+    settings.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    report::RegionalSettings::setCurrent(settings);
+    started = true;
+}
+
+bool clocksAgree(const QDateTime &server, const QDateTime &local)
+{
+    const double s = db::toDayNumber(server);
+    const double l = db::toDayNumber(local);
+    // Compared at the millisecond, so that exactly three hours passes.
+    const double tolerance = 0.125 + 0.5 / 86400000.0;
+    return !(s - tolerance > l || s + tolerance < l);
+}
+
+void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
+{
+    if (!modal) {
+        form->show();
+        return;
+    }
+    QPointer<TF_RSumarioInventarioFisico> guard(form);
+    struct Free
+    {
+        QPointer<TF_RSumarioInventarioFisico> &form;
+        ~Free()
+        {
+            if (form)
+                frame::LibraryApplication::instance().release(form);
+        }
+    } free{guard};
+    if (!clocksAgree(DataServidor(), QDateTime::currentDateTime())) {
+        frame::showWarning(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    form->exec();
+}
+
+void finish()
+{
+    free(F_PesquisaGlobal);
+    free(F_PesquisaGlobal2);
+    free(F_PesquisaGlobal5);
+    free(F_PesquisaGlobal5Report);
+    free(F_Erro);
+    if (dataModule) {
+        DataModule_Library = nullptr;
+        dataModule.reset();
+    }
+}
+
+} // namespace plugin

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+
+class TF_RSumarioInventarioFisico;
+
+// The plug-in's life between load and unload: the long-lived objects made at
+// start-up and freed by LibExit, and the display of the report form.
+namespace plugin {
+
+// Makes the search dialogs, the error dialog and the data module, in this
+// order, and sets the short date format; needs a QApplication (made here when
+// the host has none). Runs once; later calls do nothing.
+void startUp();
+bool isStarted();
+
+// Shows the form modeless (and returns at once) or modal, after checking the
+// server's clock against the local one: more than three hours apart either
+// way gives a warning and frees the form unshown.
+void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal);
+
+// True when the clocks are within 0.125 day of each other (exactly three hours
+// passes).
+bool clocksAgree(const QDateTime &server, const QDateTime &local);
+
+// Frees the long-lived objects in creation order; a second call frees nothing.
+void finish();
+
+} // namespace plugin

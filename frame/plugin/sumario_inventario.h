@@ -1,0 +1,49 @@
+/*
+** sumario_inventario.h: the physical inventory summary plug-in, for hosts.
+**
+** A host loads libsumario_inventario.so on its user-interface thread and
+** calls, in this order:
+**
+**   DBSync(0, handle, 0);                      once it has written the
+**                                              session parameter rows
+**   Ex_F_RSumarioInventarioFisico(0, modal);   as often as needed
+**   LibExit();                                 once, before unloading
+**
+** `handle` is the host's open native connection of the configured driver: for
+** the SQLite server stand-in, the host's `sqlite3 *` with the server
+** extension loaded. The library adopts it and never closes it.
+**
+** The arguments marked unused are never read; pass anything.
+**
+** Errors: an error raised inside an export (not inside an event of one of
+** the library's windows) leaves the export as a C++ exception derived from
+** std::exception (database errors as a std::runtime_error subclass); a C++
+** host catches std::exception around each call. Errors inside window events
+** are shown by the library itself.
+**
+** Windows need a QApplication. When the host has none at load, the library's
+** long-lived windows are made at the first export instead, in the same
+** order, on a QApplication the library creates and owns.
+*/
+#ifndef SUMARIO_INVENTARIO_H
+#define SUMARIO_INVENTARIO_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void DBSync(intptr_t unused1, void *databaseHandle, intptr_t unused3);
+void Ex_F_RSumarioInventarioFisico(intptr_t unused, unsigned char modal);
+void LibExit(void);
+
+typedef void (*DBSyncFunction)(intptr_t, void *, intptr_t);
+typedef void (*ExFRSumarioInventarioFisicoFunction)(intptr_t, unsigned char);
+typedef void (*LibExitFunction)(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

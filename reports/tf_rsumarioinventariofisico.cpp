@@ -1,0 +1,390 @@
+#include "tf_rsumarioinventariofisico.h"
+
+#include "abort.h"
+#include "dialogs.h"
+#include "exitvalidator.h"
+#include "guard.h"
+#include "libraryapplication.h"
+#include "query.h"
+#include "report.h"
+#include "sumarioinventariorelatorio.h"
+#include "tf_pesquisaglobal5.h"
+#include "u_korva.h"
+#include "u_preview.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <stdexcept>
+
+TF_RSumarioInventarioFisico *F_RSumarioInventarioFisico = nullptr;
+
+namespace {
+
+const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
+const QString kTabelaPreco = QStringLiteral("KORVA_VEN.TABELA_PRECO");
+
+// A value as the form shows it in an edit: whole numbers without decimals.
+QString textOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::Double) {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+    }
+    return value.toString();
+}
+
+// The text of a number field, converted as the library converts typed text;
+// anything else is an error for the application-wide handler.
+double toNumber(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        throw std::runtime_error(
+            QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+    return value;
+}
+
+QLabel *label(QWidget *parent, const QString &name, const QString &text, int left, int top,
+              bool bold = false, Qt::Alignment align = Qt::AlignLeft)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    if (bold) {
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
+        l->setPalette(p);
+    }
+    l->adjustSize();
+    l->move(left, top);
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
+
+QToolButton *lookupButton(QWidget *parent, const QString &name, int left, int top, int width,
+                          int height)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setAutoRaise(true);
+    b->setIcon(QIcon(QStringLiteral(":/forms/glyphs/localizar.svg")));
+    b->setIconSize(QSize(width - 4, height - 4));
+    b->setGeometry(left, top, width, height);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
+    : TF_Print_Form5(owner, DerivedFormCreate())
+    , Relatorio(new SumarioInventarioRelatorio(this))
+    , Q_Relatorio(Relatorio->Q_Relatorio)
+    , Q_Inventario(Relatorio->Q_Inventario)
+    , Q_Caixas(Relatorio->Q_Caixas)
+{
+    F_RSumarioInventarioFisico = this;
+    setObjectName(QStringLiteral("F_RSumarioInventarioFisico"));
+    setWindowTitle(QStringLiteral("Relatório - Sumário de Inventário"));
+    setFixedSize(611, 350);
+
+    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Inventário"), 115, 78);
+    edtInventario = new QLineEdit(this);
+    edtInventario->setObjectName(QStringLiteral("edtInventario"));
+    edtInventario->setGeometry(168, 74, 88, 21);
+    bPsqInventario = lookupButton(this, QStringLiteral("bPsqInventario"), 255, 73, 20, 20);
+
+    lbl1 = label(this, QStringLiteral("lbl1"), QStringLiteral("Almoxarifado"), 104, 101, false,
+                 Qt::AlignRight);
+    lblAlmoxarifado = label(this, QStringLiteral("lblAlmoxarifado"), QStringLiteral("Almoxarifado"),
+                            169, 101, true);
+    lbl2 = label(this, QStringLiteral("lbl2"), QStringLiteral("Data"), 141, 120, false,
+                 Qt::AlignRight);
+    lblData = label(this, QStringLiteral("lblData"), QStringLiteral("Data"), 169, 120, true);
+    Label6 = label(this, QStringLiteral("Label6"), QStringLiteral("Valor Unitário Baseado em"), 40,
+                   146, false, Qt::AlignRight);
+
+    RadioGroup1 = new QWidget(this);
+    RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
+    RadioGroup1->setGeometry(161, 140, 148, 94);
+    auto *items = new QVBoxLayout(RadioGroup1);
+    items->setContentsMargins(0, 0, 0, 0);
+    items->setSpacing(0);
+    m_items = new QButtonGroup(this);
+    const QStringList captions{QStringLiteral("Custo Produto"),
+                               QStringLiteral("Custo Médio Ponderado"),
+                               QStringLiteral("Tabela Preço Estoque"),
+                               QStringLiteral("Última Entrada"), QStringLiteral("Não Listar")};
+    for (int i = 0; i < captions.size(); ++i) {
+        auto *item = new QRadioButton(captions[i], RadioGroup1);
+        item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));
+        item->setFocusPolicy(Qt::ClickFocus);
+        items->addWidget(item);
+        m_items->addButton(item, i);
+    }
+    m_items->button(4)->setChecked(true);
+
+    Ed_TabelaPreco = new QLineEdit(this);
+    Ed_TabelaPreco->setObjectName(QStringLiteral("Ed_TabelaPreco"));
+    Ed_TabelaPreco->setGeometry(309, 176, 79, 21);
+    Btn_TabelaPreco = lookupButton(this, QStringLiteral("Btn_TabelaPreco"), 387, 175, 22, 21);
+    L_DescricaoTabela = label(this, QStringLiteral("L_DescricaoTabela"), QStringLiteral("<Todos>"),
+                              411, 179, true);
+    L_DescricaoTabela->setFixedWidth(243);
+    Ed_TabelaPreco->hide();
+    Btn_TabelaPreco->hide();
+    L_DescricaoTabela->hide();
+
+    cbCaixas = new QCheckBox(QStringLiteral("Exibir detalhes das etiquetas lidas"), this);
+    cbCaixas->setObjectName(QStringLiteral("cbCaixas"));
+    cbCaixas->setGeometry(169, 261, 214, 17);
+
+    setTabOrder(edtInventario, Ed_TabelaPreco);
+    setTabOrder(Ed_TabelaPreco, cbCaixas);
+
+    Relatorio->caixasMarcadas = [this] { return cbCaixas->isChecked(); };
+
+    edtInventario->installEventFilter(this);
+    Ed_TabelaPreco->installEventFilter(this);
+    connect(bPsqInventario, &QToolButton::clicked, this,
+            frame::guarded(this, &TF_RSumarioInventarioFisico::bPsqInventarioClick, bPsqInventario));
+    connect(Btn_TabelaPreco, &QToolButton::clicked, this,
+            frame::guarded(this, &TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick,
+                           Btn_TabelaPreco));
+    connect(m_items, &QButtonGroup::idClicked, this,
+            frame::guarded(this, &TF_RSumarioInventarioFisico::RadioGroup1Click, RadioGroup1));
+    exitValidator()->setExitHandler(edtInventario, this,
+                                    &TF_RSumarioInventarioFisico::edtInventarioExit);
+    exitValidator()->setExitHandler(Ed_TabelaPreco, this,
+                                    &TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit);
+    B_Visualiza->setOnClick(this, &TF_RSumarioInventarioFisico::VisualizaImprime);
+    B_Imprime->setOnClick(this, &TF_RSumarioInventarioFisico::VisualizaImprime);
+    edtInventario->setFocus();
+    FormCreate(this);
+}
+
+TF_RSumarioInventarioFisico::~TF_RSumarioInventarioFisico()
+{
+    if (F_RSumarioInventarioFisico == this)
+        F_RSumarioInventarioFisico = nullptr;
+}
+
+int TF_RSumarioInventarioFisico::itemIndex() const
+{
+    return m_items->checkedId();
+}
+
+void TF_RSumarioInventarioFisico::setItemIndex(int index)
+{
+    if (QAbstractButton *item = m_items->button(index))
+        item->setChecked(true);
+}
+
+bool TF_RSumarioInventarioFisico::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || (watched != edtInventario && watched != Ed_TabelaPreco))
+        return TF_Print_Form5::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    int code = key->key();
+    bool consumed = false;
+    frame::guard(watched, [&] {
+        if (watched == edtInventario) {
+            edtInventarioKeyDown(watched, code, key->modifiers());
+            if (code == 0) {
+                consumed = true;
+                return;
+            }
+            // Characters only: navigation and editing keys carry no text.
+            const QString text = key->text();
+            if (text.size() == 1 && text.front().isPrint()) {
+                QChar ch = text.front();
+                edtInventarioKeyPress(watched, ch);
+                consumed = ch.isNull();
+            }
+        } else {
+            Ed_TabelaPrecoKeyDown(watched, code, key->modifiers());
+            consumed = code == 0;
+        }
+    });
+    return consumed;
+}
+
+void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, QChar &Key)
+{
+    if (!((Key >= QLatin1Char('0') && Key <= QLatin1Char('9')) || Key == QChar(8)))
+        Key = QChar();
+}
+
+void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key,
+                                                       Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F3 && bPsqInventario->isEnabled() && bPsqInventario->isVisible()) {
+        Key = 0;
+        bPsqInventarioClick(nullptr);
+    }
+}
+
+void TF_RSumarioInventarioFisico::edtInventarioExit(QObject *)
+{
+    if (edtInventario->text().trimmed().isEmpty())
+        edtInventario->setText(QStringLiteral("0"));
+    Q_Inventario->close();
+    Relatorio->abreInventario(toNumber(edtInventario->text().trimmed()));
+    lblAlmoxarifado->setText(Q_Inventario->fieldByName(QStringLiteral("almoxarifado")).asString());
+    lblData->setText(Q_Inventario->fieldByName(QStringLiteral("data")).asString());
+    lblAlmoxarifado->adjustSize();
+    lblData->adjustSize();
+}
+
+void TF_RSumarioInventarioFisico::bPsqInventarioClick(QObject *)
+{
+    edtInventario->setFocus();
+    const QVariant chosen = F_PesquisaGlobal5->Open(
+        QStringLiteral("Select /*PRG #8266*/ DATA \"Data\",ID_INVENTARIO \"Código Inventário\", "
+                       "CODIGO_ALMOXARIFADO \"Código Almoxarifado\"   from Korva_Pcp.Inventario I  "
+                       "order by DATA desc"),
+        2, 1, 1, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    edtInventario->setText(textOf(chosen));
+    edtInventarioExit(edtInventario);
+}
+
+void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *)
+{
+    if (itemIndex() != 2) {
+        Ed_TabelaPreco->clear();
+        Ed_TabelaPreco->hide();
+        Btn_TabelaPreco->hide();
+        L_DescricaoTabela->hide();
+        return;
+    }
+    Ed_TabelaPreco->show();
+    Btn_TabelaPreco->show();
+    L_DescricaoTabela->show();
+    if (edtInventario->text().isEmpty()) {
+        frame::showWarning(QStringLiteral("Atenção! Selecione o inventário!"), this);
+        return;
+    }
+    // The company of the inventory held by Q_Inventario. Without a held row
+    // (an inventory number with no inventory) there is no company and so no
+    // default table: the lookups below find nothing and the label shows
+    // "<Nenhuma>".
+    QString empresa;
+    if (Q_Inventario->isActive() && !Q_Inventario->isEmpty())
+        empresa = Q_Inventario->fieldByName(QStringLiteral("codigo_empresa")).asString();
+    nSeq_TabelaPreco = BuscaCampo(QStringLiteral("KORVA_VEN.PARAMETROS"),
+                                  QStringLiteral("tabela_preco_estoque"),
+                                  QStringLiteral("codigo_empresa"), QString(), empresa);
+    if (Ed_TabelaPreco->text().isEmpty()) {
+        Ed_TabelaPreco->setText(textOf(BuscaCampo(kTabelaPreco, QStringLiteral("NUMERO_TABELA"),
+                                                  QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                                                  QString(), nSeq_TabelaPreco)));
+        Ed_TabelaPrecoExit(Ed_TabelaPreco);
+    }
+}
+
+void TF_RSumarioInventarioFisico::Ed_TabelaPrecoKeyDown(QObject *, int &Key,
+                                                        Qt::KeyboardModifiers)
+{
+    if (Key == Qt::Key_F3) {
+        Key = 0;
+        Btn_TabelaPrecoClick(Btn_TabelaPreco);
+    }
+}
+
+void TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick(QObject *)
+{
+    Ed_TabelaPreco->setFocus();
+    const QVariant chosen = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT /*PRG# 6089*/ Numero_Tabela \"Número Tabela\", descricao "
+                       "\"Descrição\" FROM korva_ven.tabela_preco where cancelado = 0"),
+        1, 2, 3, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    Ed_TabelaPreco->setText(textOf(chosen));
+    Ed_TabelaPrecoExit(Ed_TabelaPreco);
+}
+
+void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
+{
+    if (Ed_TabelaPreco->text().isEmpty()) {
+        L_DescricaoTabela->setText(QStringLiteral("<Nenhuma>"));
+        nSeq_TabelaPreco = 0.0;
+        return;
+    }
+    const QString numero = Ed_TabelaPreco->text();
+    L_DescricaoTabela->setText(textOf(BuscaCampo(kTabelaPreco, QStringLiteral("DESCRICAO"),
+                                                 QStringLiteral("NUMERO_TABELA"),
+                                                 QStringLiteral("CANCELADO = 0"), numero)));
+    nSeq_TabelaPreco = BuscaCampo(kTabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                                  QStringLiteral("NUMERO_TABELA"), QStringLiteral("CANCELADO = 0"),
+                                  numero);
+    if (!L_DescricaoTabela->text().isEmpty())
+        return;
+    frame::showError(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"), this);
+    Ed_TabelaPreco->clear();
+    nSeq_TabelaPreco = 0.0;
+    Ed_TabelaPreco->setFocus();
+    frame::abort();
+}
+
+void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
+{
+    if (edtInventario->text().trimmed().isEmpty()) {
+        frame::dialogs().messageBox(this, kAdvertencia,
+                                    QStringLiteral("Informe o inventário para poder continuar!"),
+                                    frame::Dialogs::Icon::Warning, frame::Dialogs::Ok,
+                                    frame::Dialogs::Ok);
+        frame::abort();
+    }
+    if (itemIndex() == 2 && Ed_TabelaPreco->text().isEmpty()) {
+        frame::dialogs().messageBox(this, kAdvertencia, QStringLiteral("Informe a Tabela de Preço!"),
+                                    frame::Dialogs::Icon::Warning, frame::Dialogs::Ok,
+                                    frame::Dialogs::Ok);
+        frame::abort();
+    }
+    const double inventario = toNumber(edtInventario->text().trimmed());
+    const double sequencial = nSeq_TabelaPreco.isNull() ? 0.0 : nSeq_TabelaPreco.toDouble();
+    Relatorio->abreRelatorio(inventario, itemIndex(), sequencial);
+    report::Report *relatorio = Relatorio->layout(itemIndex());
+
+    if (sender == B_Imprime) {
+        relatorio->setDeviceType(report::Report::DeviceType::Printer);
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(relatorio->documentName());
+        if (!frame::dialogs().printSetup(this, printer))
+            return;
+        relatorio->print(printer);
+        return;
+    }
+
+    relatorio->setDeviceType(report::Report::DeviceType::Screen);
+    auto *preview = new TF_Preview(this);
+    F_Preview = preview;
+    struct Release
+    {
+        TF_Preview *preview;
+        db::Query *query;
+        ~Release()
+        {
+            frame::LibraryApplication::instance().release(preview);
+            query->close();
+        }
+    } release{preview, Q_Relatorio};
+    preview->Execute(relatorio);
+}
