@@ -1,0 +1,425 @@
+// bench_report: times the physical inventory summary on the large demo
+// database and compares it with the SQL it needs and with a reference script
+// that draws the same layout with ReportLab.
+//
+//   bench_report [--db FILE] [--inventory N] [--basis N] [--python EXE]
+//                [--script FILE] [--extension FILE] [--keep DIR]
+//
+// The database is generated first when FILE does not exist. The PDF run is a
+// child process of this program (--mode pdf), so that its peak memory is its
+// own.
+
+#include "database.h"
+#include "demodata.h"
+#include "korva_ext.h"
+#include "oracletranslator.h"
+#include "query.h"
+#include "regionalsettings.h"
+#include "report.h"
+#include "sumarioinventariorelatorio.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace {
+
+struct Options
+{
+    QString mode = QStringLiteral("all");
+    QString db = QStringLiteral("out/bench-large.db");
+    int inventory = 5;
+    int basis = 0;
+    QString python = QStringLiteral("/usr/bin/python3");
+    QString script = QStringLiteral(BENCH_SCRIPT_PATH);
+    QString extension = QStringLiteral(BENCH_EXTENSION_PATH);
+    QString out;  // the PDF of --mode pdf
+    QString keep; // directory to keep both PDFs in
+};
+
+const char usage[] =
+    "usage: bench_report [--db FILE] [--inventory N] [--basis 0..3] [--python EXE]\n"
+    "                    [--script FILE] [--extension FILE] [--keep DIR]\n"
+    "Generates the large demo database at FILE when missing (default out/bench-large.db),\n"
+    "then times the report on it with box details on and prints the figures.\n";
+
+// The demo price table the stock valuation uses (number 100).
+constexpr double DemoPriceTable = 11;
+
+double sequencialTabela(int basis)
+{
+    return basis == 2 ? DemoPriceTable : 0;
+}
+
+double seconds(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+QTextStream &out()
+{
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+// A connection as a host makes it: its own handle with the server objects,
+// adopted by the database "Data_Base".
+struct Connection
+{
+    sqlite3 *handle = nullptr;
+    db::Database database;
+
+    explicit Connection(const QString &file)
+    {
+        if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(handle);
+            sqlite3_close_v2(handle);
+            throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
+        }
+        server::registerServer(handle);
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setHandle(handle);
+    }
+    ~Connection()
+    {
+        database.setHandle(nullptr);
+        sqlite3_close_v2(handle);
+    }
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+};
+
+void ensureDatabase(const QString &file)
+{
+    if (QFileInfo::exists(file))
+        return;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    out() << "generating the large demo database " << file << " ..." << Qt::endl;
+    const QString partial = file + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        sqlite3 *handle = nullptr;
+        const int rc = sqlite3_open_v2(partial.toUtf8().constData(), &handle,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(handle, sqlite3_close_v2);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("cannot create " + partial.toStdString());
+        server::registerServer(handle);
+        server::createSchema(handle);
+        server::generateDemo(handle, {server::DemoSize::Large, 1});
+    }
+    if (!QFile::rename(partial, file))
+        throw std::runtime_error("cannot move the database to " + file.toStdString());
+}
+
+qint64 peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// --mode pdf: the whole report to a PDF file, as the report command runs it.
+int runPdf(const Options &options)
+{
+    Connection connection(options.db);
+    SumarioInventarioRelatorio relatorio;
+    relatorio.caixasMarcadas = [] { return true; };
+    QElapsedTimer timer;
+    timer.start();
+    relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
+    report::Report *layout = relatorio.layout(options.basis);
+    layout->exportPdf(options.out);
+    out() << "seconds=" << seconds(timer) << " pages=" << layout->pageCount()
+          << " peak_kb=" << peakResidentKb() << Qt::endl;
+    return 0;
+}
+
+struct Floor
+{
+    double total = 0;
+    double reportQueryOpen = 0;
+    int products = 0;
+    qint64 boxes = 0;
+};
+
+// The SQL the report needs and nothing else: the report query, then the box
+// query once per product, every row fetched and every value read.
+Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options)
+{
+    Floor floor;
+    db::Query *relatorioQuery = relatorio.Q_Relatorio;
+    db::Query *caixas = relatorio.Q_Caixas;
+    QElapsedTimer timer;
+    timer.start();
+    relatorioQuery->close();
+    relatorioQuery->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(options.inventory);
+    relatorioQuery->paramByName(QStringLiteral("p_custo")).setAsInteger(options.basis);
+    relatorioQuery->paramByName(QStringLiteral("p_tabela_preco_estoque"))
+        .setAsFloat(sequencialTabela(options.basis));
+    relatorioQuery->open();
+    floor.reportQueryOpen = seconds(timer);
+    const int produtoColumn =
+        relatorioQuery->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).index();
+    floor.products = relatorioQuery->recordCount();
+    qint64 valuesRead = 0;
+    for (int row = 0; row < floor.products; ++row) {
+        caixas->close();
+        caixas->paramByName(QStringLiteral("ID_INVENTARIO_PRODUTO"))
+            .setAsFloat(relatorioQuery->value(row, produtoColumn).toDouble());
+        caixas->open();
+        for (int box = 0; box < caixas->recordCount(); ++box) {
+            for (int column = 0; column < caixas->fieldCount(); ++column)
+                valuesRead += caixas->value(box, column).isValid() ? 1 : 0;
+        }
+        floor.boxes += caixas->recordCount();
+    }
+    floor.total = seconds(timer);
+    if (valuesRead == 0 && floor.boxes > 0)
+        throw std::runtime_error("the box query gave no values");
+    return floor;
+}
+
+QJsonObject translated(sqlite3 *handle, const db::Query &query)
+{
+    const db::OracleTranslator translator([handle](const QString &name) {
+        return sqlite3_table_column_metadata(handle, nullptr, name.toUtf8().constData(), nullptr,
+                                             nullptr, nullptr, nullptr, nullptr,
+                                             nullptr) == SQLITE_OK;
+    });
+    const db::OracleTranslator::Translation translation = translator.translate(query.sqlText());
+    if (translation.statements.size() != 1 ||
+        !translation.statements.first().fixedBindings.isEmpty())
+        throw std::runtime_error("the report's queries should translate to one plain statement");
+    const db::OracleTranslator::Statement &statement = translation.statements.first();
+    return QJsonObject{
+        {QStringLiteral("sql"), statement.sql},
+        {QStringLiteral("parameters"), QJsonArray::fromStringList(statement.parameterNames)}};
+}
+
+// The translated SQL and the values to bind, for the reference script.
+void writeStatements(const QString &file, sqlite3 *handle, const SumarioInventarioRelatorio &r,
+                     const Options &options)
+{
+    const QJsonObject values{
+        {QStringLiteral("ID_INVENTARIO"), double(options.inventory)},
+        {QStringLiteral("P_CUSTO"), options.basis},
+        {QStringLiteral("P_TABELA_PRECO_ESTOQUE"), sequencialTabela(options.basis)}};
+    const QJsonObject document{{QStringLiteral("relatorio"), translated(handle, *r.Q_Relatorio)},
+                               {QStringLiteral("caixas"), translated(handle, *r.Q_Caixas)},
+                               {QStringLiteral("values"), values}};
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(document).toJson()) < 0)
+        throw std::runtime_error("cannot write " + file.toStdString());
+}
+
+struct ChildRun
+{
+    double seconds = 0;
+    QString output;
+};
+
+ChildRun runChild(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        throw std::runtime_error(QStringLiteral("%1 failed (exit code %2)")
+                                     .arg(program)
+                                     .arg(process.exitCode())
+                                     .toStdString());
+    return {seconds(timer), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+}
+
+// The value of key=value in a child's last line of output.
+QString reported(const QString &output, const QString &key)
+{
+    const QString last = output.split(QLatin1Char('\n')).last();
+    for (const QString &pair : last.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (pair.startsWith(key + QLatin1Char('=')))
+            return pair.mid(key.size() + 1);
+    }
+    throw std::runtime_error(QStringLiteral("no %1 in \"%2\"").arg(key, output).toStdString());
+}
+
+QString row(const QString &label, double value, const QString &unit, const QString &note = {})
+{
+    return QStringLiteral("  %1 %2 %3  %4")
+        .arg(label, -46)
+        .arg(value, 9, 'f', 3)
+        .arg(unit, -2)
+        .arg(note);
+}
+
+QString target(const QString &label, double value, const QString &limit, bool met)
+{
+    return QStringLiteral("  %1 %2  %3  %4")
+        .arg(label, -34)
+        .arg(value, 9, 'f', 2)
+        .arg(limit, -10)
+        .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+}
+
+int runAll(const Options &options)
+{
+    ensureDatabase(options.db);
+    QTemporaryDir scratch;
+    const QString outDir = options.keep.isEmpty() ? scratch.path() : options.keep;
+    QDir().mkpath(outDir);
+    const QString statements = scratch.filePath(QStringLiteral("statements.json"));
+
+    Floor floor;
+    double reportOpen = 0;
+    double firstPage = 0;
+    {
+        Connection connection(options.db);
+        SumarioInventarioRelatorio relatorio;
+        relatorio.caixasMarcadas = [] { return true; };
+        floor = measureFloor(relatorio, options);
+
+        QElapsedTimer timer;
+        timer.start();
+        relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
+        reportOpen = seconds(timer);
+        timer.restart();
+        relatorio.layout(options.basis)->generateNextPage();
+        firstPage = seconds(timer);
+
+        writeStatements(statements, connection.handle, relatorio, options);
+    }
+
+    const QString ownPdf = QDir(outDir).filePath(QStringLiteral("bench-report.pdf"));
+    const ChildRun pdf =
+        runChild(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--mode"), QStringLiteral("pdf"), QStringLiteral("--db"),
+                  options.db, QStringLiteral("--inventory"), QString::number(options.inventory),
+                  QStringLiteral("--basis"), QString::number(options.basis),
+                  QStringLiteral("--out"), ownPdf});
+    const double peakMb = reported(pdf.output, QStringLiteral("peak_kb")).toDouble() / 1024.0;
+    const double pdfInside = reported(pdf.output, QStringLiteral("seconds")).toDouble();
+    const QString pages = reported(pdf.output, QStringLiteral("pages"));
+
+    const QString referencePdf = QDir(outDir).filePath(QStringLiteral("bench-reference.pdf"));
+    const ChildRun reference =
+        runChild(options.python,
+                 {options.script, QStringLiteral("--db"), options.db, QStringLiteral("--extension"),
+                  options.extension, QStringLiteral("--statements"), statements,
+                  QStringLiteral("--out"), referencePdf});
+    const QString referencePages = reported(reference.output, QStringLiteral("pages"));
+
+    const double a = floor.total;
+    const double b = pdf.seconds;
+    const double c = reportOpen + firstPage;
+    const double d = reference.seconds;
+    const QString s = QStringLiteral("s");
+    out() << "Report benchmark: inventory " << options.inventory << ", basis " << options.basis
+          << ", box details on; " << floor.products << " products, " << floor.boxes << " boxes\n\n"
+          << row(QStringLiteral("a  SQL floor (report query + box queries)"), a, s) << '\n'
+          << row(QStringLiteral("   report query open"), floor.reportQueryOpen, s) << '\n'
+          << row(QStringLiteral("b  full report to PDF (own process)"), b, s,
+                 QStringLiteral("%1 pages; %2 s inside").arg(pages).arg(pdfInside, 0, 'f', 3))
+          << '\n'
+          << row(QStringLiteral("c  first page ready (query open + page 1)"), c, s) << '\n'
+          << row(QStringLiteral("   viewer's first page (page 1 after the open)"), firstPage, s)
+          << '\n'
+          << row(QStringLiteral("d  reference script, ReportLab (own process)"), d, s,
+                 QStringLiteral("%1 pages").arg(referencePages))
+          << '\n'
+          << row(QStringLiteral("   peak memory of b"), peakMb, QStringLiteral("MB")) << "\n\n"
+          << target(QStringLiteral("b / a"), b / a, QStringLiteral("<= 2"), b <= 2 * a) << '\n'
+          << target(QStringLiteral("d / b"), d / b, QStringLiteral(">= 3"), d >= 3 * b) << '\n'
+          << target(QStringLiteral("c / report query open"), c / floor.reportQueryOpen,
+                    QStringLiteral("<= 1.2"), c <= 1.2 * floor.reportQueryOpen)
+          << '\n'
+          << target(QStringLiteral("peak memory of b (MB)"), peakMb, QStringLiteral("<= 200"),
+                    peakMb <= 200)
+          << '\n';
+    if (!options.keep.isEmpty())
+        out() << "\nPDFs kept in " << outDir << '\n';
+    out().flush();
+    return 0;
+}
+
+Options parse(const QStringList &arguments)
+{
+    Options options;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &arg = arguments.at(i);
+        if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+            std::fputs(usage, stdout);
+            std::exit(0);
+        }
+        if (i + 1 >= arguments.size())
+            throw std::invalid_argument(arg.toStdString() + " needs a value");
+        const QString value = arguments.at(++i);
+        if (arg == QStringLiteral("--mode"))
+            options.mode = value;
+        else if (arg == QStringLiteral("--db"))
+            options.db = value;
+        else if (arg == QStringLiteral("--inventory"))
+            options.inventory = value.toInt();
+        else if (arg == QStringLiteral("--basis"))
+            options.basis = value.toInt();
+        else if (arg == QStringLiteral("--python"))
+            options.python = value;
+        else if (arg == QStringLiteral("--script"))
+            options.script = value;
+        else if (arg == QStringLiteral("--extension"))
+            options.extension = value;
+        else if (arg == QStringLiteral("--out"))
+            options.out = value;
+        else if (arg == QStringLiteral("--keep"))
+            options.keep = value;
+        else
+            throw std::invalid_argument("unknown argument " + arg.toStdString());
+    }
+    if (options.basis < 0 || options.basis > 3)
+        throw std::invalid_argument("--basis takes a valued basis, 0 to 3");
+    return options;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QLocale brazil(QStringLiteral("pt_BR"));
+    QLocale::setDefault(brazil);
+    report::RegionalSettings::setCurrent(report::RegionalSettings::fromLocale(brazil));
+    try {
+        const Options options = parse(QCoreApplication::arguments().mid(1));
+        if (options.mode == QStringLiteral("pdf"))
+            return runPdf(options);
+        return runAll(options);
+    } catch (const std::invalid_argument &e) {
+        std::fprintf(stderr, "bench_report: %s\n%s", e.what(), usage);
+        return 2;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_report: %s\n", e.what());
+        return 1;
+    }
+}
