@@ -46,6 +46,20 @@ int SearchGrid::sourceColumn(int column) const
     return m_model->sourceColumn(column);
 }
 
+void SearchGrid::hideColumn(int column, bool hide)
+{
+    setColumnHidden(column, hide);
+    const QModelIndex current = currentIndex();
+    if (!hide || !current.isValid() || current.column() != column)
+        return;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (!isColumnHidden(c)) {
+            setCurrentIndex(m_model->index(current.row(), c));
+            return;
+        }
+    }
+}
+
 QString SearchGrid::fieldName(int column) const
 {
     db::Query *q = query();

@@ -24,6 +24,8 @@ public:
 
     // The query column shown in grid column `column`, -1 for none.
     int sourceColumn(int column) const;
+    // Hides or shows a grid column; the cursor leaves a column it hides.
+    void hideColumn(int column, bool hide);
     // The name of the query column shown in grid column `column`.
     QString fieldName(int column) const;
 

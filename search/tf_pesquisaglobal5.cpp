@@ -168,8 +168,7 @@ void TF_PesquisaGlobal5::DBGrid1TitleClick(int Column)
 void TF_PesquisaGlobal5::QueryAfterOpen(QObject *)
 {
     for (int i = 0; i < DBGrid1->model()->columnCount(); ++i)
-        DBGrid1->setColumnHidden(i,
-                                 DBGrid1->fieldName(i).compare(u"ROWID", Qt::CaseInsensitive) == 0);
+        DBGrid1->hideColumn(i, DBGrid1->fieldName(i).compare(u"ROWID", Qt::CaseInsensitive) == 0);
 }
 
 void TF_PesquisaGlobal5::Pesquisar1Click(QObject *sender)

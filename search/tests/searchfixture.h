@@ -1,0 +1,62 @@
+#pragma once
+
+#include "database.h"
+#include "libraryapplication.h"
+#include "testserver.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+// A throw-away server with the table ITENS, the library's database attached
+// to it, and the application-wide handler recording what reaches it.
+//
+// ITENS (CODIGO, NOME, ATIVO):
+//   1 'Carne bovina' 1, 2 'Carne suína' 1, 3 'Pão d''água' 0,
+//   4 'Lista -- /* nota */' 1, 5 '100% puro' 1, 6 'A_B' 0, 7 'AxB' 1,
+//   8 NULL 1, 9 'carne moída' 0
+struct SearchFixture
+{
+    SearchFixture() : server(TestServer::SchemaOnly)
+    {
+        server.exec(QStringLiteral(
+            "CREATE TABLE ITENS (CODIGO NUMBER, NOME VARCHAR2(40), ATIVO NUMBER);"
+            "INSERT INTO ITENS VALUES (1, 'Carne bovina', 1), (2, 'Carne suína', 1),"
+            " (3, 'Pão d''água', 0), (4, 'Lista -- /* nota */', 1), (5, '100% puro', 1),"
+            " (6, 'A_B', 0), (7, 'AxB', 1), (8, NULL, 1), (9, 'carne moída', 0);"));
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setHandle(server.hostHandle());
+        frame::LibraryApplication::instance().setExceptionHandler(
+            [this](QObject *, const std::exception &e) { errors << QString::fromUtf8(e.what()); });
+    }
+    ~SearchFixture()
+    {
+        frame::LibraryApplication::instance().clearExceptionHandler();
+        database.setHandle(nullptr);
+    }
+
+    TestServer server;
+    db::Database database;
+    QStringList errors;
+};
+
+inline QStringList lines(std::initializer_list<const char *> texts)
+{
+    QStringList list;
+    for (const char *text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+// Runs `script` once `dialog` shows; a dialog the script leaves open is then
+// cancelled, so a failing check never hangs the test.
+inline void whenShown(QDialog *dialog, const std::function<void()> &script)
+{
+    QTimer::singleShot(0, dialog, [dialog, script] {
+        script();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
