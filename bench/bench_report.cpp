@@ -16,10 +16,10 @@
 #include "query.h"
 #include "regionalsettings.h"
 #include "report.h"
+#include "stopwatch.h"
 #include "sumarioinventariorelatorio.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -61,11 +61,6 @@ constexpr double DemoPriceTable = 11;
 double sequencialTabela(int basis)
 {
     return basis == 2 ? DemoPriceTable : 0;
-}
-
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
 }
 
 QTextStream &out()
@@ -143,20 +138,22 @@ int runPdf(const Options &options)
     Connection connection(options.db);
     SumarioInventarioRelatorio relatorio;
     relatorio.caixasMarcadas = [] { return true; };
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
     report::Report *layout = relatorio.layout(options.basis);
+    layout->generateAll();
+    const Stopwatch::Span generated = stopwatch.elapsed();
     layout->exportPdf(options.out);
-    out() << "seconds=" << seconds(timer) << " pages=" << layout->pageCount()
-          << " peak_kb=" << peakResidentKb() << Qt::endl;
+    const Stopwatch::Span total = stopwatch.elapsed();
+    out() << "wall=" << total.wall << " cpu=" << total.cpu << " generate_cpu=" << generated.cpu
+          << " pages=" << layout->pageCount() << " peak_kb=" << peakResidentKb() << Qt::endl;
     return 0;
 }
 
 struct Floor
 {
-    double total = 0;
-    double reportQueryOpen = 0;
+    Stopwatch::Span total;
+    Stopwatch::Span reportQueryOpen;
     int products = 0;
     qint64 boxes = 0;
 };
@@ -168,15 +165,14 @@ Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options
     Floor floor;
     db::Query *relatorioQuery = relatorio.Q_Relatorio;
     db::Query *caixas = relatorio.Q_Caixas;
-    QElapsedTimer timer;
-    timer.start();
+    const Stopwatch stopwatch;
     relatorioQuery->close();
     relatorioQuery->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(options.inventory);
     relatorioQuery->paramByName(QStringLiteral("p_custo")).setAsInteger(options.basis);
     relatorioQuery->paramByName(QStringLiteral("p_tabela_preco_estoque"))
         .setAsFloat(sequencialTabela(options.basis));
     relatorioQuery->open();
-    floor.reportQueryOpen = seconds(timer);
+    floor.reportQueryOpen = stopwatch.elapsed();
     const int produtoColumn =
         relatorioQuery->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).index();
     floor.products = relatorioQuery->recordCount();
@@ -192,7 +188,7 @@ Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options
         }
         floor.boxes += caixas->recordCount();
     }
-    floor.total = seconds(timer);
+    floor.total = stopwatch.elapsed();
     if (valuesRead == 0 && floor.boxes > 0)
         throw std::runtime_error("the box query gave no values");
     return floor;
@@ -233,7 +229,7 @@ void writeStatements(const QString &file, sqlite3 *handle, const SumarioInventar
 
 struct ChildRun
 {
-    double seconds = 0;
+    Stopwatch::Span time; // processor time: the child's user and system time
     QString output;
 };
 
@@ -241,8 +237,8 @@ ChildRun runChild(const QString &program, const QStringList &arguments)
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuBefore = Stopwatch::childrenCpu();
+    const Stopwatch stopwatch;
     process.start(program, arguments);
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0)
@@ -250,7 +246,8 @@ ChildRun runChild(const QString &program, const QStringList &arguments)
                                      .arg(program)
                                      .arg(process.exitCode())
                                      .toStdString());
-    return {seconds(timer), QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
+    return {{stopwatch.elapsed().wall, Stopwatch::childrenCpu() - cpuBefore},
+            QString::fromUtf8(process.readAllStandardOutput()).trimmed()};
 }
 
 // The value of key=value in a child's last line of output.
@@ -264,22 +261,27 @@ QString reported(const QString &output, const QString &key)
     throw std::runtime_error(QStringLiteral("no %1 in \"%2\"").arg(key, output).toStdString());
 }
 
-QString row(const QString &label, double value, const QString &unit, const QString &note = {})
+QString row(const QString &label, const Stopwatch::Span &span, const QString &note = {})
 {
     return QStringLiteral("  %1 %2 %3  %4")
-        .arg(label, -46)
-        .arg(value, 9, 'f', 3)
-        .arg(unit, -2)
+        .arg(label, -48)
+        .arg(span.wall, 8, 'f', 3)
+        .arg(span.cpu, 8, 'f', 3)
         .arg(note);
 }
 
 QString target(const QString &label, double value, const QString &limit, bool met)
 {
     return QStringLiteral("  %1 %2  %3  %4")
-        .arg(label, -34)
-        .arg(value, 9, 'f', 2)
-        .arg(limit, -10)
+        .arg(label, -40)
+        .arg(value, 8, 'f', 2)
+        .arg(limit, -8)
         .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+}
+
+Stopwatch::Span operator+(const Stopwatch::Span &a, const Stopwatch::Span &b)
+{
+    return {a.wall + b.wall, a.cpu + b.cpu};
 }
 
 int runAll(const Options &options)
@@ -291,21 +293,20 @@ int runAll(const Options &options)
     const QString statements = scratch.filePath(QStringLiteral("statements.json"));
 
     Floor floor;
-    double reportOpen = 0;
-    double firstPage = 0;
+    Stopwatch::Span reportOpen;
+    Stopwatch::Span firstPage;
     {
         Connection connection(options.db);
         SumarioInventarioRelatorio relatorio;
         relatorio.caixasMarcadas = [] { return true; };
         floor = measureFloor(relatorio, options);
 
-        QElapsedTimer timer;
-        timer.start();
+        Stopwatch stopwatch;
         relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
-        reportOpen = seconds(timer);
-        timer.restart();
+        reportOpen = stopwatch.elapsed();
+        stopwatch.restart();
         relatorio.layout(options.basis)->generateNextPage();
-        firstPage = seconds(timer);
+        firstPage = stopwatch.elapsed();
 
         writeStatements(statements, connection.handle, relatorio, options);
     }
@@ -318,7 +319,9 @@ int runAll(const Options &options)
                   QStringLiteral("--basis"), QString::number(options.basis),
                   QStringLiteral("--out"), ownPdf});
     const double peakMb = reported(pdf.output, QStringLiteral("peak_kb")).toDouble() / 1024.0;
-    const double pdfInside = reported(pdf.output, QStringLiteral("seconds")).toDouble();
+    const Stopwatch::Span inside{reported(pdf.output, QStringLiteral("wall")).toDouble(),
+                                 reported(pdf.output, QStringLiteral("cpu")).toDouble()};
+    const double generateCpu = reported(pdf.output, QStringLiteral("generate_cpu")).toDouble();
     const QString pages = reported(pdf.output, QStringLiteral("pages"));
 
     const QString referencePdf = QDir(outDir).filePath(QStringLiteral("bench-reference.pdf"));
@@ -329,29 +332,41 @@ int runAll(const Options &options)
                   QStringLiteral("--out"), referencePdf});
     const QString referencePages = reported(reference.output, QStringLiteral("pages"));
 
-    const double a = floor.total;
-    const double b = pdf.seconds;
-    const double c = reportOpen + firstPage;
-    const double d = reference.seconds;
-    const QString s = QStringLiteral("s");
+    const double a = floor.total.cpu;
+    const double b = pdf.time.cpu;
+    const double c = (reportOpen + firstPage).cpu;
+    const double d = reference.time.cpu;
+    const double open = floor.reportQueryOpen.cpu;
     out() << "Report benchmark: inventory " << options.inventory << ", basis " << options.basis
           << ", box details on; " << floor.products << " products, " << floor.boxes << " boxes\n\n"
-          << row(QStringLiteral("a  SQL floor (report query + box queries)"), a, s) << '\n'
-          << row(QStringLiteral("   report query open"), floor.reportQueryOpen, s) << '\n'
-          << row(QStringLiteral("b  full report to PDF (own process)"), b, s,
-                 QStringLiteral("%1 pages; %2 s inside").arg(pages).arg(pdfInside, 0, 'f', 3))
+          << QStringLiteral("  %1 %2 %3\n")
+                 .arg(QString(), -48)
+                 .arg(QStringLiteral("wall s"), 8)
+                 .arg(QStringLiteral("cpu s"), 8)
+          << row(QStringLiteral("a  SQL floor (report query + box queries)"), floor.total) << '\n'
+          << row(QStringLiteral("   report query open"), floor.reportQueryOpen) << '\n'
+          << row(QStringLiteral("b  full report to PDF (own process)"), pdf.time,
+                 QStringLiteral("%1 pages, peak %2 MB").arg(pages).arg(peakMb, 0, 'f', 1))
           << '\n'
-          << row(QStringLiteral("c  first page ready (query open + page 1)"), c, s) << '\n'
-          << row(QStringLiteral("   viewer's first page (page 1 after the open)"), firstPage, s)
+          << row(QStringLiteral("   of which open + pages generated"), {0, generateCpu},
+                 QStringLiteral("(inside the child)"))
           << '\n'
-          << row(QStringLiteral("d  reference script, ReportLab (own process)"), d, s,
+          << row(QStringLiteral("   of which open + generate + paint"), inside,
+                 QStringLiteral("(inside the child)"))
+          << '\n'
+          << row(QStringLiteral("c  first page ready (query open + page 1)"),
+                 reportOpen + firstPage)
+          << '\n'
+          << row(QStringLiteral("   viewer's first page (page 1 after the open)"), firstPage)
+          << '\n'
+          << row(QStringLiteral("d  reference script, ReportLab (own process)"), reference.time,
                  QStringLiteral("%1 pages").arg(referencePages))
-          << '\n'
-          << row(QStringLiteral("   peak memory of b"), peakMb, QStringLiteral("MB")) << "\n\n"
+          << "\n\n"
+          << "  targets (on processor time)\n"
           << target(QStringLiteral("b / a"), b / a, QStringLiteral("<= 2"), b <= 2 * a) << '\n'
           << target(QStringLiteral("d / b"), d / b, QStringLiteral(">= 3"), d >= 3 * b) << '\n'
-          << target(QStringLiteral("c / report query open"), c / floor.reportQueryOpen,
-                    QStringLiteral("<= 1.2"), c <= 1.2 * floor.reportQueryOpen)
+          << target(QStringLiteral("c / report query open"), c / open, QStringLiteral("<= 1.2"),
+                    c <= 1.2 * open)
           << '\n'
           << target(QStringLiteral("peak memory of b (MB)"), peakMb, QStringLiteral("<= 200"),
                     peakMb <= 200)
