@@ -2,7 +2,6 @@
 
 #include "query.h"
 
-#include <QColor>
 #include <QDateTime>
 #include <cmath>
 
@@ -48,12 +47,11 @@ void QueryRowsModel::currentRowMoved()
 {
     const int previous = m_shownRow;
     m_shownRow = m_query ? m_query->recNo() : -1;
-    if (!m_colouring || columnCount() == 0)
+    if (columnCount() == 0)
         return;
     for (int row : {previous, m_shownRow}) {
         if (row >= 0 && row < rowCount())
-            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1),
-                               {Qt::ForegroundRole, Qt::BackgroundRole});
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
 }
 
@@ -122,24 +120,9 @@ QVariant QueryRowsModel::data(const QModelIndex &index, int role) const
         if (role == Qt::DisplayRole)
             return {};
     }
-    switch (role) {
-    case Qt::DisplayRole:
-        return source < 0 ? QVariant() : QVariant(displayText(m_query->value(index.row(), source)));
-    case Qt::BackgroundRole:
-        if (m_colouring && index.row() == m_query->recNo())
-            return QColor(10, 36, 106);
+    if (role != Qt::DisplayRole || source < 0)
         return {};
-    case Qt::ForegroundRole:
-        if (!m_colouring)
-            return {};
-        if (index.row() == m_query->recNo())
-            return QColor(Qt::white);
-        if (m_flagColumn >= 0 && displayText(m_query->value(index.row(), m_flagColumn)) != u"1")
-            return QColor(Qt::red);
-        return QColor(Qt::black);
-    default:
-        return {};
-    }
+    return displayText(m_query->value(index.row(), source));
 }
 
 bool QueryRowsModel::setData(const QModelIndex &index, const QVariant &value, int role)

@@ -13,7 +13,8 @@ namespace search {
 // whenever the query opens or closes. By default every query column is bound
 // in its order; a dialog with designed columns binds each of them to a query
 // column (or to none). A check-box column shows "1" as ticked and writes its
-// ticks into the query's cached copy only.
+// ticks into the query's cached copy only. When the query's current row
+// moves, both rows are announced as changed, so row-wide drawing follows.
 class QueryRowsModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,11 +34,6 @@ public:
     int checkColumn() const { return m_checkColumn; }
     bool isTicked(int row) const;
     void setTicked(int row, bool ticked);
-
-    // Row colours: the query's current row white on navy; with a flag column,
-    // the other rows red when their flag text is not "1".
-    void setRowColouring(bool on) { m_colouring = on; }
-    void setFlagColumn(int queryColumn) { m_flagColumn = queryColumn; }
 
     // The text of a cached value as the grid shows it.
     static QString displayText(const QVariant &value);
@@ -59,8 +55,6 @@ private:
     QPointer<db::Query> m_query;
     QList<int> m_binding;
     int m_checkColumn = -1;
-    int m_flagColumn = -1;
-    bool m_colouring = false;
     int m_shownRow = -1;
 };
 
