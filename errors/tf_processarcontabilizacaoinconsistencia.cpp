@@ -10,7 +10,9 @@
 #include "query.h"
 #include "querypipeline.h"
 #include "report.h"
+#include "speedbutton.h"
 #include "systemvariable.h"
+#include "toolbarpanel.h"
 #include "u_korva.h"
 
 #include <QAbstractTableModel>
@@ -21,8 +23,6 @@
 #include <QPrinter>
 #include <QSvgRenderer>
 #include <QTableView>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 static void initErrorsResources()
@@ -158,10 +158,9 @@ void linha(report::Band *band, const QString &name, double top)
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *owner)
-    : QDialog(owner), ToolBar1(new QToolBar(this)), B_Sair(new QToolButton(ToolBar1)),
-      B_Imprime(new QToolButton(ToolBar1)), cxGrid1(new QWidget(this)),
-      cxGrid1DBTableView1(new QTableView(cxGrid1)), cxGrid1DBTableView1Footer(new QLabel(cxGrid1)),
-      DS_Inconsistencia(nullptr),
+    : TF_Single_Form5(owner, DerivedFormCreate()), ToolButton1(nullptr), B_Imprime(new SpeedButton),
+      cxGrid1(new QWidget(this)), cxGrid1DBTableView1(new QTableView(cxGrid1)),
+      cxGrid1DBTableView1Footer(new QLabel(cxGrid1)), DS_Inconsistencia(nullptr),
       Q_Inconsistencia(new db::Query(QStringLiteral("Data_Base"), this)),
       Relatorio(new report::Report(this)), Q_Relatorio(nullptr), pplbEmpresa(nullptr),
       pplbPeriodo(nullptr)
@@ -172,31 +171,16 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Relatorio = m_pipeline.get();
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     resize(885, 560);
 
-    QFont buttonFont = font();
-    buttonFont.setPointSize(8);
-    buttonFont.setBold(true);
-    QPalette navy = palette();
-    navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    ToolBar1->addWidget(B_Sair);
-    ToolBar1->addSeparator()->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
     B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
     B_Imprime->setText(QStringLiteral("&Imprime"));
     B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
     B_Imprime->setIcon(glifo(QStringLiteral(":/errors/images/imprime.svg")));
-    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    B_Imprime->setAutoRaise(true);
-    B_Imprime->setFixedSize(65, 26);
-    B_Imprime->setFont(buttonFont);
-    B_Imprime->setPalette(navy);
-    ToolBar1->addWidget(B_Imprime);
+    B_Imprime->setOnClick(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick);
+    Panel_ToolBar->addToToolBar(B_Imprime);
 
     Q_Inconsistencia->setObjectName(QStringLiteral("Q_Inconsistencia"));
     Q_Inconsistencia->setSql({
@@ -243,22 +227,17 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     grid->addWidget(cxGrid1DBTableView1);
     grid->addLayout(footer);
 
+    // The grid fills the client area below the toolbar strip.
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(ToolBar1);
-    layout->addWidget(cxGrid1, 1);
+    layout->setContentsMargins(0, Panel_ToolBar->height(), 0, 0);
+    layout->addWidget(cxGrid1);
 
     montaRelatorio();
 
-    connect(B_Sair, &QToolButton::clicked, this,
-            frame::guarded(this, &TF_ProcessarContabilizacaoInconsistencia::B_SairClick, B_Sair));
-    connect(
-        B_Imprime, &QToolButton::clicked, this,
-        frame::guarded(this, &TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick, B_Imprime));
     connect(Relatorio, &report::Report::beforePrint, this,
             [this] { RelatorioBeforePrint(Relatorio); });
 
+    Q_Inconsistencia->open();
     atualizaRodape();
     FormCreate(this);
 }
@@ -285,8 +264,7 @@ void TF_ProcessarContabilizacaoInconsistencia::atualizaRodape()
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *sender)
 {
-    Q_UNUSED(sender);
-    Q_Inconsistencia->open();
+    TF_Single_Form5::FormCreate(sender);
 
     const double empresa = EmpresaAtual().toDouble();
     sEmpresaContabil = NomeEmpresa(empresa);
@@ -295,12 +273,6 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *sender)
     const QString primeira = report::DisplayFormat::formatDateTime(DataServidor(), shortDate);
     const QString segunda = report::DisplayFormat::formatDateTime(DataServidor(), shortDate);
     sPeriodoContabil = primeira + QStringLiteral(" a ") + segunda;
-}
-
-void TF_ProcessarContabilizacaoInconsistencia::B_SairClick(QObject *sender)
-{
-    Q_UNUSED(sender);
-    close();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *sender)

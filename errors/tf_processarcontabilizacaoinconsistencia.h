@@ -1,14 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "tf_single_form5.h"
+
 #include <QString>
 #include <memory>
 
 class QAbstractTableModel;
 class QLabel;
 class QTableView;
-class QToolBar;
-class QToolButton;
 
 namespace db {
 class Query;
@@ -22,16 +21,15 @@ class Report;
 // The inconsistencies the server recorded for a failed accounting posting: a
 // grid with a count in its footer, and a button that prints them as a report.
 // The error handler creates it, shows it when there are rows and releases it.
-class TF_ProcessarContabilizacaoInconsistencia : public QDialog
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5
 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget *owner = nullptr);
     ~TF_ProcessarContabilizacaoInconsistencia() override;
 
-    QToolBar *ToolBar1;
-    QToolButton *B_Sair;
-    QToolButton *B_Imprime;
+    QWidget *ToolButton1;
+    SpeedButton *B_Imprime;
     QWidget *cxGrid1;
     QTableView *cxGrid1DBTableView1;
     // The footer summary under the first column: the count of CODIGO_EMPRESA.
@@ -47,7 +45,6 @@ public:
     QString sPeriodoContabil;
 
     void FormCreate(QObject *sender);
-    void B_SairClick(QObject *sender);
     void B_ImprimeClick(QObject *sender);
     void RelatorioBeforePrint(QObject *sender);
 

@@ -3,6 +3,7 @@
 #include "dberror.h"
 #include "guard.h"
 #include "libraryapplication.h"
+#include "speedbutton.h"
 #include "tf_erro.h"
 #include "tf_processarcontabilizacaoinconsistencia.h"
 
@@ -71,6 +72,15 @@ QString posting(const QString &documento)
         .arg(documento);
 }
 
+// Refuses every read of the inconsistency table.
+int refuseList(void *, int action, const char *table, const char *, const char *, const char *)
+{
+    if (action == SQLITE_READ && table &&
+        QByteArray(table) == QByteArrayLiteral("KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO"))
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
 int traceStatement(unsigned, void *context, void *, void *sql)
 {
     static_cast<QStringList *>(context)->append(QString::fromUtf8(static_cast<const char *>(sql)));
@@ -96,6 +106,7 @@ void tst_Erro::init()
 void tst_Erro::cleanup()
 {
     sqlite3_trace_v2(m_fixture->server->hostHandle(), 0, nullptr, nullptr);
+    sqlite3_set_authorizer(m_fixture->server->hostHandle(), nullptr, nullptr);
     frame::LibraryApplication::instance().clearExceptionHandler();
     m_dialog.reset();
     m_fixture.reset();
@@ -319,7 +330,7 @@ void tst_Erro::postingErrorWithNothingRecordedShowsNothing()
 
 void tst_Erro::failureWhileReportingKeepsTheOriginalError_data()
 {
-    QTest::addColumn<int>("failure"); // 0 recording, 1 clearing, 2 connection lost
+    QTest::addColumn<int>("failure"); // 0 recording, 1 clearing, 2 connection lost, 3 listing
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("windows");
     QTest::addColumn<QString>("firstLine");
@@ -337,6 +348,9 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError_data()
         << QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
                        QStringLiteral("F_Erro")}
         << postingShown << QStringLiteral("ORA-20902: limpeza recusada");
+    QTest::newRow("reading the list fails")
+        << 3 << postingError << QStringList{QStringLiteral("F_Erro")} << postingShown
+        << QStringLiteral("KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO");
     QTest::newRow("translation query fails")
         << 2 << QStringLiteral("ORA-00001: unique constraint violated")
         << QStringList{QStringLiteral("F_Erro")}
@@ -359,6 +373,8 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
         m_fixture->server->exec(QStringLiteral(
             "CREATE TEMP TRIGGER recusa BEFORE DELETE ON KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO "
             "BEGIN SELECT RAISE(ABORT, 'ORA-20902: limpeza recusada'); END"));
+    } else if (failure == 3) {
+        sqlite3_set_authorizer(m_fixture->server->hostHandle(), refuseList, nullptr);
     }
 
     QStringList memo;
@@ -385,6 +401,11 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
     QVERIFY(m_dialog->sMensagemTecnica.startsWith(message + QStringLiteral("\r\n\r\n")));
     QVERIFY(m_dialog->sMensagemTecnica.contains(failureText));
     QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
+    if (failure == 3) {
+        // The records were cleared all the same.
+        sqlite3_set_authorizer(m_fixture->server->hostHandle(), nullptr, nullptr);
+        QCOMPARE(inconsistencyRows(), 0);
+    }
 }
 
 QTEST_MAIN(tst_Erro)
