@@ -2,6 +2,7 @@
 
 #include "abort.h"
 #include "dberror.h"
+#include "formstyle.h"
 #include "guard.h"
 #include "libraryapplication.h"
 #include "query.h"
@@ -88,8 +89,7 @@ TF_Erro::TF_Erro(QWidget *owner)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setAutoFillBackground(true);
-    QFont formFont = font();
-    formFont.setPointSize(8);
+    const QFont formFont = forms::windowFont();
     setFont(formFont);
 
     const QColor navy(0, 0, 128);
@@ -105,9 +105,7 @@ TF_Erro::TF_Erro(QWidget *owner)
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    QFont buttonFont = formFont;
-    buttonFont.setBold(true);
-    SpeedButton1->setFont(buttonFont);
+    SpeedButton1->setFont(forms::buttonFont());
     QPalette buttonPalette = SpeedButton1->palette();
     buttonPalette.setColor(QPalette::ButtonText, navy);
     SpeedButton1->setPalette(buttonPalette);

@@ -256,9 +256,18 @@ QString TF_ProcessarContabilizacaoInconsistencia::totalText(int count)
     return report::DisplayFormat::formatNumber(count, QStringLiteral("Total: ,0"));
 }
 
+// The footer counts the rows that have a company code, as a count over the
+// column does.
 void TF_ProcessarContabilizacaoInconsistencia::atualizaRodape()
 {
-    const int count = Q_Inconsistencia->isActive() ? Q_Inconsistencia->recordCount() : 0;
+    int count = 0;
+    if (Q_Inconsistencia->isActive()) {
+        const db::Field *empresa = Q_Inconsistencia->findField(QStringLiteral("CODIGO_EMPRESA"));
+        for (int row = 0; empresa && row < Q_Inconsistencia->recordCount(); ++row) {
+            if (!Q_Inconsistencia->value(row, empresa->index()).isNull())
+                ++count;
+        }
+    }
     cxGrid1DBTableView1Footer->setText(totalText(count));
 }
 

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void gridListsRowsByDateThenKind();
     void footerCount_data();
     void footerCount();
+    void footerCountsRowsWithACompany();
     void printedReport();
     void cancelledPrintWritesNothing();
 
@@ -181,6 +182,16 @@ void tst_Inconsistencia::footerCount()
     QFETCH(int, count);
     QFETCH(QString, text);
     QCOMPARE(TF_ProcessarContabilizacaoInconsistencia::totalText(count), text);
+}
+
+void tst_Inconsistencia::footerCountsRowsWithACompany()
+{
+    m_fixture->server->exec(QStringLiteral(
+        "INSERT INTO KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DESCRICAO_ERRO) "
+        "VALUES (2, 'com empresa'), (NULL, 'sem empresa')"));
+    TF_ProcessarContabilizacaoInconsistencia form;
+    QCOMPARE(form.cxGrid1DBTableView1->model()->rowCount(), 2);
+    QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total: 1"));
 }
 
 void tst_Inconsistencia::printedReport()
