@@ -7,10 +7,12 @@
 #include "formstyle.h"
 #include "guard.h"
 #include "keypreview.h"
+#include "libraryapplication.h"
 #include "printdialog.h"
 #include "printformlang.h"
 #include "report.h"
 #include "toolbarpanel.h"
+#include "u_preview.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -178,6 +180,22 @@ void TF_Print_Form5::executaFilho(const SpeedButton::NotifyEvent &handler, QObje
     } clear{BotaoClicado};
     if (handler)
         handler(sender);
+}
+
+void TF_Print_Form5::Preview(QObject *sender, report::Report *report)
+{
+    Q_UNUSED(sender);
+    frame::LibraryApplication &application = frame::LibraryApplication::instance();
+    auto *window = new TF_Preview;
+    application.own(window);
+    F_Preview = window;
+    struct Release
+    {
+        frame::LibraryApplication &application;
+        TF_Preview *window;
+        ~Release() { application.release(window); }
+    } release{application, window};
+    window->Execute(report);
 }
 
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)

@@ -12,6 +12,7 @@
 #include "testserver.h"
 #include "tf_print_form5.h"
 #include "toolbarpanel.h"
+#include "u_preview.h"
 
 #include <QApplication>
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 #include <stdexcept>
 
@@ -121,6 +123,7 @@ private Q_SLOTS:
     void exportPdf();
     void exportPdfToAMissingFolderFails();
     void languageSwitch();
+    void previewShowsTheReportAndReleasesTheWindow();
 
 private:
     QStringList m_errors;
@@ -466,6 +469,29 @@ void tst_FormsPrintForm::languageSwitch()
              QStringLiteral("Warning"));
 
     DataModule_Library = nullptr;
+}
+
+void tst_FormsPrintForm::previewShowsTheReportAndReleasesTheWindow()
+{
+    TF_Print_Form5 form;
+    report::Report *report = makeReport(&form, QStringLiteral("Prévia"));
+    QPointer<TF_Preview> shown;
+    bool modal = false;
+    bool owned = false;
+    QTimer::singleShot(0, this, [&] {
+        shown = F_Preview;
+        modal = QApplication::activeModalWidget() == F_Preview;
+        owned = LibraryApplication::instance().ownedWindows().contains(F_Preview);
+        if (shown)
+            shown->close();
+    });
+    form.Preview(form.B_Visualiza, report);
+    QVERIFY(shown);
+    QVERIFY(modal);
+    QVERIFY(owned);
+    QTRY_VERIFY(!shown); // released once the pending events are handled
+    QVERIFY(!F_Preview);
+    QVERIFY(m_errors.isEmpty());
 }
 
 QTEST_MAIN(tst_FormsPrintForm)
