@@ -1,3 +1,4 @@
+#include "ordenagrid.h"
 #include "searchsql.h"
 #include "shortcutrouter.h"
 
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void orderReplacesOrderingAndKeepsFilter();
     void keyRouting_data();
     void keyRouting();
+    void wholeTextOrdering_data();
+    void wholeTextOrdering();
 };
 
 void tst_SearchSql::predicate_data()
@@ -244,6 +247,62 @@ void tst_SearchSql::keyRouting()
     const QKeyEvent event(QEvent::KeyPress, key, modifiers);
     QCOMPARE(router.route(target, &event), !fired.isEmpty());
     QCOMPARE(triggered, fired.isEmpty() ? QStringList() : QStringList{fired});
+}
+
+void tst_SearchSql::wholeTextOrdering_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no where, no order by: appended after the final line break")
+        << "select * from t\r\n"
+        << "A"
+        << "select * from t\r\n order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("where, no order by")
+        << "select * from t\r\nwhere x = 1\r\n"
+        << "A"
+        << "select * from t\r\n where x = 1 order by \"A\" ASC /* ORDER ASC */";
+    // The base keeps the blank before "where": each click adds one more.
+    QTest::newRow("second click on the same column descends")
+        << "select * from t\r\n where x = 1 order by \"A\" ASC /* ORDER ASC */\r\n"
+        << "A"
+        << "select * from t\r\n  where x = 1 order by \"A\" DESC /* ORDER DESC */";
+    QTest::newRow("third click ascends again")
+        << "select * from t\r\n where x = 1 order by \"A\" DESC /* ORDER DESC */\r\n"
+        << "A"
+        << "select * from t\r\n  where x = 1 order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("another column starts ascending")
+        << "select * from t\r\n where x = 1 order by \"A\" ASC /* ORDER ASC */\r\n"
+        << "B"
+        << "select * from t\r\n  where x = 1 order by \"B\" ASC /* ORDER ASC */";
+    QTest::newRow("order by without where replaces the ordering")
+        << "select * from t\r\nORDER BY x\r\n"
+        << "A"
+        << "select * from t\r\n order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("ordered by exactly the column: descends")
+        << "select * from t\r\norder by \"A\"\r\n"
+        << "A"
+        << "select * from t\r\n order by \"A\" DESC /* ORDER DESC */";
+    QTest::newRow("filter over several lines trimmed")
+        << "select a\r\nfrom t\r\nWhere a > 1\r\n  and b < 2\r\norder by a\r\n"
+        << "A"
+        << "select a\r\nfrom t\r\n where a > 1\r\n  and b < 2 order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("first where inside a name cuts there")
+        << "select somewhere from t\r\n"
+        << "A"
+        << "select some where from t order by \"A\" ASC /* ORDER ASC */";
+    QTest::newRow("quote in the column name doubled")
+        << "select 1 from t\r\n"
+        << "a\"b"
+        << "select 1 from t\r\n order by \"a\"\"b\" ASC /* ORDER ASC */";
+}
+
+void tst_SearchSql::wholeTextOrdering()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    QCOMPARE(orderedText(text, field), expected);
 }
 
 QTEST_MAIN(tst_SearchSql)
