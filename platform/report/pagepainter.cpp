@@ -1,5 +1,6 @@
 #include "pagepainter.h"
 
+#include "glyphrunpainter.h"
 #include "page.h"
 
 #include <QPaintDevice>
@@ -14,6 +15,13 @@ constexpr double MillimetresPerPoint = 25.4 / 72.0;
 } // namespace
 
 void PagePainter::paint(const Page &page, QPainter &painter, const QRectF &target)
+{
+    GlyphRunPainter texts(painter);
+    paint(page, painter, target, texts);
+}
+
+void PagePainter::paint(const Page &page, QPainter &painter, const QRectF &target,
+                        GlyphRunPainter &texts)
 {
     const QSizeF paper = page.paperSize();
     if (paper.isEmpty() || target.isEmpty())
@@ -36,18 +44,26 @@ void PagePainter::paint(const Page &page, QPainter &painter, const QRectF &targe
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    // Runs of one font follow each other; the sized font is made once per run
+    // of equal fonts.
+    QFont pageFont;
+    QFont deviceFont;
+    bool anyFont = false;
     for (const PageItem &item : page.items()) {
         if (const auto *text = std::get_if<TextRun>(&item)) {
-            QFont font = text->font;
-            // Point size such that the text is as tall in the target as on paper.
-            font.setPointSizeF(text->font.pointSizeF() * MillimetresPerPoint * sy * 72.0 / dpi);
-            font.setHintingPreference(QFont::PreferNoHinting);
-            painter.setFont(font);
-            painter.setPen(text->color);
-            painter.drawText(
-                mapRect(text->rect),
-                int(text->alignment | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip),
-                text->text);
+            if (!anyFont || !(text->font == pageFont)) {
+                pageFont = text->font;
+                deviceFont = text->font;
+                // Point size such that the text is as tall in the target as on paper.
+                deviceFont.setPointSizeF(text->font.pointSizeF() * MillimetresPerPoint * sy * 72.0 /
+                                         dpi);
+                deviceFont.setHintingPreference(QFont::PreferNoHinting);
+                anyFont = true;
+            }
+            if (painter.pen().color() != text->color || painter.pen().style() != Qt::SolidLine ||
+                painter.pen().widthF() != 1)
+                painter.setPen(text->color);
+            texts.draw(mapRect(text->rect), text->alignment, text->text, deviceFont);
         } else if (const auto *line = std::get_if<PageLine>(&item)) {
             painter.setPen(pen(line->weight, line->color));
             painter.drawLine(QLineF(map(line->line.p1()), map(line->line.p2())));

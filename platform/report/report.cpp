@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include "dbcalc.h"
+#include "glyphrunpainter.h"
 #include "pagegenerator.h"
 #include "pagepainter.h"
 #include "reporterror.h"
@@ -184,10 +185,12 @@ void Report::exportPdf(const QString &fileName)
     if (!painter.begin(&writer))
         throw ReportError(
             QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    GlyphRunPainter texts(painter);
+    const QRectF target(0, 0, writer.width(), writer.height());
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0)
             writer.newPage();
-        paintPage(i, painter);
+        PagePainter::paint(page(i), painter, target, texts);
     }
     painter.end();
 }
@@ -207,10 +210,12 @@ void Report::print(QPrinter &printer)
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível imprimir o relatório."));
+    GlyphRunPainter texts(painter);
+    const QRectF target(0, 0, printer.width(), printer.height());
     for (int number = first; number <= last; ++number) {
         if (number > first)
             printer.newPage();
-        paintPage(number - 1, painter);
+        PagePainter::paint(page(number - 1), painter, target, texts);
     }
     painter.end();
 }

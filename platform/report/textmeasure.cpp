@@ -36,7 +36,23 @@ double TextMeasure::width(const QString &text, const QFont &font)
 
 double TextMeasure::lineHeight(const QFont &font)
 {
-    return metrics(font).height() * MillimetresPerDot;
+    // A layout asks this for every text it prints, of a handful of fonts;
+    // measuring builds a font engine each time, so the heights are kept.
+    struct Measured
+    {
+        QFont font;
+        double height;
+    };
+    thread_local QList<Measured> measured;
+    for (const Measured &m : std::as_const(measured)) {
+        if (m.font == font)
+            return m.height;
+    }
+    const double height = metrics(font).height() * MillimetresPerDot;
+    if (measured.size() >= 32)
+        measured.removeFirst();
+    measured.append({font, height});
+    return height;
 }
 
 QStringList TextMeasure::wrap(const QString &text, const QFont &font, double width)
