@@ -1,0 +1,295 @@
+#include "sumario_inventario.h"
+#include "testserver.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <dlfcn.h>
+#include <functional>
+
+// The plug-in as a host uses it: loaded with dlopen, handed a real sqlite3*
+// connection, its three exports called, its windows driven as a user would.
+class tst_Plugin : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void longLivedObjectsAtLoad();
+    void languageFromSessionRows_data();
+    void languageFromSessionRows();
+    void modalClockCheck_data();
+    void modalClockCheck();
+    void twoModelessForms();
+    void ordinaryErrorShowsTranslatedMessage();
+    void accountingErrorShowsInconsistencies();
+    void libExitTwice();
+
+private:
+    void addSession(const QString &name, const QString &value, int order);
+    QList<QWidget *> reportForms() const;
+    QWidget *openModeless();
+    // Runs `body`; while it runs, each modal window that opens is handed to
+    // `onModal`, which must close it.
+    void whileModal(const std::function<void()> &body,
+                    const std::function<void(QWidget *)> &onModal);
+
+    std::unique_ptr<TestServer> m_server;
+    void *m_library = nullptr;
+    DBSyncFunction m_dbSync = nullptr;
+    ExFRSumarioInventarioFisicoFunction m_open = nullptr;
+    LibExitFunction m_libExit = nullptr;
+};
+
+void tst_Plugin::initTestCase()
+{
+    m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
+    qputenv("SUMARIO_CONFIG", m_server->writeSettings().toUtf8());
+    // dlopen: the library's start-up runs now, with this program's
+    // QApplication in place.
+    m_library = dlopen(SUMARIO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    QVERIFY2(m_library, dlerror());
+    m_dbSync = reinterpret_cast<DBSyncFunction>(dlsym(m_library, "DBSync"));
+    m_open = reinterpret_cast<ExFRSumarioInventarioFisicoFunction>(
+        dlsym(m_library, "Ex_F_RSumarioInventarioFisico"));
+    m_libExit = reinterpret_cast<LibExitFunction>(dlsym(m_library, "LibExit"));
+    QVERIFY(m_dbSync && m_open && m_libExit);
+}
+
+void tst_Plugin::cleanupTestCase()
+{
+    // Unloading frees what the library still owns (the modeless forms).
+    if (m_library)
+        QCOMPARE(dlclose(m_library), 0);
+    QVERIFY(reportForms().isEmpty());
+    // The host's connection is still its own.
+    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")),
+             QStringLiteral("2"));
+}
+
+void tst_Plugin::addSession(const QString &name, const QString &value, int order)
+{
+    m_server->exec(QStringLiteral("INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
+                                  "VALUES ('*BDE*%1', '%2', %3)")
+                       .arg(name, value)
+                       .arg(order));
+}
+
+QList<QWidget *> tst_Plugin::reportForms() const
+{
+    QList<QWidget *> forms;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QStringLiteral("F_RSumarioInventarioFisico") && w->isVisible())
+            forms << w;
+    }
+    return forms;
+}
+
+QWidget *tst_Plugin::openModeless()
+{
+    const QList<QWidget *> before = reportForms();
+    m_open(0, 0);
+    for (QWidget *w : reportForms()) {
+        if (!before.contains(w)) {
+            QApplication::setActiveWindow(w);
+            w->activateWindow();
+            if (!QTest::qWaitForWindowActive(w))
+                return nullptr;
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void tst_Plugin::whileModal(const std::function<void()> &body,
+                            const std::function<void(QWidget *)> &onModal)
+{
+    QTimer timer;
+    timer.setInterval(20);
+    QWidget *handled = nullptr;
+    connect(&timer, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != handled && modal->isVisible()) {
+            handled = modal;
+            onModal(modal);
+        }
+    });
+    timer.start();
+    body();
+    timer.stop();
+}
+
+void tst_Plugin::longLivedObjectsAtLoad()
+{
+    QStringList names;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        names << w->objectName();
+    for (const char *name : {"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                             "F_PesquisaGlobal5Report", "F_Erro"})
+        QVERIFY2(names.contains(QLatin1String(name)), name);
+}
+
+void tst_Plugin::languageFromSessionRows_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("english") << QStringLiteral("3") << QStringLiteral("&View");
+    QTest::newRow("spanish") << QStringLiteral("2") << QStringLiteral("&Ver");
+    QTest::newRow("not an integer") << QStringLiteral("x") << QStringLiteral("&Visualiza");
+    QTest::newRow("no row: the rows were taken") << QString() << QStringLiteral("&Visualiza");
+}
+
+void tst_Plugin::languageFromSessionRows()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, caption);
+    if (!language.isNull())
+        addSession(QStringLiteral("LANGUAGE"), language, 1);
+    addSession(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"), 2);
+    m_dbSync(0, m_server->hostHandle(), 0);
+    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")),
+             QStringLiteral("0"));
+    QWidget *form = openModeless();
+    QVERIFY(form);
+    auto *visualiza = form->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza"));
+    QVERIFY(visualiza);
+    QCOMPARE(visualiza->text(), caption);
+    form->close();
+}
+
+void tst_Plugin::modalClockCheck_data()
+{
+    QTest::addColumn<int>("offsetMinutes");
+    QTest::addColumn<bool>("formShown");
+    QTest::newRow("2h59 ahead shows the form") << 179 << true;
+    QTest::newRow("3h01 ahead warns") << 181 << false;
+    QTest::newRow("3h01 behind warns") << -181 << false;
+    QTest::newRow("2h59 behind shows the form") << -179 << true;
+}
+
+void tst_Plugin::modalClockCheck()
+{
+    QFETCH(int, offsetMinutes);
+    QFETCH(bool, formShown);
+    const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
+    qputenv("SUMARIO_SERVER_NOW",
+            server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    QStringList seen;
+    whileModal([this] { m_open(0, 1); },
+               [&](QWidget *modal) {
+                   seen << modal->objectName();
+                   if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                       seen << box->text();
+                       box->button(QMessageBox::Ok)->click();
+                   } else {
+                       modal->close();
+                   }
+               });
+    qunsetenv("SUMARIO_SERVER_NOW");
+    if (formShown) {
+        QCOMPARE(seen, QStringList{QStringLiteral("F_RSumarioInventarioFisico")});
+    } else {
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.last(),
+                 QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+    }
+    // Either way the modal form is freed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(reportForms().isEmpty());
+}
+
+void tst_Plugin::twoModelessForms()
+{
+    QWidget *first = openModeless();
+    QWidget *second = openModeless();
+    QVERIFY(first && second && first != second);
+    QCOMPARE(reportForms().size(), 2);
+    first->close();
+    second->close();
+}
+
+void tst_Plugin::ordinaryErrorShowsTranslatedMessage()
+{
+    QWidget *form = openModeless();
+    QVERIFY(form);
+    m_server->exec(QStringLiteral("ALTER TABLE KORVA_PCP__INVENTARIO RENAME TO INVENTARIO_GUARDADO"));
+    auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edtInventario"));
+    QString shown;
+    whileModal(
+        [&] {
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("1"));
+            QTest::keyClick(edit, Qt::Key_Return); // leaves the field: its exit fails
+        },
+        [&](QWidget *modal) {
+            shown = modal->objectName();
+            if (auto *memo = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1")))
+                shown += QLatin1Char('|') + memo->toPlainText();
+            modal->close();
+        });
+    m_server->exec(QStringLiteral("ALTER TABLE INVENTARIO_GUARDADO RENAME TO KORVA_PCP__INVENTARIO"));
+    QVERIFY2(shown.startsWith(QStringLiteral("F_Erro|")), qPrintable(shown));
+    QVERIFY(shown.size() > 7);
+    form->close();
+}
+
+void tst_Plugin::accountingErrorShowsInconsistencies()
+{
+    // A warehouse view that runs a failing posting: reading an inventory's
+    // header raises the accounting error from inside the form's handler.
+    m_server->exec(QStringLiteral(
+        "ALTER TABLE KORVA_MAT__ALMOXARIFADO RENAME TO ALMOXARIFADO_GUARDADO;"
+        "CREATE VIEW KORVA_MAT__ALMOXARIFADO AS SELECT * FROM ALMOXARIFADO_GUARDADO "
+        "WHERE KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '000123') IS NULL;"));
+    QWidget *form = openModeless();
+    QVERIFY(form);
+    auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edtInventario"));
+    QString shown;
+    int rows = -1;
+    whileModal(
+        [&] {
+            edit->setFocus();
+            QTest::keyClicks(edit, QStringLiteral("1"));
+            QTest::keyClick(edit, Qt::Key_Tab);
+        },
+        [&](QWidget *modal) {
+            shown = modal->objectName();
+            if (auto *grid = modal->findChild<QTableView *>())
+                rows = grid->model()->rowCount();
+            modal->close();
+        });
+    m_server->exec(QStringLiteral("DROP VIEW KORVA_MAT__ALMOXARIFADO;"
+                                  "ALTER TABLE ALMOXARIFADO_GUARDADO RENAME TO "
+                                  "KORVA_MAT__ALMOXARIFADO;"));
+    QCOMPARE(shown, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+    QCOMPARE(rows, 5);
+    // Shown once, then cleared on the server.
+    QCOMPARE(m_server->scalar(QStringLiteral(
+                 "SELECT COUNT(*) FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
+             QStringLiteral("0"));
+    form->close();
+}
+
+void tst_Plugin::libExitTwice()
+{
+    QWidget *modeless = openModeless(); // lives on until unload
+    QVERIFY(modeless);
+    m_libExit();
+    m_libExit();
+    QStringList names;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        names << w->objectName();
+    QVERIFY(!names.contains(QStringLiteral("F_Erro")));
+    QVERIFY(!names.contains(QStringLiteral("F_PesquisaGlobal5")));
+    QCOMPARE(reportForms().size(), 1);
+}
+
+QTEST_MAIN(tst_Plugin)
+#include "tst_plugin.moc"
