@@ -34,8 +34,6 @@ public:
     void OK1Click(QObject *sender);
     void Cancela1Click(QObject *sender);
 
-    const ShortcutRouter &shortcuts() const { return m_router; }
-
 protected:
     QFrame *Panel_ToolBar;
     QToolButton *B_OK;

@@ -29,11 +29,6 @@ QAction *ShortcutRouter::addEntry(QMenu *menu, const QString &text, QKeyCombinat
     return action;
 }
 
-QAction *ShortcutRouter::addEntry(QMenu *menu, const QString &text)
-{
-    return menu->addAction(text);
-}
-
 QKeyCombination ShortcutRouter::entryKey(const QAction *action)
 {
     const QKeySequence sequence = action->data().value<QKeySequence>();

@@ -17,13 +17,13 @@ namespace search {
 // shortcut is the key wins; a disabled entry is passed over. Qt's own shortcut
 // map treats equal shortcuts in overlapping contexts as ambiguous (and would
 // fire an entry's Enter inside its own open menu), so the entries' keys are
-// only shown in the menus and matched here.
+// only shown in the menus and matched here. Return and the keypad's Enter are
+// one key for the menus, as they are for the user.
 class ShortcutRouter
 {
 public:
     // Adds an entry showing `key` as its shortcut; `key` may be empty.
     static QAction *addEntry(QMenu *menu, const QString &text, QKeyCombination key);
-    static QAction *addEntry(QMenu *menu, const QString &text);
     static QKeyCombination entryKey(const QAction *action);
 
     // Makes `menu` the context menu of `owner`: it pops up on request and its

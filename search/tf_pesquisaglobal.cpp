@@ -76,13 +76,13 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : SearchDialog(parent)
                                           QKeyCombination(Qt::Key_F3));
     PopupMenu1->addSeparator();
     OK1 =
-        ShortcutRouter::addEntry(PopupMenu1, QStringLiteral("OK"), QKeyCombination(Qt::Key_Return));
+        ShortcutRouter::addEntry(PopupMenu1, QStringLiteral("OK"), QKeyCombination(Qt::Key_Enter));
     Cancela1 = ShortcutRouter::addEntry(PopupMenu1, QStringLiteral("Cancela"),
                                         QKeyCombination(Qt::Key_Escape));
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Pesquisar2 = ShortcutRouter::addEntry(PopupMenu2, QStringLiteral("&Localizar"),
-                                          QKeyCombination(Qt::Key_Return));
+                                          QKeyCombination(Qt::Key_Enter));
     // The form itself has no context menu: the grid's keys act only there.
     setContextMenu(DBGrid1, PopupMenu1);
     setContextMenu(Panel1, PopupMenu2);

@@ -244,6 +244,8 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
         if (entries > 3) {
             header->setSectionResizeMode(QHeaderView::Interactive);
             cxGrid1DBTableView1->resizeColumnsToContents();
+            if (header->sectionSize(1) < 50)
+                header->resizeSection(1, 50);
         } else {
             header->setSectionResizeMode(QHeaderView::Stretch);
         }

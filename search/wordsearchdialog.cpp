@@ -61,7 +61,7 @@ void WordSearchDialog::buildMenus(const QString &searchCaption)
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     PopupMenu1->addSeparator();
     OK1 =
-        ShortcutRouter::addEntry(PopupMenu1, QStringLiteral("OK"), QKeyCombination(Qt::Key_Return));
+        ShortcutRouter::addEntry(PopupMenu1, QStringLiteral("OK"), QKeyCombination(Qt::Key_Enter));
     OK1->setObjectName(QStringLiteral("OK1"));
     Cancela1 = ShortcutRouter::addEntry(PopupMenu1, QStringLiteral("Cancela"),
                                         QKeyCombination(Qt::Key_Escape));
@@ -70,7 +70,7 @@ void WordSearchDialog::buildMenus(const QString &searchCaption)
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     Localizar1 = ShortcutRouter::addEntry(PopupMenu2, QStringLiteral("Localizar"),
-                                          QKeyCombination(Qt::Key_Return));
+                                          QKeyCombination(Qt::Key_Enter));
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
 
     connect(OK1, &QAction::triggered, this,

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void priceTableLookup();
+    void inventoryLookup();
     void wordSearch_data();
     void wordSearch();
     void rowidHiddenButCounted();
@@ -105,6 +106,35 @@ void tst_PesquisaGlobal5::priceTableLookup()
     QCOMPARE(result.typeId(), int(QMetaType::Double));
     QCOMPARE(result.toDouble(), 501.0);
     QVERIFY(!child<db::Query>(dlg.get(), "Query")->isActive());
+    QVERIFY(fx->errors.isEmpty());
+}
+
+void tst_PesquisaGlobal5::inventoryLookup()
+{
+    fx->server.exec(QStringLiteral(
+        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, CODIGO_ALMOXARIFADO)"
+        " VALUES (7, 45366, 1), (8, 45400, 2), (17, 45401, 1);"));
+    QString column, operador;
+    QStringList dates;
+    whenShown(dlg.get(), [&] {
+        auto *grid = child<search::SearchGrid>(dlg.get(), "DBGrid1");
+        dates = columnTexts(grid, 0);
+        column = child<QComboBox>(dlg.get(), "ComboBox1")->currentText();
+        operador = child<QComboBox>(dlg.get(), "ComboBox2")->currentText();
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        child<QComboBox>(dlg.get(), "ComboBox1")->setCurrentIndex(1);
+        edit->setText(QStringLiteral("1"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const QVariant result = dlg->Open(
+        QStringLiteral("Select /*PRG #8266*/ DATA \"Data\",ID_INVENTARIO \"Código Inventário\", "
+                       "CODIGO_ALMOXARIFADO \"Código Almoxarifado\"   from Korva_Pcp.Inventario I  "
+                       "order by DATA desc"),
+        2, 1, 1, pgWordSearch, QString());
+    QCOMPARE(column, QStringLiteral("Data"));
+    QCOMPARE(operador, QStringLiteral("Iniciado"));
+    QCOMPARE(dates, lines({"19/04/2024", "18/04/2024", "15/03/2024"}));
+    QCOMPARE(result.toInt(), 17);
     QVERIFY(fx->errors.isEmpty());
 }
 
