@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "libraryapplication.h"
+#include "scripteddialogs.h"
 #include "testserver.h"
 
 #include <QDialog>
@@ -11,7 +12,8 @@
 #include <memory>
 
 // A throw-away server with the table ITENS, the library's database attached
-// to it, and the application-wide handler recording what reaches it.
+// to it, the application-wide handler recording what reaches it, and the
+// library's message boxes answered (and recorded) by `dialogs`.
 //
 // ITENS (CODIGO, NOME, ATIVO):
 //   1 'Carne bovina' 1, 2 'Carne suína' 1, 3 'Pão d''água' 0,
@@ -37,6 +39,7 @@ struct SearchFixture
         database.setHandle(nullptr);
     }
 
+    ScriptedDialogs dialogs;
     TestServer server;
     db::Database database;
     QStringList errors;

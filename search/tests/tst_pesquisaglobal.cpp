@@ -149,7 +149,7 @@ void tst_PesquisaGlobal::titleSortTogglesKeepingFilterAndParameter()
 
 void tst_PesquisaGlobal::rejectedSortRestoresText()
 {
-    ScriptedDialogs dialogs;
+    const ScriptedDialogs &dialogs = fx->dialogs;
     const QString sql =
         QStringLiteral("select CODIGO \"Código\", 'somewhere' \"Lugar\" from ITENS\n"
                        "where CODIGO < 3");

@@ -313,7 +313,8 @@ void tst_PesquisaGlobal5::failedSearchAndSortKeepDialogOpen()
     QVERIFY(!activeAfter);
     QCOMPARE(fx->errors.size(), 2);
     QVERIFY(fx->errors.at(0).contains(QStringLiteral("ITENS"), Qt::CaseInsensitive));
-    QVERIFY(result.isNull()); // OK with no row under the cursor
+    QVERIFY(result.isNull());             // OK with no row under the cursor
+    QVERIFY(fx->dialogs.shown.isEmpty()); // the dialog shows no message of its own
 }
 
 void tst_PesquisaGlobal5::keys_data()

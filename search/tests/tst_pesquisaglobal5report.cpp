@@ -217,7 +217,7 @@ void tst_PesquisaGlobal5Report::doubleClickAddsTheRow()
 
 void tst_PesquisaGlobal5Report::flagColumn()
 {
-    ScriptedDialogs dialogs;
+    const ScriptedDialogs &dialogs = fx->dialogs;
     dlg->parametrosPesquisa.Sql =
         QStringLiteral("select CODIGO \"Código\", NOME \"Nome\", ATIVO from ITENS");
     dlg->parametrosPesquisa.DefaultField = 1;
@@ -314,7 +314,7 @@ void tst_PesquisaGlobal5Report::failuresGiveNoList()
 {
     QFETCH(QString, sql);
     QFETCH(bool, multi);
-    ScriptedDialogs dialogs;
+    const ScriptedDialogs &dialogs = fx->dialogs;
     dlg->parametrosPesquisa.Sql = sql;
     dlg->parametrosPesquisa.utilizaMultiplasSelecao = multi;
     dlg->parametrosPesquisa.ResultField = 2;
