@@ -7,7 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,6 +64,7 @@ private Q_SLOTS:
     void flagDetectedInsideAnotherName();
     void failuresGiveNoList_data();
     void failuresGiveNoList();
+    void rowColouring();
     void cellColours_data();
     void cellColours();
 
@@ -341,6 +345,31 @@ void tst_PesquisaGlobal5Report::failuresGiveNoList()
     QVERIFY(!p.utilizaMultiplasSelecao);
     QVERIFY(dialogs.shown.isEmpty());
     QVERIFY(fx->errors.isEmpty());
+}
+
+void tst_PesquisaGlobal5Report::rowColouring()
+{
+    dlg->parametrosPesquisa.Sql =
+        QStringLiteral("select CODIGO \"Código\", NOME \"Nome\", ATIVO from ITENS "
+                       "where CODIGO in (1, 3, 6)");
+    dlg->parametrosPesquisa.DefaultField = 1;
+    QList<QColor> texts;
+    whenShown(dlg.get(), [&] {
+        QTest::mouseClick(child<QCheckBox>(dlg.get(), "chkInativos"), Qt::LeftButton);
+        QTest::keyClick(grid(), Qt::Key_Down);
+        QImage canvas(50, 20, QImage::Format_ARGB32);
+        QPainter painter(&canvas);
+        for (int row = 0; row < 3; ++row) {
+            QStyleOptionViewItem cell;
+            cell.rect = QRect(0, 0, 50, 20);
+            dlg->cxGrid1DBTableView1CustomDrawCell(dlg.get(), &painter, cell,
+                                                   grid()->model()->index(row, 1));
+            texts << cell.palette.color(QPalette::Text);
+        }
+    });
+    dlg->Open();
+    // Codes 1, 3 (inactive, and the current row), 6 (inactive).
+    QCOMPARE(texts, QList<QColor>({Qt::black, Qt::white, Qt::red}));
 }
 
 void tst_PesquisaGlobal5Report::cellColours_data()
