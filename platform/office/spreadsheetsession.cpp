@@ -1,0 +1,31 @@
+#include "spreadsheetsession.h"
+
+#include "xlsxspreadsheetsession.h"
+
+namespace office {
+
+namespace {
+
+SpreadsheetSession::Starter &starter()
+{
+    static SpreadsheetSession::Starter current;
+    return current;
+}
+
+} // namespace
+
+SpreadsheetSession::~SpreadsheetSession() = default;
+
+std::unique_ptr<SpreadsheetSession> SpreadsheetSession::start()
+{
+    if (starter())
+        return starter()();
+    return std::make_unique<XlsxSpreadsheetSession>();
+}
+
+void SpreadsheetSession::setStarter(Starter replacement)
+{
+    starter() = std::move(replacement);
+}
+
+} // namespace office

@@ -1,0 +1,7 @@
+#include "xlsxerror.h"
+
+namespace xlsx {
+
+Error::Error(const QString &message) : std::runtime_error(message.toStdString()) {}
+
+} // namespace xlsx
