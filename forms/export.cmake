@@ -12,3 +12,7 @@ target_sources(siforms PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/u_relatorioexportar.cpp
     ${CMAKE_CURRENT_LIST_DIR}/u_relatorioexportar.h)
 target_link_libraries(siforms PUBLIC sixlsx sioffice)
+
+si_add_test(tst_forms_exportexcel
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tst_forms_exportexcel.cpp
+    LIBS siforms siuitestsupport sitestsupport)

@@ -1,0 +1,409 @@
+#include "database.h"
+#include "guard.h"
+#include "libraryapplication.h"
+#include "query.h"
+#include "scripteddialogs.h"
+#include "spreadsheetsession.h"
+#include "testserver.h"
+#include "tf_print_form5.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using frame::LibraryApplication;
+
+namespace {
+
+// Reads a workbook back with openpyxl: the sheet names, and per sheet every
+// cell that holds a value, as "A1" -> "s:text", "n:number", "d:iso date" or
+// "t:iso time" (a date cell before day 1),
+// and the column widths that were set.
+const char *const readWorkbook = R"(
+import datetime, json, sys, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+out = {"sheets": wb.sheetnames, "cells": {}, "widths": {}}
+for ws in wb.worksheets:
+    cells = {}
+    for row in ws.iter_rows():
+        for c in row:
+            v = c.value
+            if v is None:
+                continue
+            if isinstance(v, datetime.datetime):
+                cells[c.coordinate] = "d:" + v.isoformat()
+            elif isinstance(v, datetime.time):
+                cells[c.coordinate] = "t:" + v.isoformat()
+            elif isinstance(v, (int, float)):
+                cells[c.coordinate] = "n:" + repr(v)
+            else:
+                cells[c.coordinate] = "s:" + v
+    out["cells"][ws.title] = cells
+    out["widths"][ws.title] = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
+print(json.dumps(out))
+)";
+
+struct Workbook
+{
+    QStringList sheets;
+    QVariantMap allCells;
+    QVariantMap allWidths;
+    bool ok = false;
+
+    QVariantMap cells(const QString &sheet) const { return allCells.value(sheet).toMap(); }
+    QString cell(const QString &sheet, const QString &ref) const
+    {
+        return cells(sheet).value(ref).toString();
+    }
+    double width(const QString &sheet, const QString &column) const
+    {
+        return allWidths.value(sheet).toMap().value(column, -1.0).toDouble();
+    }
+};
+
+Workbook read(const QString &path)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"), QString::fromUtf8(readWorkbook), path});
+    Workbook workbook;
+    if (!python.waitForFinished(60000) || python.exitCode() != 0) {
+        qWarning() << python.readAllStandardError();
+        return workbook;
+    }
+    const QJsonObject json = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    workbook.sheets = json.value(QStringLiteral("sheets")).toVariant().toStringList();
+    workbook.allCells = json.value(QStringLiteral("cells")).toVariant().toMap();
+    workbook.allWidths = json.value(QStringLiteral("widths")).toVariant().toMap();
+    workbook.ok = true;
+    return workbook;
+}
+
+const QString question = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
+const QString failure = QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
+                                       "instalado o programa: Office ou OpenOffice.");
+const QString success = QStringLiteral("Relatório exportado com sucesso");
+
+} // namespace
+
+// The print form's spreadsheet exports, read back from the written files.
+class tst_FormsExportExcel : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void excel2WritesHeaderAndRowsByFieldType();
+    void excel2SheetsAccumulateOnOneForm();
+    void excel2EmptyQueryWritesTheHeaderOnly();
+    void excel2FailureIsToldNotRaised();
+    void excelDecidesTypesByTheValuesText();
+    void excelColumnWidthsOnlyGrow();
+    void excelEmptyQueryWritesNoHeader();
+    void excelAsksBeforeOverwriting_data();
+    void excelAsksBeforeOverwriting();
+    void excelErrorsReachTheCaller();
+
+private:
+    void openQuery(const QString &sql);
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<db::Database> m_database;
+    std::unique_ptr<db::Query> m_query;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QStringList m_errors;
+};
+
+void tst_FormsExportExcel::init()
+{
+    m_errors.clear();
+    LibraryApplication::instance().setExceptionHandler(
+        [this](QObject *, const std::exception &e) { m_errors << QString::fromUtf8(e.what()); });
+    m_server = std::make_unique<TestServer>();
+    m_database = std::make_unique<db::Database>();
+    m_database->setDatabaseName(QStringLiteral("Data_Base"));
+    m_database->setHandle(m_server->hostHandle());
+    m_server->exec(
+        QStringLiteral("create table EXP_TESTE (CODIGO varchar(10), NOME varchar(40), PESO number,"
+                       " CAIXAS integer, DATA date);"
+                       "insert into EXP_TESTE values ('00123', 'Picanha', 1.5, 7, 45306),"
+                       " ('0042', null, null, null, null);"));
+    m_dir = std::make_unique<QTemporaryDir>();
+}
+
+void tst_FormsExportExcel::cleanup()
+{
+    LibraryApplication::instance().clearExceptionHandler();
+    office::SpreadsheetSession::setStarter(nullptr);
+    m_query.reset();
+    m_database.reset();
+    m_server.reset();
+}
+
+void tst_FormsExportExcel::openQuery(const QString &sql)
+{
+    m_query = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
+    m_query->setSqlText(sql);
+    m_query->open();
+}
+
+void tst_FormsExportExcel::excel2WritesHeaderAndRowsByFieldType()
+{
+    openQuery(QStringLiteral("SELECT CODIGO, NOME, PESO, CAIXAS, DATA FROM EXP_TESTE"
+                             " ORDER BY CODIGO"));
+    m_query->field(1).setDisplayLabel(QStringLiteral("Produto"));
+    ScriptedDialogs dialogs;
+    dialogs.answers << frame::Dialogs::No;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("dados.xlsx"));
+
+    QVERIFY(frame::guard(&form, [&] { form.exportar_excel2(m_query.get(), path); }));
+
+    QCOMPARE(dialogs.shown.size(), 1);
+    QCOMPARE(dialogs.shown[0].caption, QStringLiteral(".:: Processo Concluído ::."));
+    QCOMPARE(dialogs.shown[0].text, question);
+    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Question);
+    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Yes | frame::Dialogs::No);
+    QVERIFY(m_query->eof());
+
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.sheets, (QStringList{QStringLiteral("Relatório"), QStringLiteral("Sheet2")}));
+    const QVariantMap expected{
+        {QStringLiteral("A1"), QStringLiteral("s:CODIGO")},
+        {QStringLiteral("B1"), QStringLiteral("s:Produto")},
+        {QStringLiteral("C1"), QStringLiteral("s:PESO")},
+        {QStringLiteral("D1"), QStringLiteral("s:CAIXAS")},
+        {QStringLiteral("E1"), QStringLiteral("s:DATA")},
+        // A text code keeps its leading zeros: the field's type decides.
+        {QStringLiteral("A2"), QStringLiteral("s:00123")},
+        {QStringLiteral("B2"), QStringLiteral("s:Picanha")},
+        {QStringLiteral("C2"), QStringLiteral("n:1.5")},
+        {QStringLiteral("D2"), QStringLiteral("n:7")},
+        {QStringLiteral("E2"), QStringLiteral("d:2024-01-15T00:00:00")},
+        {QStringLiteral("A3"), QStringLiteral("s:0042")},
+        // Nulls: 0 for the number, integer and date-time fields, no text.
+        {QStringLiteral("C3"), QStringLiteral("n:0")},
+        {QStringLiteral("D3"), QStringLiteral("n:0")},
+        // (a date cell of day 0, read back as the time 00:00)
+        {QStringLiteral("E3"), QStringLiteral("t:00:00:00")},
+    };
+    QCOMPARE(book.cells(QStringLiteral("Relatório")), expected);
+    QVERIFY(book.cells(QStringLiteral("Sheet2")).isEmpty());
+}
+
+void tst_FormsExportExcel::excel2SheetsAccumulateOnOneForm()
+{
+    ScriptedDialogs dialogs;
+    dialogs.answers << frame::Dialogs::No << frame::Dialogs::No << frame::Dialogs::No;
+    TF_Print_Form5 form;
+    openQuery(QStringLiteral("SELECT CODIGO, NOME FROM EXP_TESTE"));
+    const QString first = m_dir->filePath(QStringLiteral("primeiro.xlsx"));
+    form.exportar_excel2(m_query.get(), first);
+
+    // The second export on the same form: the first sheet holds only the new
+    // rows, and one more empty sheet has been appended.
+    openQuery(QStringLiteral("SELECT NOME FROM EXP_TESTE WHERE CODIGO = '00123'"));
+    const QString second = m_dir->filePath(QStringLiteral("segundo.xlsx"));
+    form.exportar_excel2(m_query.get(), second);
+
+    const Workbook book = read(second);
+    QVERIFY(book.ok);
+    QCOMPARE(book.sheets, (QStringList{QStringLiteral("Relatório"), QStringLiteral("Sheet2"),
+                                       QStringLiteral("Sheet3")}));
+    const QVariantMap expected{{QStringLiteral("A1"), QStringLiteral("s:NOME")},
+                               {QStringLiteral("A2"), QStringLiteral("s:Picanha")}};
+    QCOMPARE(book.cells(QStringLiteral("Relatório")), expected);
+    QCOMPARE(read(first).sheets.size(), 2);
+
+    // A fresh form starts again with the data sheet and one empty sheet.
+    TF_Print_Form5 fresh;
+    const QString third = m_dir->filePath(QStringLiteral("terceiro.xlsx"));
+    fresh.exportar_excel2(m_query.get(), third);
+    QCOMPARE(read(third).sheets.size(), 2);
+}
+
+void tst_FormsExportExcel::excel2EmptyQueryWritesTheHeaderOnly()
+{
+    openQuery(QStringLiteral("SELECT CODIGO, PESO FROM EXP_TESTE WHERE 1 = 0"));
+    ScriptedDialogs dialogs;
+    dialogs.answers << frame::Dialogs::No;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("vazio.xlsx"));
+    form.exportar_excel2(m_query.get(), path);
+
+    QCOMPARE(dialogs.texts(), QStringList{question});
+    const QVariantMap expected{{QStringLiteral("A1"), QStringLiteral("s:CODIGO")},
+                               {QStringLiteral("B1"), QStringLiteral("s:PESO")}};
+    QCOMPARE(read(path).cells(QStringLiteral("Relatório")), expected);
+}
+
+void tst_FormsExportExcel::excel2FailureIsToldNotRaised()
+{
+    openQuery(QStringLiteral("SELECT CODIGO FROM EXP_TESTE"));
+    ScriptedDialogs dialogs;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("sem-pasta/dados.xlsx"));
+
+    QVERIFY(frame::guard(&form, [&] { form.exportar_excel2(m_query.get(), path); }));
+
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(dialogs.texts(), QStringList{failure});
+    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Information);
+    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Buttons(frame::Dialogs::Ok));
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_FormsExportExcel::excelDecidesTypesByTheValuesText()
+{
+    m_server->exec(
+        QStringLiteral("insert into EXP_TESTE values ('abc', '31/12/2023', 2, 3, null)"));
+    openQuery(QStringLiteral("SELECT CODIGO, NOME, PESO, DATA FROM EXP_TESTE ORDER BY CODIGO"));
+    ScriptedDialogs dialogs;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("automacao.xlsx"));
+
+    QVERIFY(frame::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 0); }));
+
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(dialogs.texts(), QStringList{success});
+    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Information);
+    QVERIFY(m_query->eof());
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.sheets.size(), 1);
+    const QString sheet = book.sheets.value(0);
+    const QVariantMap expected{
+        {QStringLiteral("A1"), QStringLiteral("s:CODIGO")},
+        {QStringLiteral("B1"), QStringLiteral("s:NOME")},
+        {QStringLiteral("C1"), QStringLiteral("s:PESO")},
+        {QStringLiteral("D1"), QStringLiteral("s:DATA")},
+        // A text code that reads as a number loses its leading zeros.
+        {QStringLiteral("A2"), QStringLiteral("n:123")},
+        {QStringLiteral("B2"), QStringLiteral("s:Picanha")},
+        // 1.5 reads as a number with the locale's decimal comma.
+        {QStringLiteral("C2"), QStringLiteral("n:1.5")},
+        {QStringLiteral("D2"), QStringLiteral("d:2024-01-15T00:00:00")},
+        {QStringLiteral("A3"), QStringLiteral("n:42")},
+        {QStringLiteral("A4"), QStringLiteral("s:abc")},
+        // Text that reads as a date in the locale becomes a date.
+        {QStringLiteral("B4"), QStringLiteral("d:2023-12-31T00:00:00")},
+        {QStringLiteral("C4"), QStringLiteral("n:2")},
+        // Nulls (B3, C3, D3, D4) are written as empty text.
+    };
+    QCOMPARE(book.cells(sheet), expected);
+}
+
+void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()
+{
+    m_server->exec(QStringLiteral("insert into EXP_TESTE values ('1', 'Contrafilé especial', null,"
+                                  " null, null)"));
+    openQuery(QStringLiteral("SELECT CODIGO, NOME AS NOME_DO_PRODUTO_LONGO FROM EXP_TESTE"
+                             " ORDER BY CODIGO"));
+    ScriptedDialogs dialogs;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("larguras.xlsx"));
+    form.exportar_excel(m_query.get(), path, 0);
+
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    const QString sheet = book.sheets.value(0);
+    // "CODIGO" (6) fits the default width; "00123" (5) too.
+    QCOMPARE(book.width(sheet, QStringLiteral("A")), -1.0);
+    // The header (22) widens B to 25; "Contrafilé especial" (19) does not
+    // narrow it, while "Picanha" never did.
+    // (The file keeps widths rounded to whole pixels.)
+    QVERIFY(qAbs(book.width(sheet, QStringLiteral("B")) - 25.0) < 1.0);
+
+    openQuery(QStringLiteral("SELECT NOME AS N FROM EXP_TESTE ORDER BY CODIGO"));
+    const QString second = m_dir->filePath(QStringLiteral("larguras2.xlsx"));
+    form.exportar_excel(m_query.get(), second, 0);
+    // The header (1) fits; "Contrafilé especial" (19) widens it to 29.
+    const Workbook book2 = read(second);
+    QVERIFY(qAbs(book2.width(book2.sheets.value(0), QStringLiteral("A")) - 29.0) < 1.0);
+}
+
+void tst_FormsExportExcel::excelEmptyQueryWritesNoHeader()
+{
+    openQuery(QStringLiteral("SELECT CODIGO FROM EXP_TESTE WHERE 1 = 0"));
+    ScriptedDialogs dialogs;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("vazio.xlsx"));
+    form.exportar_excel(m_query.get(), path, 0);
+
+    QCOMPARE(dialogs.texts(), QStringList{success});
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QVERIFY(book.cells(book.sheets.value(0)).isEmpty());
+}
+
+void tst_FormsExportExcel::excelAsksBeforeOverwriting_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("no keeps the file, silently") << int(frame::Dialogs::No) << false;
+    QTest::newRow("yes replaces it") << int(frame::Dialogs::Yes) << true;
+}
+
+void tst_FormsExportExcel::excelAsksBeforeOverwriting()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, replaced);
+    openQuery(QStringLiteral("SELECT CODIGO FROM EXP_TESTE"));
+    const QString path = m_dir->filePath(QStringLiteral("existente.xlsx"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("antigo");
+    }
+    ScriptedDialogs dialogs;
+    dialogs.answers << frame::Dialogs::Button(answer);
+    TF_Print_Form5 form;
+    form.exportar_excel(m_query.get(), path, 0);
+
+    QCOMPARE(dialogs.shown.value(0).text,
+             QStringLiteral(
+                 "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
+    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Warning);
+    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Yes | frame::Dialogs::No);
+    QCOMPARE(dialogs.shown.size(), replaced ? 2 : 1);
+    QCOMPARE(read(path).ok, replaced);
+}
+
+void tst_FormsExportExcel::excelErrorsReachTheCaller()
+{
+    openQuery(QStringLiteral("SELECT CODIGO, NOME FROM EXP_TESTE"));
+    ScriptedDialogs dialogs;
+    TF_Print_Form5 form;
+
+    // More columns than fields: the first missing field raises.
+    const QString path = m_dir->filePath(QStringLiteral("colunas.xlsx"));
+    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 3); }));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(!QFile::exists(path));
+
+    // A save error.
+    const QString missing = m_dir->filePath(QStringLiteral("sem-pasta/dados.xlsx"));
+    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(m_query.get(), missing, 0); }));
+    QCOMPARE(m_errors.size(), 2);
+
+    // The application cannot be started.
+    office::SpreadsheetSession::setStarter([]() -> std::unique_ptr<office::SpreadsheetSession> {
+        throw std::runtime_error("no spreadsheet application");
+    });
+    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 0); }));
+    QCOMPARE(m_errors.value(2), QStringLiteral("no spreadsheet application"));
+    QVERIFY(dialogs.shown.isEmpty());
+}
+
+QTEST_MAIN(tst_FormsExportExcel)
+#include "tst_forms_exportexcel.moc"
