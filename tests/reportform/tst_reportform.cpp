@@ -1,0 +1,329 @@
+#include "database.h"
+#include "datamodule_library.h"
+#include "libraryapplication.h"
+#include "query.h"
+#include "report.h"
+#include "scripteddialogs.h"
+#include "sumarioinventariorelatorio.h"
+#include "testserver.h"
+#include "tf_pesquisaglobal5.h"
+#include "tf_rsumarioinventariofisico.h"
+#include "u_preview.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProcess>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+// The report form driven as a user drives it, on the demo database (see
+// server/demodata.h: inventory 1 of company 1, whose default stock price table
+// is number 100; inventory 4 of company 2, without one; table 90 cancelled).
+class tst_ReportForm : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void inventoryTakesDigitsOnly();
+    void enterValidatesTheInventory();
+    void emptyInventoryBecomesZero();
+    void lookupPicksAnInventory();
+    void priceTableDefault_data();
+    void priceTableDefault();
+    void otherBasisHidesThePriceTable();
+    void cancelledPriceTableIsRefused();
+    void runRefusals_data();
+    void runRefusals();
+    void previewShowsTheChosenLayout_data();
+    void previewShowsTheChosenLayout();
+    void printGoesThroughThePrintDialog();
+    void pastedTextIsAnError();
+
+private:
+    void typeInventory(const QString &text);
+    void chooseBasis(int index);
+    void whenModal(const std::function<void(QWidget *)> &onModal);
+
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<TDataModule_Library> m_module;
+    std::unique_ptr<ScriptedDialogs> m_dialogs;
+    TF_RSumarioInventarioFisico *m_form = nullptr;
+    QStringList m_errors;
+    std::unique_ptr<QTimer> m_modalTimer;
+};
+
+void tst_ReportForm::initTestCase()
+{
+    m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
+    m_server->writeSettings();
+    m_module = std::make_unique<TDataModule_Library>();
+    DataModule_Library = m_module.get();
+    m_module->Database1->setHandle(m_server->hostHandle());
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    frame::LibraryApplication::instance().setExceptionHandler(
+        [this](QObject *, const std::exception &e) { m_errors << QString::fromUtf8(e.what()); });
+}
+
+void tst_ReportForm::cleanupTestCase()
+{
+    delete F_PesquisaGlobal5;
+    frame::LibraryApplication::instance().clearExceptionHandler();
+    m_module.reset();
+}
+
+void tst_ReportForm::init()
+{
+    m_dialogs = std::make_unique<ScriptedDialogs>();
+    m_errors.clear();
+    m_form = new TF_RSumarioInventarioFisico;
+    m_form->show();
+    QApplication::setActiveWindow(m_form);
+    QVERIFY(QTest::qWaitForWindowActive(m_form));
+    QCOMPARE(QApplication::focusWidget(), m_form->edtInventario);
+}
+
+void tst_ReportForm::cleanup()
+{
+    if (m_modalTimer)
+        m_modalTimer->stop();
+    m_modalTimer.reset();
+    delete m_form;
+    m_dialogs.reset();
+}
+
+void tst_ReportForm::typeInventory(const QString &text)
+{
+    m_form->edtInventario->setFocus();
+    QTest::keyClicks(m_form->edtInventario, text);
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Return);
+}
+
+void tst_ReportForm::chooseBasis(int index)
+{
+    auto *item = m_form->RadioGroup1->findChild<QRadioButton *>(
+        QStringLiteral("RadioGroup1Item%1").arg(index));
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, item->height() / 2));
+}
+
+void tst_ReportForm::whenModal(const std::function<void(QWidget *)> &onModal)
+{
+    m_modalTimer = std::make_unique<QTimer>();
+    m_modalTimer->setInterval(20);
+    connect(m_modalTimer.get(), &QTimer::timeout, this, [this, onModal] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal != m_form && modal->isVisible()) {
+            m_modalTimer->stop();
+            onModal(modal);
+        }
+    });
+    m_modalTimer->start();
+}
+
+void tst_ReportForm::inventoryTakesDigitsOnly()
+{
+    m_form->edtInventario->setFocus();
+    QTest::keyClicks(m_form->edtInventario, QStringLiteral("1a b.-2"));
+    QCOMPARE(m_form->edtInventario->text(), QStringLiteral("12"));
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Backspace);
+    QCOMPARE(m_form->edtInventario->text(), QStringLiteral("1"));
+}
+
+void tst_ReportForm::enterValidatesTheInventory()
+{
+    typeInventory(QStringLiteral("1"));
+    QVERIFY(QApplication::focusWidget() != m_form->edtInventario);
+    QCOMPARE(m_form->lblAlmoxarifado->text(), QStringLiteral("1 - Câmara Fria 01 - Resfriados"));
+    QCOMPARE(m_form->lblData->text(), QStringLiteral("11/03/2024"));
+    typeInventory(QStringLiteral("9")); // "19": no such inventory, no message
+    QVERIFY(m_form->lblAlmoxarifado->text().isEmpty());
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void tst_ReportForm::emptyInventoryBecomesZero()
+{
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Tab);
+    QCOMPARE(m_form->edtInventario->text(), QStringLiteral("0"));
+    QVERIFY(m_form->lblData->text().isEmpty());
+}
+
+void tst_ReportForm::lookupPicksAnInventory()
+{
+    QString title;
+    whenModal([&](QWidget *modal) {
+        title = modal->objectName();
+        auto *word = modal->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        QTest::keyClick(word, Qt::Key_Return); // every inventory
+        auto *grid = modal->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        QTest::keyClick(grid, Qt::Key_Return); // the first one
+    });
+    m_form->edtInventario->setFocus();
+    QTest::keyClick(m_form->edtInventario, Qt::Key_F3, Qt::ShiftModifier);
+    QCOMPARE(title, QStringLiteral("F_PesquisaGlobal5"));
+    QVERIFY(QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                         QStringLiteral("4")})
+                .contains(m_form->edtInventario->text()));
+    QVERIFY(!m_form->lblAlmoxarifado->text().isEmpty()); // validated at once
+}
+
+void tst_ReportForm::priceTableDefault_data()
+{
+    QTest::addColumn<QString>("inventory");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<bool>("described");
+    QTest::newRow("company with a default table") << QStringLiteral("1") << QStringLiteral("100")
+                                                  << true;
+    QTest::newRow("company without one") << QStringLiteral("4") << QString() << false;
+}
+
+void tst_ReportForm::priceTableDefault()
+{
+    QFETCH(QString, inventory);
+    QFETCH(QString, table);
+    QFETCH(bool, described);
+    typeInventory(inventory);
+    chooseBasis(2);
+    QVERIFY(m_form->Ed_TabelaPreco->isVisible());
+    QCOMPARE(m_form->Ed_TabelaPreco->text(), table);
+    if (described)
+        QVERIFY(!m_form->L_DescricaoTabela->text().startsWith(QLatin1Char('<')));
+    else
+        QCOMPARE(m_form->L_DescricaoTabela->text(), QStringLiteral("<Nenhuma>"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void tst_ReportForm::otherBasisHidesThePriceTable()
+{
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(2);
+    chooseBasis(0);
+    QVERIFY(!m_form->Ed_TabelaPreco->isVisible());
+    QVERIFY(m_form->Ed_TabelaPreco->text().isEmpty());
+    chooseBasis(2);
+    QCOMPARE(m_form->Ed_TabelaPreco->text(), QStringLiteral("100"));
+}
+
+void tst_ReportForm::cancelledPriceTableIsRefused()
+{
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(2);
+    m_form->Ed_TabelaPreco->setFocus();
+    m_form->Ed_TabelaPreco->selectAll();
+    QTest::keyClicks(m_form->Ed_TabelaPreco, QStringLiteral("90"));
+    QTest::keyClick(m_form->Ed_TabelaPreco, Qt::Key_Tab);
+    QCOMPARE(m_dialogs->texts(),
+             QStringList{QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!")});
+    QVERIFY(m_form->Ed_TabelaPreco->text().isEmpty());
+    QCOMPARE(m_form->nSeq_TabelaPreco.toDouble(), 0.0);
+    QCOMPARE(QApplication::focusWidget(), m_form->Ed_TabelaPreco);
+}
+
+void tst_ReportForm::runRefusals_data()
+{
+    QTest::addColumn<bool>("withInventory");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no inventory") << false
+                                  << QStringLiteral("Informe o inventário para poder continuar!");
+    QTest::newRow("price table basis without a table") << true
+                                                       << QStringLiteral("Informe a Tabela de Preço!");
+}
+
+void tst_ReportForm::runRefusals()
+{
+    QFETCH(bool, withInventory);
+    QFETCH(QString, message);
+    if (withInventory) {
+        typeInventory(QStringLiteral("4")); // no default table: the edit stays empty
+        chooseBasis(2);
+    }
+    // Leaving the empty inventory edit would fill in "0": empty it after.
+    m_form->cbCaixas->setFocus();
+    if (!withInventory)
+        m_form->edtInventario->clear();
+    m_form->B_Visualiza->click();
+    QCOMPARE(m_dialogs->texts().value(0), message);
+    QCOMPARE(m_dialogs->shown.value(0).caption, QStringLiteral(".:: Advertência ::."));
+    QVERIFY(!m_form->Q_Relatorio->isActive());
+}
+
+void tst_ReportForm::previewShowsTheChosenLayout_data()
+{
+    QTest::addColumn<int>("basis");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("quantities only") << 4 << QStringLiteral("ppReport");
+    QTest::newRow("product cost") << 0 << QStringLiteral("ppReportValor");
+}
+
+void tst_ReportForm::previewShowsTheChosenLayout()
+{
+    QFETCH(int, basis);
+    QFETCH(QString, layout);
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(basis);
+    QString shown;
+    bool queryOpen = false;
+    whenModal([&](QWidget *modal) {
+        shown = modal->objectName();
+        queryOpen = m_form->Q_Relatorio->isActive();
+        modal->close();
+    });
+    m_form->edtInventario->setFocus();
+    m_form->B_Visualiza->click();
+    QCOMPARE(shown, QStringLiteral("F_Preview"));
+    QVERIFY(queryOpen);
+    QVERIFY(!m_form->Q_Relatorio->isActive()); // closed with the preview
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(m_form->Relatorio->layout(basis)->objectName(), layout);
+    QVERIFY(m_form->Relatorio->layout(basis)->pageCount() >= 1);
+}
+
+void tst_ReportForm::printGoesThroughThePrintDialog()
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("impresso.pdf"));
+    m_dialogs->onPrintSetup = [&](QPrinter &printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(0);
+    m_form->cbCaixas->setChecked(true);
+    m_form->B_Imprime->click();
+    QCOMPARE(m_dialogs->printSetups, 1);
+    QVERIFY(m_form->Q_Relatorio->isActive()); // stays open after printing
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains(QStringLiteral("Sumário de Inventário")));
+    QVERIFY(text.contains(QStringLiteral("Valor Un.")));
+
+    // Box details follow the check box at the next run.
+    m_form->cbCaixas->setChecked(false);
+    m_form->B_Imprime->click();
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished(30000));
+    const QString without = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(without.size() < text.size());
+}
+
+void tst_ReportForm::pastedTextIsAnError()
+{
+    m_form->edtInventario->setText(QStringLiteral("abc")); // as a paste would
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Tab);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_errors.first().contains(QStringLiteral("abc")));
+}
+
+QTEST_MAIN(tst_ReportForm)
+#include "tst_reportform.moc"
