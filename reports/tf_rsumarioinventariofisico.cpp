@@ -153,6 +153,16 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     cbCaixas->setObjectName(QStringLiteral("cbCaixas"));
     cbCaixas->setGeometry(169, 261, 214, 17);
 
+    // The captions end just before the field they name, whatever the width
+    // of the window font in use.
+    const std::pair<QLabel *, int> fieldCaptions[] = {
+        {Label1, 168}, {lbl1, 169}, {lbl2, 169}, {Label6, 161}};
+    for (const auto &[caption, fieldLeft] : fieldCaptions) {
+        const int width = caption->sizeHint().width();
+        caption->setGeometry(fieldLeft - 6 - width, caption->y(), width, caption->height());
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
     setTabOrder(edtInventario, Ed_TabelaPreco);
     setTabOrder(Ed_TabelaPreco, cbCaixas);
 

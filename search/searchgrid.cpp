@@ -25,6 +25,12 @@ SearchGrid::SearchGrid(QWidget *parent) : QTableView(parent), m_model(new QueryR
     verticalHeader()->setFixedWidth(12);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &SearchGrid::titleClicked);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SearchGrid::followQuery);
+    // Columns wide enough for their titles and values, within reason.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        resizeColumnsToContents();
+        for (int c = 0; c < m_model->columnCount(); ++c)
+            setColumnWidth(c, qMin(columnWidth(c) + 8, 320));
+    });
 }
 
 void SearchGrid::setQuery(db::Query *query)

@@ -1,0 +1,177 @@
+// sumario-screenshots: renders the library's windows and a report page to PNG
+// files, offscreen, on a fresh small demo database, so the documentation shows
+// what users see. Usage: sumario-screenshots --out DIR
+#include "database.h"
+#include "datamodule_library.h"
+#include "dberror.h"
+#include "demodata.h"
+#include "korva_ext.h"
+#include "libraryapplication.h"
+#include "page.h"
+#include "regionalsettings.h"
+#include "report.h"
+#include "sumarioinventariorelatorio.h"
+#include "tf_erro.h"
+#include "tf_pesquisaglobal5.h"
+#include "tf_rsumarioinventariofisico.h"
+#include "u_preview.h"
+
+#include "query.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTimer>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+QString outDir;
+
+void save(QWidget *w, const QString &name)
+{
+    const QString path = QDir(outDir).filePath(name + QStringLiteral(".png"));
+    w->grab().save(path);
+    QTextStream(stdout) << path << '\n';
+}
+
+// Grabs the next modal window once it has painted, then closes it.
+void grabModal(const QString &name, int settleMs = 400)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(50);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, name, settleMs] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        timer->stop();
+        QTimer::singleShot(settleMs, modal, [modal, name, timer] {
+            save(modal, name);
+            modal->close();
+            timer->deleteLater();
+        });
+    });
+    timer->start();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--out"));
+    outDir = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("screenshots");
+    QDir().mkpath(outDir);
+    // As the demo plant's users see it: Brazilian separators, dd/mm/yyyy.
+    QLocale::setDefault(QLocale(QStringLiteral("pt_BR")));
+    report::RegionalSettings regional =
+        report::RegionalSettings::fromLocale(QLocale(QStringLiteral("pt_BR")));
+    regional.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
+    report::RegionalSettings::setCurrent(regional);
+
+    QTemporaryDir dir;
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(dir.filePath(QStringLiteral("demo.db")).toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    server::registerServer(db);
+    server::createSchema(db);
+    server::generateDemo(db, server::DemoOptions{});
+
+    TDataModule_Library dataModule;
+    DataModule_Library = &dataModule;
+    dataModule.Database1->setHandle(db);
+    F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
+    F_Erro = new TF_Erro;
+    frame::LibraryApplication::instance().setExceptionHandler(
+        [](QObject *sender, const std::exception &e) { F_Erro->Translate(sender, e); });
+
+    // The report form with an inventory and the price-table basis chosen.
+    auto *form = new TF_RSumarioInventarioFisico;
+    form->show();
+    QApplication::setActiveWindow(form);
+    if (!QTest::qWaitForWindowActive(form))
+        return 1;
+    QTest::keyClicks(form->edtInventario, QStringLiteral("1"));
+    QTest::keyClick(form->edtInventario, Qt::Key_Tab);
+    auto *item = form->RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1Item2"));
+    QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(5, item->height() / 2));
+    QTest::qWait(100);
+    save(form, QStringLiteral("report-form"));
+
+    // The inventory lookup, after a search for every inventory.
+    auto *searchTimer = new QTimer(&app);
+    QObject::connect(searchTimer, &QTimer::timeout, searchTimer, [searchTimer] {
+        if (QApplication::activeModalWidget() != F_PesquisaGlobal5)
+            return;
+        searchTimer->stop();
+        auto *word = F_PesquisaGlobal5->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        QTest::keyClick(word, Qt::Key_Return);
+        QTimer::singleShot(300, F_PesquisaGlobal5, [] {
+            save(F_PesquisaGlobal5, QStringLiteral("search-dialog"));
+            F_PesquisaGlobal5->close();
+        });
+    });
+    searchTimer->start(50);
+    form->bPsqInventarioClick(nullptr);
+
+    // The preview of the valued report with boxes.
+    form->setItemIndex(0);
+    form->cbCaixas->setChecked(true);
+    form->Relatorio->abreRelatorio(1, 0, 0);
+    grabModal(QStringLiteral("preview"), 800);
+    {
+        TF_Preview preview;
+        preview.resize(1280, 800);
+        preview.Execute(form->Relatorio->layout(0));
+    }
+
+    // Page 1 of the report as printed.
+    report::Report *valued = form->Relatorio->layout(0);
+    valued->reset();
+    const QSizeF paper = valued->pageSize();
+    QImage page(QSize(int(paper.width() / 25.4 * 110), int(paper.height() / 25.4 * 110)),
+                QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        valued->paintPage(0, painter, QRectF(QPointF(0, 0), QSizeF(page.size())));
+    }
+    const QString pagePath = QDir(outDir).filePath(QStringLiteral("report-page.png"));
+    page.save(pagePath);
+    QTextStream(stdout) << pagePath << '\n';
+
+    // The error dialog with a server-translated message.
+    grabModal(QStringLiteral("error-dialog"));
+    F_Erro->Translate(nullptr, db::DbError::make(QStringLiteral(
+                                   "ORA-02292: integrity constraint (KORVA_PCP.FK_INVENTARIO) "
+                                   "violated - child record found")));
+
+    // The accounting inconsistency list after a failed posting.
+    grabModal(QStringLiteral("inconsistencies"));
+    try {
+        db::Query posting(QStringLiteral("Data_Base"));
+        posting.setSql({QStringLiteral(
+            "BEGIN KORVA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_DOCUMENTO(1, '000123'); END;")});
+        posting.execSql();
+    } catch (const std::exception &e) {
+        F_Erro->Translate(nullptr, e);
+    }
+
+    delete form;
+    delete F_PesquisaGlobal5;
+    delete F_Erro;
+    dataModule.Database1->setHandle(nullptr);
+    sqlite3_close_v2(db);
+    return 0;
+}
