@@ -143,10 +143,12 @@ int runPdf(const Options &options)
     report::Report *layout = relatorio.layout(options.basis);
     layout->generateAll();
     const Stopwatch::Span generated = stopwatch.elapsed();
+    const qint64 generatedPeak = peakResidentKb();
     layout->exportPdf(options.out);
     const Stopwatch::Span total = stopwatch.elapsed();
     out() << "wall=" << total.wall << " cpu=" << total.cpu << " generate_cpu=" << generated.cpu
-          << " pages=" << layout->pageCount() << " peak_kb=" << peakResidentKb() << Qt::endl;
+          << " pages=" << layout->pageCount() << " generate_peak_kb=" << generatedPeak
+          << " peak_kb=" << peakResidentKb() << Qt::endl;
     return 0;
 }
 

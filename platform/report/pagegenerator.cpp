@@ -139,7 +139,8 @@ void PageGenerator::buildPage(const Paginator::PageBody &body)
             y += strip.height;
         }
     }
-    m_pages.append(page);
+    page.squeeze();
+    m_pages.append(std::move(page));
 }
 
 } // namespace report

@@ -49,7 +49,9 @@ void PagePainter::paint(const Page &page, QPainter &painter, const QRectF &targe
     QFont pageFont;
     QFont deviceFont;
     bool anyFont = false;
-    for (const PageItem &item : page.items()) {
+    // Items one at a time, so that painting a page leaves its store as it is.
+    for (int i = 0; i < page.itemCount(); ++i) {
+        const PageItem item = page.item(i);
         if (const auto *text = std::get_if<TextRun>(&item)) {
             if (!anyFont || !(text->font == pageFont)) {
                 pageFont = text->font;
