@@ -30,9 +30,13 @@ QString Predicado(const QString &operador, const QString &valor)
 }
 
 QString filterLine(const QString &column, CaseMode mode, const QString &operador,
-                   const QString &word)
+                   const QString &word, bool dateColumn)
 {
-    QString expression = quoteIdentifier(column);
+    // A date column is compared as the text the user reads in the grid; the
+    // server would otherwise convert it implicitly in its session format.
+    QString expression = dateColumn ? QLatin1String("TO_CHAR(") + quoteIdentifier(column) +
+                                          QLatin1String(", 'DD/MM/YYYY')")
+                                    : quoteIdentifier(column);
     QString value = word;
     switch (mode) {
     case CaseMode::Upper:

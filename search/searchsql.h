@@ -35,7 +35,7 @@ QString Predicado(const QString &operador, const QString &valor);
 // The filter line for column `column` compared with `word` by the case mode
 // and the operator entry.
 QString filterLine(const QString &column, CaseMode mode, const QString &operador,
-                   const QString &word);
+                   const QString &word, bool dateColumn = false);
 // "ORDER BY" and the column as a quoted identifier.
 QString orderLine(const QString &column);
 

@@ -91,8 +91,11 @@ CaseMode WordSearchDialog::caseMode() const
 
 QStringList WordSearchDialog::withWordFilter(const QStringList &lines) const
 {
+    const db::Field *field =
+        Query->isActive() ? Query->findField(ComboBox1->currentText()) : nullptr;
+    const bool dateColumn = field && field->dataType() == db::FieldType::DateTime;
     return withFilter(lines, filterLine(ComboBox1->currentText(), caseMode(),
-                                        ComboBox2->currentText(), Word_Search->text()));
+                                        ComboBox2->currentText(), Word_Search->text(), dateColumn));
 }
 
 void WordSearchDialog::reopen(const QStringList &lines)

@@ -431,6 +431,50 @@ void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, out);
 }
 
+// TO_CHAR(x): a number as the server writes it, text as it is.
+// TO_CHAR(date, 'mask'): a DATE (day number) in the mask's terms: YYYY, MM,
+// DD, HH24, MI and SS; anything else in the mask is copied. The lookup dialogs
+// compare date columns through it, as the server compares dates in text.
+void toCharFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (argc == 1 || !isNumber(type)) {
+        resultText(ctx, isNumber(type) ? numberText(argv[0]) : valueBytes(argv[0]));
+        return;
+    }
+    const double days = sqlite3_value_double(argv[0]);
+    const qint64 wholeDays = qint64(std::floor(days));
+    const int seconds = int(std::llround((days - double(wholeDays)) * 86400.0));
+    const QDateTime at =
+        QDateTime(QDate(1899, 12, 30).addDays(wholeDays), QTime(0, 0)).addSecs(seconds);
+    const QString mask = valueString(argv[1]).toUpper();
+    const std::pair<QString, QString> tokens[] = {{QStringLiteral("YYYY"), QStringLiteral("yyyy")},
+                                                  {QStringLiteral("HH24"), QStringLiteral("HH")},
+                                                  {QStringLiteral("MM"), QStringLiteral("MM")},
+                                                  {QStringLiteral("DD"), QStringLiteral("dd")},
+                                                  {QStringLiteral("MI"), QStringLiteral("mm")},
+                                                  {QStringLiteral("SS"), QStringLiteral("ss")}};
+    QString out;
+    for (qsizetype i = 0; i < mask.size();) {
+        bool matched = false;
+        for (const auto &[token, qtFormat] : tokens) {
+            if (mask.mid(i, token.size()) == token) {
+                out += at.toString(qtFormat);
+                i += token.size();
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out += mask[i++];
+    }
+    resultText(ctx, out.toUtf8());
+}
+
 void sysdateFunc(sqlite3_context *ctx, int, sqlite3_value **)
 {
     sqlite3_result_double(ctx, sysdate());
@@ -1058,6 +1102,8 @@ const FunctionEntry kFunctions[] = {
     {"like", 2, kPure, likeFunc},
     {"like", 3, kPure, likeFunc},
     {"ORA_CONCAT", -1, kPure, concatFunc},
+    {"TO_CHAR", 1, kPure, toCharFunc},
+    {"TO_CHAR", 2, kPure, toCharFunc},
     {"ORA_SYSDATE", 0, 0, sysdateFunc},
     {"ORA_USER", 0, 0, userFunc},
     {"ORA_SET_USER", 1, SQLITE_DIRECTONLY, setUserFunc},

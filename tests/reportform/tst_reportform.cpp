@@ -38,6 +38,7 @@ private Q_SLOTS:
     void enterValidatesTheInventory();
     void emptyInventoryBecomesZero();
     void lookupPicksAnInventory();
+    void lookupFindsAnInventoryByItsDate();
     void priceTableDefault_data();
     void priceTableDefault();
     void otherBasisHidesThePriceTable();
@@ -175,13 +176,25 @@ void tst_ReportForm::lookupPicksAnInventory()
     QVERIFY(!m_form->lblAlmoxarifado->text().isEmpty()); // validated at once
 }
 
+void tst_ReportForm::lookupFindsAnInventoryByItsDate()
+{
+    whenModal([&](QWidget *modal) {
+        auto *word = modal->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        QTest::keyClicks(word, QStringLiteral("11/03"));
+        QTest::keyClick(word, Qt::Key_Return); // one inventory: chosen at once
+    });
+    m_form->bPsqInventario->click();
+    QCOMPARE(m_form->edtInventario->text(), QStringLiteral("1"));
+    QCOMPARE(m_form->lblData->text(), QStringLiteral("11/03/2024"));
+}
+
 void tst_ReportForm::priceTableDefault_data()
 {
     QTest::addColumn<QString>("inventory");
     QTest::addColumn<QString>("table");
     QTest::addColumn<bool>("described");
-    QTest::newRow("company with a default table") << QStringLiteral("1") << QStringLiteral("100")
-                                                  << true;
+    QTest::newRow("company with a default table")
+        << QStringLiteral("1") << QStringLiteral("100") << true;
     QTest::newRow("company without one") << QStringLiteral("4") << QString() << false;
 }
 
@@ -233,8 +246,8 @@ void tst_ReportForm::runRefusals_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no inventory") << false
                                   << QStringLiteral("Informe o inventário para poder continuar!");
-    QTest::newRow("price table basis without a table") << true
-                                                       << QStringLiteral("Informe a Tabela de Preço!");
+    QTest::newRow("price table basis without a table")
+        << true << QStringLiteral("Informe a Tabela de Preço!");
 }
 
 void tst_ReportForm::runRefusals()
