@@ -16,3 +16,6 @@ target_link_libraries(siforms PUBLIC sixlsx sioffice)
 si_add_test(tst_forms_exportexcel
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tst_forms_exportexcel.cpp
     LIBS siforms siuitestsupport sitestsupport)
+si_add_test(tst_forms_exportdialog
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/tst_forms_exportdialog.cpp
+    LIBS siforms siuitestsupport sitestsupport)

@@ -84,8 +84,7 @@ void TF_RelatorioExportar::FormCreate(QObject *sender)
 void TF_RelatorioExportar::FormDestroy(QObject *sender)
 {
     Q_UNUSED(sender);
-    frame::LibraryApplication::instance().release(m_printForm);
-    m_printForm = nullptr;
+    delete m_printForm.data();
 }
 
 void TF_RelatorioExportar::FormShow(QObject *sender)
