@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <stdexcept>
 
 TF_RelatorioExportar *F_RelatorioExportar = nullptr;
 
@@ -124,8 +125,11 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
     // the box that matches no item counts as "PDF".
     const int format =
         cxComboFormaExportar->findText(cxComboFormaExportar->currentText(), Qt::MatchFixedString);
-    if (format == 0)
+    if (format == 0) {
         m_printForm->exportar_excel2(Q_Registro, caminho->text());
-    else
-        m_printForm->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        return;
+    }
+    if (!ppRelatorio)
+        throw std::invalid_argument("No report to export");
+    m_printForm->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
 }
