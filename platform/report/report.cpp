@@ -4,6 +4,7 @@
 #include "glyphrunpainter.h"
 #include "pagegenerator.h"
 #include "pagepainter.h"
+#include "pdfexport.h"
 #include "reporterror.h"
 #include "subreport.h"
 
@@ -177,22 +178,10 @@ void Report::paintPage(int index, QPainter &painter)
 void Report::exportPdf(const QString &fileName)
 {
     generateAll();
-    QPdfWriter writer(fileName);
-    writer.setTitle(m_documentName);
-    writer.setCreator(m_documentName);
-    writer.setPageLayout(pageLayoutOf(*this));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(
-            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
-    GlyphRunPainter texts(painter);
-    const QRectF target(0, 0, writer.width(), writer.height());
-    for (int i = 0; i < pageCount(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        PagePainter::paint(page(i), painter, target, texts);
-    }
-    painter.end();
+    PdfExport pdf(fileName, m_documentName, pageLayoutOf(*this).fullRectPoints().size());
+    for (int i = 0; i < pageCount(); ++i)
+        pdf.addPage(page(i));
+    pdf.finish();
 }
 
 void Report::print(QPrinter &printer)

@@ -1,0 +1,535 @@
+#include "pdfexport.h"
+
+#include "page.h"
+#include "reporterror.h"
+
+#include <QTextLayout>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+constexpr int Resolution = 1200; // dots per inch texts are laid out at
+constexpr double PointsPerDot = 72.0 / Resolution;
+constexpr double MillimetresPerPoint = 25.4 / 72.0;
+
+// A number with up to three decimals, without trailing zeros.
+void number(QByteArray &out, double value)
+{
+    qint64 scaled = qint64(std::llround(value * 1000));
+    if (scaled < 0) {
+        out += '-';
+        scaled = -scaled;
+    }
+    out += QByteArray::number(scaled / 1000);
+    int fraction = int(scaled % 1000);
+    if (fraction == 0)
+        return;
+    char digits[4] = {char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                      char('0' + fraction % 10), 0};
+    int length = 3;
+    while (digits[length - 1] == '0')
+        --length;
+    out += '.';
+    out.append(digits, length);
+}
+
+QByteArray numbers(std::initializer_list<double> values)
+{
+    QByteArray out;
+    for (const double value : values) {
+        if (!out.isEmpty())
+            out += ' ';
+        number(out, value);
+    }
+    return out;
+}
+
+QByteArray colour(const QColor &color, const char *op)
+{
+    const QColor rgb = color.toRgb();
+    return numbers({rgb.redF(), rgb.greenF(), rgb.blueF()}) + ' ' + op + '\n';
+}
+
+void hex4(QByteArray &out, uint value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out += digits[(value >> 12) & 15];
+    out += digits[(value >> 8) & 15];
+    out += digits[(value >> 4) & 15];
+    out += digits[value & 15];
+}
+
+QByteArray textString(const QString &text)
+{
+    QByteArray out = "<FEFF";
+    for (const QChar c : text)
+        hex4(out, c.unicode());
+    return out + '>';
+}
+
+QByteArray pdfName(const QString &text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-'))
+            out += char(c.unicode());
+    }
+    return out.isEmpty() ? QByteArray("Font") : out;
+}
+
+quint16 bigEndian16(const QByteArray &data, int offset)
+{
+    return quint16((uchar(data.at(offset)) << 8) | uchar(data.at(offset + 1)));
+}
+
+void put32(QByteArray &out, quint32 value)
+{
+    out += char(value >> 24);
+    out += char(value >> 16);
+    out += char(value >> 8);
+    out += char(value);
+}
+
+void put16(QByteArray &out, quint16 value)
+{
+    out += char(value >> 8);
+    out += char(value);
+}
+
+quint32 checksum(const QByteArray &table)
+{
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < table.size(); i += 4) {
+        quint32 word = 0;
+        for (int j = 0; j < 4; ++j)
+            word = (word << 8) | (i + j < table.size() ? uchar(table.at(i + j)) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// The font file rebuilt from its tables, as a TrueType font program.
+QByteArray fontProgram(const QRawFont &font)
+{
+    static const char *const tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
+                                       "hmtx", "loca", "maxp", "name", "post", "prep"};
+    QList<QPair<QByteArray, QByteArray>> tables;
+    for (const char *tag : tags) {
+        const QByteArray table = font.fontTable(tag);
+        if (!table.isEmpty())
+            tables.append({QByteArray(tag), table});
+    }
+    const quint16 count = quint16(tables.size());
+    quint16 power = 1;
+    quint16 log = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log;
+    }
+    QByteArray out;
+    put32(out, 0x00010000);
+    put16(out, count);
+    put16(out, quint16(power * 16));
+    put16(out, log);
+    put16(out, quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * count;
+    for (const auto &[tag, table] : tables) {
+        out += tag;
+        put32(out, checksum(table));
+        put32(out, offset);
+        put32(out, quint32(table.size()));
+        offset += quint32((table.size() + 3) & ~3);
+    }
+    for (const auto &[tag, table] : tables) {
+        out += table;
+        out.append(int((4 - table.size() % 4) % 4), '\0');
+    }
+    return out;
+}
+
+QByteArray compressed(const QByteArray &data)
+{
+    // qCompress puts the length in front of the zlib stream; PDF wants the
+    // stream alone. The fastest level: page contents are long and repetitive,
+    // and the higher levels cost far more time than they save room.
+    return qCompress(data, 1).mid(4);
+}
+
+} // namespace
+
+PdfExport::PdfExport(const QString &fileName, const QString &title, const QSizeF &pagePoints)
+    : m_file(fileName), m_title(title), m_pagePoints(pagePoints),
+      m_device(1, 1, QImage::Format_ARGB32)
+{
+    const int dotsPerMetre = qRound(Resolution / 0.0254);
+    m_device.setDotsPerMeterX(dotsPerMetre);
+    m_device.setDotsPerMeterY(dotsPerMetre);
+    m_plain = std::make_unique<PlainTextLayout>(&m_device);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+    m_offsets.assign(4, 0); // 1 catalogue, 2 page tree, 3 document information
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+PdfExport::~PdfExport() = default;
+
+void PdfExport::write(const QByteArray &bytes)
+{
+    m_file.write(bytes);
+    m_offset += bytes.size();
+}
+
+int PdfExport::newObject()
+{
+    m_offsets.push_back(0);
+    return int(m_offsets.size() - 1);
+}
+
+void PdfExport::beginObject(int id)
+{
+    m_offsets[size_t(id)] = m_offset;
+    write(QByteArray::number(id) + " 0 obj\n");
+}
+
+void PdfExport::writeStream(int id, const QByteArray &data, const QByteArray &extraKeys)
+{
+    const QByteArray packed = compressed(data);
+    beginObject(id);
+    write("<< /Length " + QByteArray::number(packed.size()) + " /Filter /FlateDecode" + extraKeys +
+          " >>\nstream\n");
+    write(packed);
+    write("\nendstream\nendobj\n");
+}
+
+PdfExport::Font &PdfExport::fontFor(const QRawFont &rawFont)
+{
+    if (m_lastRawFont == &rawFont)
+        return *m_lastFont;
+    const QString key = rawFont.familyName() + QLatin1Char('|') + rawFont.styleName() +
+                        QLatin1Char('|') + QString::number(int(rawFont.weight())) +
+                        QLatin1Char('|') + QString::number(int(rawFont.style()));
+    Font *font = m_fontsByName.value(key);
+    if (!font) {
+        auto made = std::make_unique<Font>();
+        made->id = newObject();
+        made->resource = "F" + QByteArray::number(m_fonts.size() + 1);
+        QString style = rawFont.styleName();
+        style.remove(QLatin1Char(' '));
+        made->baseName = pdfName(rawFont.familyName());
+        if (!style.isEmpty() && style.compare(QLatin1String("Regular"), Qt::CaseInsensitive) != 0)
+            made->baseName += '-' + pdfName(style);
+        made->rawFont = rawFont;
+        font = made.get();
+        m_fonts.push_back(std::move(made));
+        m_fontsByName.insert(key, font);
+    }
+    m_lastRawFont = &rawFont;
+    m_lastFont = font;
+    return *font;
+}
+
+void PdfExport::glyphs(QByteArray &out, Font &font, double size, double x, double y,
+                       const quint32 *glyphIndexes, const QPointF *positions, qsizetype count,
+                       const QString &text)
+{
+    if (m_currentFont != &font || m_currentSize != size) {
+        out += '/' + font.resource + ' ';
+        number(out, size);
+        out += " Tf\n";
+        m_currentFont = &font;
+        m_currentSize = size;
+    }
+    const double pixelSize = font.rawFont.pixelSize();
+    out += "1 0 0 1 ";
+    number(out, x + positions[0].x() * PointsPerDot);
+    out += ' ';
+    number(out, y - positions[0].y() * PointsPerDot);
+    out += " Tm [<";
+    double pen = positions[0].x() * PointsPerDot;
+    for (qsizetype i = 0; i < count; ++i) {
+        const quint32 glyph = glyphIndexes[i];
+        auto width = font.widths.find(glyph);
+        if (width == font.widths.end()) {
+            const QList<QPointF> advances = font.rawFont.advancesForGlyphIndexes(
+                QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
+            const int thousandths =
+                advances.isEmpty() ? 0 : int(std::lround(advances.first().x() / pixelSize * 1000));
+            width = font.widths.emplace(glyph, thousandths).first;
+        }
+        if (!font.texts.count(glyph)) {
+            // One character per glyph for plain texts; the characters of a
+            // shaped text that map to the glyph otherwise.
+            if (count == text.size()) {
+                font.texts.emplace(glyph, QString(text.at(i)));
+            } else {
+                for (const QChar c : text) {
+                    const QList<quint32> mapped = font.rawFont.glyphIndexesForString(QString(c));
+                    if (!mapped.isEmpty() && mapped.first() == glyph) {
+                        font.texts.emplace(glyph, QString(c));
+                        break;
+                    }
+                }
+            }
+        }
+        const double at = positions[i].x() * PointsPerDot;
+        const double shift = (pen - at) * 1000 / size;
+        if (i > 0 && std::abs(shift) >= 0.05) {
+            out += "> ";
+            number(out, shift);
+            out += " <";
+        }
+        hex4(out, glyph);
+        pen = at + width->second * size / 1000;
+    }
+    out += "> ] TJ\n";
+}
+
+void PdfExport::text(QByteArray &out, const TextRun &run, double sx, double sy)
+{
+    if (run.text.isEmpty())
+        return;
+    // As PagePainter sizes fonts: as tall on the page as on paper.
+    QFont font = run.font;
+    font.setPointSizeF(run.font.pointSizeF() * MillimetresPerPoint * sy);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    const double size = font.pointSizeF();
+    const double left = run.rect.left() * sx;
+    const double right = run.rect.right() * sx;
+    const double top = m_pagePoints.height() - run.rect.top() * sy;
+    auto place = [&](double width) {
+        if (run.alignment & Qt::AlignRight)
+            return right - width;
+        if (run.alignment & Qt::AlignHCenter)
+            return left + (right - left - width) / 2;
+        return left;
+    };
+
+    if (m_fill.isEmpty() || run.color != m_fillColor) {
+        const QByteArray fill = colour(run.color, "rg");
+        if (fill != m_fill) {
+            out += fill;
+            m_fill = fill;
+        }
+        m_fillColor = run.color;
+    }
+
+    if (PlainTextLayout::isPlain(run.text) && m_plain->layout(font, run.text, m_line)) {
+        Font &pdfFont = fontFor(*m_line.rawFont);
+        const double x = place(m_line.width * PointsPerDot);
+        glyphs(out, pdfFont, size, x, top - m_line.ascent * PointsPerDot, m_line.glyphs.constData(),
+               m_line.positions.constData(), m_line.glyphs.size(), run.text);
+        return;
+    }
+
+    QTextLayout layout(run.text, QFont(font, &m_device), &m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) {
+        layout.endLayout();
+        return;
+    }
+    line.setLineWidth(1e7);
+    layout.endLayout();
+    const double x = place(line.naturalTextWidth() * PointsPerDot);
+    for (const QGlyphRun &glyphRun : layout.glyphRuns()) {
+        const QList<quint32> indexes = glyphRun.glyphIndexes();
+        const QList<QPointF> positions = glyphRun.positions();
+        if (indexes.isEmpty())
+            continue;
+        m_lastRawFont = nullptr; // the run's font is a temporary
+        const QRawFont rawFont = glyphRun.rawFont();
+        Font &pdfFont = fontFor(rawFont);
+        m_lastRawFont = nullptr;
+        glyphs(out, pdfFont, size, x, top, indexes.constData(), positions.constData(),
+               indexes.size(), run.text);
+    }
+}
+
+void PdfExport::addPage(const Page &page)
+{
+    const QSizeF paper = page.paperSize();
+    const double sx = paper.isEmpty() ? 1 : m_pagePoints.width() / paper.width();
+    const double sy = paper.isEmpty() ? 1 : m_pagePoints.height() / paper.height();
+    const double height = m_pagePoints.height();
+    QByteArray content = "0 J\n";
+    m_currentFont = nullptr;
+    m_currentSize = 0;
+    m_fill.clear();
+    m_stroke.clear();
+    m_lineWidth = -1;
+    bool inText = false;
+    auto stroke = [&](double weight, const QColor &color) {
+        if (inText) {
+            content += "ET\n";
+            inText = false;
+        }
+        const double width = std::max(weight * MillimetresPerPoint * sy, 0.0);
+        if (width != m_lineWidth) {
+            number(content, width);
+            content += " w\n";
+            m_lineWidth = width;
+        }
+        if (m_stroke.isEmpty() || color != m_strokeColor) {
+            const QByteArray pen = colour(color, "RG");
+            if (pen != m_stroke) {
+                content += pen;
+                m_stroke = pen;
+            }
+            m_strokeColor = color;
+        }
+    };
+    for (int i = 0; i < page.itemCount(); ++i) {
+        const PageItem item = page.item(i);
+        if (const auto *run = std::get_if<TextRun>(&item)) {
+            if (!inText) {
+                content += "BT\n";
+                inText = true;
+                m_currentFont = nullptr; // font and size are set again in each text object
+            }
+            text(content, *run, sx, sy);
+        } else if (const auto *line = std::get_if<PageLine>(&item)) {
+            stroke(line->weight, line->color);
+            content += numbers({line->line.x1() * sx, height - line->line.y1() * sy}) + " m " +
+                       numbers({line->line.x2() * sx, height - line->line.y2() * sy}) + " l S\n";
+        } else {
+            const auto &box = std::get<PageRect>(item);
+            stroke(box.weight, box.color);
+            const QByteArray path = numbers({box.rect.left() * sx, height - box.rect.bottom() * sy,
+                                             box.rect.width() * sx, box.rect.height() * sy}) +
+                                    " re ";
+            if (box.fill.isValid()) {
+                const QByteArray fill = colour(box.fill, "rg");
+                if (fill != m_fill) {
+                    content += fill;
+                    m_fill = fill;
+                }
+                m_fillColor = box.fill;
+                content += "2 j " + path + "B\n";
+            } else {
+                content += "2 j " + path + "S\n";
+            }
+        }
+    }
+    if (inText)
+        content += "ET\n";
+
+    const int contentId = newObject();
+    writeStream(contentId, content);
+    const int pageId = newObject();
+    QByteArray fonts;
+    for (const auto &font : m_fonts) {
+        // Every font met so far, this page's among them.
+        fonts += " /" + font->resource + ' ' + QByteArray::number(font->id) + " 0 R";
+    }
+    beginObject(pageId);
+    write("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " +
+          numbers({m_pagePoints.width(), m_pagePoints.height()}) + "] /Resources << /Font <<" +
+          fonts + " >> >> /Contents " + QByteArray::number(contentId) + " 0 R >>\nendobj\n");
+    m_pages.append(pageId);
+}
+
+void PdfExport::writeFont(const Font &font)
+{
+    const QRawFont &raw = font.rawFont;
+    const double em = raw.unitsPerEm();
+    const double perPixel = 1000.0 / raw.pixelSize();
+    const QByteArray head = raw.fontTable("head");
+    QByteArray box = "0 0 1000 1000";
+    if (head.size() >= 44) {
+        auto unit = [&](int offset) { return qint16(bigEndian16(head, offset)) * 1000.0 / em; };
+        box = numbers({unit(36), unit(38), unit(40), unit(42)});
+    }
+    const int cidFont = newObject();
+    const int descriptor = newObject();
+    const int file = newObject();
+    const int toUnicode = newObject();
+
+    beginObject(font.id);
+    write("<< /Type /Font /Subtype /Type0 /BaseFont /" + font.baseName +
+          " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont) +
+          " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>\nendobj\n");
+
+    QByteArray widths;
+    for (const auto &[glyph, width] : font.widths)
+        widths += QByteArray::number(glyph) + " [" + QByteArray::number(width) + "] ";
+    beginObject(cidFont);
+    write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + font.baseName +
+          " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
+          " /FontDescriptor " + QByteArray::number(descriptor) +
+          " 0 R /CIDToGIDMap /Identity /DW 1000 /W [" + widths + "] >>\nendobj\n");
+
+    const bool italic = raw.style() != QFont::StyleNormal;
+    beginObject(descriptor);
+    write("<< /Type /FontDescriptor /FontName /" + font.baseName + " /Flags " +
+          QByteArray(italic ? "96" : "32") + " /FontBBox [" + box + "] /ItalicAngle " +
+          QByteArray(italic ? "-12" : "0") + " /Ascent " +
+          QByteArray::number(std::lround(raw.ascent() * perPixel)) + " /Descent " +
+          QByteArray::number(-std::lround(raw.descent() * perPixel)) + " /CapHeight " +
+          QByteArray::number(std::lround(raw.capHeight() * perPixel)) + " /StemV 80 /FontFile2 " +
+          QByteArray::number(file) + " 0 R >>\nendobj\n");
+
+    const QByteArray program = fontProgram(raw);
+    writeStream(file, program, " /Length1 " + QByteArray::number(program.size()));
+
+    QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QList<QByteArray> entries;
+    for (const auto &[glyph, text] : font.texts) {
+        QByteArray entry = "<";
+        hex4(entry, glyph);
+        entry += "> <";
+        for (const QChar c : text)
+            hex4(entry, c.unicode());
+        entries.append(entry + ">\n");
+    }
+    for (qsizetype first = 0; first < entries.size(); first += 100) {
+        const qsizetype count = std::min<qsizetype>(100, entries.size() - first);
+        cmap += QByteArray::number(count) + " beginbfchar\n";
+        for (qsizetype i = first; i < first + count; ++i)
+            cmap += entries.at(i);
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    writeStream(toUnicode, cmap);
+}
+
+void PdfExport::finish()
+{
+    for (const auto &font : m_fonts)
+        writeFont(*font);
+    beginObject(2);
+    QByteArray kids;
+    for (const int page : std::as_const(m_pages))
+        kids += QByteArray::number(page) + " 0 R ";
+    write("<< /Type /Pages /Count " + QByteArray::number(m_pages.size()) + " /Kids [" + kids +
+          "] >>\nendobj\n");
+    beginObject(1);
+    write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    beginObject(3);
+    write("<< /Title " + textString(m_title) + " /Creator " + textString(m_title) + " /Producer " +
+          textString(QStringLiteral("sumario-inventario")) + " >>\nendobj\n");
+    const qint64 xref = m_offset;
+    QByteArray table =
+        "xref\n0 " + QByteArray::number(m_offsets.size()) + "\n0000000000 65535 f \n";
+    for (size_t id = 1; id < m_offsets.size(); ++id)
+        table += QByteArray::number(m_offsets[id]).rightJustified(10, '0') + " 00000 n \n";
+    write(table);
+    write("trailer\n<< /Size " + QByteArray::number(m_offsets.size()) +
+          " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+    if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
+        throw ReportError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(m_file.fileName()));
+    m_file.close();
+}
+
+} // namespace report
