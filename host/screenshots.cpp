@@ -15,6 +15,7 @@
 #include "tf_pesquisaglobal5.h"
 #include "tf_rsumarioinventariofisico.h"
 #include "u_preview.h"
+#include "u_relatorioexportar.h"
 
 #include "query.h"
 
@@ -166,6 +167,16 @@ int main(int argc, char **argv)
         posting.execSql();
     } catch (const std::exception &e) {
         F_Erro->Translate(nullptr, e);
+    }
+
+    // The export dialog, over the report's data.
+    {
+        TF_RelatorioExportar exportDialog;
+        exportDialog.Q_Registro = form->Q_Relatorio;
+        exportDialog.ppRelatorio = form->Relatorio->layout(0);
+        exportDialog.show();
+        QTest::qWait(200);
+        save(&exportDialog, QStringLiteral("export-dialog"));
     }
 
     delete form;
