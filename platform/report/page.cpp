@@ -89,7 +89,6 @@ void Page::addItem(const PageItem &item)
 
 void Page::addItems(const QList<PageItem> &items, double dx, double dy)
 {
-    m_records.reserve(m_records.size() + size_t(items.size()));
     for (const PageItem &item : items)
         add(item, dx, dy);
 }

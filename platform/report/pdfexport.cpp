@@ -14,25 +14,38 @@ constexpr int Resolution = 1200; // dots per inch texts are laid out at
 constexpr double PointsPerDot = 72.0 / Resolution;
 constexpr double MillimetresPerPoint = 25.4 / 72.0;
 
-// A number with up to three decimals, without trailing zeros.
+// A number with up to three decimals, without trailing zeros. Page contents
+// hold millions of them: written digit by digit into the output.
 void number(QByteArray &out, double value)
 {
-    qint64 scaled = qint64(std::llround(value * 1000));
-    if (scaled < 0) {
-        out += '-';
+    qint64 scaled = std::llround(value * 1000);
+    char buffer[32];
+    char *end = buffer + sizeof buffer;
+    char *p = end;
+    const bool negative = scaled < 0;
+    if (negative)
         scaled = -scaled;
-    }
-    out += QByteArray::number(scaled / 1000);
     int fraction = int(scaled % 1000);
-    if (fraction == 0)
-        return;
-    char digits[4] = {char('0' + fraction / 100), char('0' + fraction / 10 % 10),
-                      char('0' + fraction % 10), 0};
-    int length = 3;
-    while (digits[length - 1] == '0')
-        --length;
-    out += '.';
-    out.append(digits, length);
+    qint64 whole = scaled / 1000;
+    if (fraction != 0) {
+        int digits = 3;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (int i = 0; i < digits; ++i) {
+            *--p = char('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--p = '.';
+    }
+    do {
+        *--p = char('0' + whole % 10);
+        whole /= 10;
+    } while (whole != 0);
+    if (negative && (p[0] != '0' || p + 1 != end))
+        *--p = '-';
+    out.append(p, end - p);
 }
 
 QByteArray numbers(std::initializer_list<double> values)
@@ -293,10 +306,17 @@ void PdfExport::text(QByteArray &out, const TextRun &run, double sx, double sy)
 {
     if (run.text.isEmpty())
         return;
-    // As PagePainter sizes fonts: as tall on the page as on paper.
-    QFont font = run.font;
-    font.setPointSizeF(run.font.pointSizeF() * MillimetresPerPoint * sy);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    // As PagePainter sizes fonts: as tall on the page as on paper. Texts of
+    // one font come in runs: the sized font is made once per run.
+    if (!m_runFontSet || !(run.font == m_runFont) || sy != m_runScale) {
+        m_runFont = run.font;
+        m_runScale = sy;
+        m_sizedFont = run.font;
+        m_sizedFont.setPointSizeF(run.font.pointSizeF() * MillimetresPerPoint * sy);
+        m_sizedFont.setHintingPreference(QFont::PreferNoHinting);
+        m_runFontSet = true;
+    }
+    const QFont &font = m_sizedFont;
     const double size = font.pointSizeF();
     const double left = run.rect.left() * sx;
     const double right = run.rect.right() * sx;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -75,6 +76,11 @@ private:
     QImage m_device; // the resolution texts are laid out at
     std::unique_ptr<PlainTextLayout> m_plain;
     PlainTextLayout::Line m_line;
+    // The last text's font, and as sized for the page.
+    QFont m_runFont;
+    double m_runScale = 0;
+    QFont m_sizedFont;
+    bool m_runFontSet = false;
     // Text state of the page being written.
     Font *m_currentFont = nullptr;
     double m_currentSize = 0;
