@@ -3,6 +3,7 @@
 #include "page.h"
 #include "reporterror.h"
 
+#include <QGlyphRun>
 #include <QTextLayout>
 #include <cmath>
 
@@ -315,6 +316,7 @@ void PdfExport::text(QByteArray &out, const TextRun &run, double sx, double sy)
         m_sizedFont.setPointSizeF(run.font.pointSizeF() * MillimetresPerPoint * sy);
         m_sizedFont.setHintingPreference(QFont::PreferNoHinting);
         m_runFontSet = true;
+        m_shapedForFont = nullptr;
     }
     const QFont &font = m_sizedFont;
     const double size = font.pointSizeF();
@@ -346,31 +348,50 @@ void PdfExport::text(QByteArray &out, const TextRun &run, double sx, double sy)
         return;
     }
 
-    QTextLayout layout(run.text, QFont(font, &m_device), &m_device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) {
-        layout.endLayout();
-        return;
-    }
-    line.setLineWidth(1e7);
-    layout.endLayout();
-    const double x = place(line.naturalTextWidth() * PointsPerDot);
-    for (const QGlyphRun &glyphRun : layout.glyphRuns()) {
+    const Shaped &shaped = shape(run.text);
+    const double x = place(shaped.width * PointsPerDot);
+    for (const QGlyphRun &glyphRun : shaped.runs) {
         const QList<quint32> indexes = glyphRun.glyphIndexes();
         const QList<QPointF> positions = glyphRun.positions();
         if (indexes.isEmpty())
             continue;
-        m_lastRawFont = nullptr; // the run's font is a temporary
+        m_lastRawFont = nullptr; // the run's font may move in the cache
         const QRawFont rawFont = glyphRun.rawFont();
         Font &pdfFont = fontFor(rawFont);
         m_lastRawFont = nullptr;
         glyphs(out, pdfFont, size, x, top, indexes.constData(), positions.constData(),
                indexes.size(), run.text);
     }
+}
+
+const PdfExport::Shaped &PdfExport::shape(const QString &text)
+{
+    // Page headers and footers repeat their texts on every page: each text is
+    // shaped once per font.
+    if (!m_shapedForFont) {
+        m_shapedForFont = &m_shaped[m_sizedFont.key()];
+        if (m_shapedForFont->size() > 20000)
+            m_shapedForFont->clear();
+    }
+    auto it = m_shapedForFont->constFind(text);
+    if (it != m_shapedForFont->constEnd())
+        return *it;
+    Shaped shaped;
+    QTextLayout layout(text, QFont(m_sizedFont, &m_device), &m_device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e7);
+        layout.endLayout();
+        shaped.width = line.naturalTextWidth();
+        shaped.runs = layout.glyphRuns();
+    } else {
+        layout.endLayout();
+    }
+    return *m_shapedForFont->insert(text, shaped);
 }
 
 void PdfExport::addPage(const Page &page)

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QFile>
 #include <QFont>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -52,12 +53,20 @@ private:
         std::map<quint32, QString> texts; // glyph -> the characters it shows
     };
 
+    // A text laid out by the text layout, at the layout resolution.
+    struct Shaped
+    {
+        double width = 0;
+        QList<QGlyphRun> runs;
+    };
+
     int newObject();
     void beginObject(int id);
     void write(const QByteArray &bytes);
     void writeStream(int id, const QByteArray &data, const QByteArray &extraKeys = {});
     Font &fontFor(const QRawFont &rawFont);
     void text(QByteArray &out, const TextRun &run, double sx, double sy);
+    const Shaped &shape(const QString &text);
     void glyphs(QByteArray &out, Font &font, double size, double x, double y,
                 const quint32 *glyphIndexes, const QPointF *positions, qsizetype count,
                 const QString &text);
@@ -81,6 +90,9 @@ private:
     double m_runScale = 0;
     QFont m_sizedFont;
     bool m_runFontSet = false;
+    // Shaped texts by sized font key, then by text.
+    QHash<QString, QHash<QString, Shaped>> m_shaped;
+    QHash<QString, Shaped> *m_shapedForFont = nullptr;
     // Text state of the page being written.
     Font *m_currentFont = nullptr;
     double m_currentSize = 0;
