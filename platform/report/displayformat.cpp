@@ -145,6 +145,35 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+// A number format split into its sections and parsed. A report formats
+// every value of a column with the same few formats: the last ones parsed
+// are kept.
+struct ParsedFormat
+{
+    QString format;
+    QStringList sections;
+    NumberSection positive;
+    NumberSection negative; // the second section's, else the first's
+};
+
+const ParsedFormat &parsedFormat(const QString &displayFormat)
+{
+    thread_local QList<ParsedFormat> parsed;
+    for (const ParsedFormat &known : std::as_const(parsed)) {
+        if (known.format == displayFormat)
+            return known;
+    }
+    if (parsed.size() >= 16)
+        parsed.removeFirst();
+    ParsedFormat made;
+    made.format = displayFormat;
+    made.sections = displayFormat.split(QLatin1Char(';'));
+    made.positive = parseSection(made.sections.at(0));
+    made.negative = made.sections.size() > 1 ? parseSection(made.sections.at(1)) : made.positive;
+    parsed.append(made);
+    return parsed.last();
+}
+
 } // namespace
 
 QString DisplayFormat::formatNumber(double value, const QString &displayFormat,
@@ -152,11 +181,11 @@ QString DisplayFormat::formatNumber(double value, const QString &displayFormat,
 {
     if (!std::isfinite(value))
         return QString::number(value);
-    const QStringList sections = displayFormat.split(QLatin1Char(';'));
-    const NumberSection positive = parseSection(sections.at(0));
+    const ParsedFormat &format = parsedFormat(displayFormat);
+    const QStringList &sections = format.sections;
+    const NumberSection &positive = format.positive;
     const bool negative = value < 0;
-    const NumberSection chosen =
-        negative && sections.size() > 1 ? parseSection(sections.at(1)) : positive;
+    const NumberSection &chosen = negative ? format.negative : positive;
     const Digits digits = roundedDigits(std::fabs(value), chosen.maxDecimals);
     if (digits.isZero()) {
         if (sections.size() > 2)

@@ -18,6 +18,7 @@ private Q_SLOTS:
     void plainValues_data();
     void plainValues();
     void otherSeparators();
+    void manyFormatsInTurn();
 };
 
 void TestDisplayFormat::regionalSettingsFollowTheLocaleSetting()
@@ -138,6 +139,34 @@ void TestDisplayFormat::otherSeparators()
     dashed.setDateSeparator(QStringLiteral("-"));
     QCOMPARE(DisplayFormat::format(QDate(2024, 3, 7), QStringLiteral("dd/mm/yyyy"), dashed),
              QStringLiteral("07-03-2024"));
+}
+
+void TestDisplayFormat::manyFormatsInTurn()
+{
+    // More formats than are kept parsed, each asked again after the others:
+    // a format read from an earlier call never leaks into another.
+    QStringList formats;
+    for (int decimals = 0; decimals < 10; ++decimals) {
+        const QString digits =
+            decimals ? QStringLiteral(".") + QString(decimals, QLatin1Char('0')) : QString();
+        formats.append(QStringLiteral("#,0") + digits);
+        formats.append(QStringLiteral("0") + digits + QStringLiteral(";(0") + digits +
+                       QStringLiteral(")"));
+    }
+    auto both = [](const QString &format) {
+        return DisplayFormat::format(1234.5678, format) + QLatin1Char('|') +
+               DisplayFormat::format(-1, format);
+    };
+    QStringList first;
+    for (const QString &format : std::as_const(formats))
+        first.append(both(format));
+    for (int round = 0; round < 3; ++round) {
+        for (qsizetype i = formats.size() - 1; i >= 0; --i)
+            QCOMPARE(both(formats.at(i)), first.at(i));
+    }
+    QCOMPARE(first.at(0), QStringLiteral("1.235|-1"));
+    QCOMPARE(first.at(3), QStringLiteral("1234,6|(1,0)"));
+    QCOMPARE(first.at(19), QStringLiteral("1234,567800000|(1,000000000)"));
 }
 
 QTEST_GUILESS_MAIN(TestDisplayFormat)
