@@ -267,15 +267,16 @@ void PdfExport::glyphs(QByteArray &out, Font &font, double size, double x, doubl
     double pen = positions[0].x() * PointsPerDot;
     for (qsizetype i = 0; i < count; ++i) {
         const quint32 glyph = glyphIndexes[i];
-        auto width = font.widths.find(glyph);
-        if (width == font.widths.end()) {
+        if (glyph >= font.advances.size())
+            font.advances.resize(size_t(glyph) + 1, -1);
+        int &advance = font.advances[glyph];
+        if (advance < 0) {
+            // First time of this glyph: its width and the characters it shows.
             const QList<QPointF> advances = font.rawFont.advancesForGlyphIndexes(
                 QList<quint32>{glyph}, QRawFont::UseDesignMetrics);
-            const int thousandths =
+            advance =
                 advances.isEmpty() ? 0 : int(std::lround(advances.first().x() / pixelSize * 1000));
-            width = font.widths.emplace(glyph, thousandths).first;
-        }
-        if (!font.texts.count(glyph)) {
+            font.widths.emplace(glyph, advance);
             // One character per glyph for plain texts; the characters of a
             // shaped text that map to the glyph otherwise.
             if (count == text.size()) {
@@ -298,7 +299,7 @@ void PdfExport::glyphs(QByteArray &out, Font &font, double size, double x, doubl
             out += " <";
         }
         hex4(out, glyph);
-        pen = at + width->second * size / 1000;
+        pen = at + advance * size / 1000;
     }
     out += "> ] TJ\n";
 }

@@ -49,6 +49,7 @@ private:
         QByteArray resource;
         QByteArray baseName;
         QRawFont rawFont;
+        std::vector<int> advances;        // by glyph: 1/1000 em, -1 when not met yet
         std::map<quint32, int> widths;    // glyph -> advance in 1/1000 em
         std::map<quint32, QString> texts; // glyph -> the characters it shows
     };
