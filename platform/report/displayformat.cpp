@@ -2,7 +2,10 @@
 
 #include <QLocale>
 #include <QStringList>
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace report {
 
@@ -84,29 +87,41 @@ struct Digits
 
 Digits roundedDigits(double value, int decimals)
 {
-    const QString text = QString::number(value, 'f', QLocale::FloatingPointShortest);
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString integer = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
+    // The shortest decimal form that reads back as the same double, written
+    // out in fixed notation: what QString::number(value, 'f',
+    // QLocale::FloatingPointShortest) gives, without the allocations.
+    char text[400];
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    const std::string_view shortest(text, size_t(written.ptr - text));
+    const size_t point = shortest.find('.');
+    const std::string_view integer =
+        point == std::string_view::npos ? shortest : shortest.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : shortest.substr(point + 1);
     bool carry = false;
-    if (fraction.size() > decimals) {
-        carry = fraction.at(decimals) >= QLatin1Char('5');
-        fraction.truncate(decimals);
+    if (fraction.size() > size_t(decimals)) {
+        carry = fraction[size_t(decimals)] >= '5';
+        fraction = fraction.substr(0, size_t(decimals));
     }
-    while (fraction.size() < decimals)
-        fraction += QLatin1Char('0');
-    QString all = integer + fraction;
-    for (qsizetype i = all.size() - 1; carry && i >= 0; --i) {
-        if (all.at(i) == QLatin1Char('9')) {
-            all[i] = QLatin1Char('0');
+    std::string all;
+    all.reserve(integer.size() + size_t(decimals) + 1);
+    all.append(integer);
+    all.append(fraction);
+    all.append(size_t(decimals) - fraction.size(), '0');
+    for (qsizetype i = qsizetype(all.size()) - 1; carry && i >= 0; --i) {
+        if (all[size_t(i)] == '9') {
+            all[size_t(i)] = '0';
         } else {
-            all[i] = QChar(all.at(i).unicode() + 1);
+            ++all[size_t(i)];
             carry = false;
         }
     }
     if (carry)
-        all.prepend(QLatin1Char('1'));
-    return {all.left(all.size() - decimals), all.right(decimals)};
+        all.insert(all.begin(), '1');
+    const size_t integerSize = all.size() - size_t(decimals);
+    return {QString::fromLatin1(all.data(), qsizetype(integerSize)),
+            QString::fromLatin1(all.data() + integerSize, decimals)};
 }
 
 QString applySection(const NumberSection &section, const Digits &digits,

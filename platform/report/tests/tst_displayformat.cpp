@@ -67,6 +67,12 @@ void TestDisplayFormat::numbers_data()
     QTest::newRow("optional decimals") << QVariant(1.5) << QStringLiteral("0.##") << "1,5";
     QTest::newRow("no grouping") << QVariant(12345.5) << QStringLiteral("0.0") << "12345,5";
     QTest::newRow("null shows nothing") << QVariant() << two << "";
+    QTest::newRow("huge value written out")
+        << QVariant(1e20) << two << "100.000.000.000.000.000.000,00";
+    QTest::newRow("tiny value") << QVariant(1e-10) << two << "0,00";
+    QTest::newRow("tiny value rounding up") << QVariant(0.0095) << two << "0,01";
+    QTest::newRow("exact binary half") << QVariant(0.125) << two << "0,13";
+    QTest::newRow("nines carry through the point") << QVariant(9.9995) << three << "10,000";
 }
 
 void TestDisplayFormat::numbers()
