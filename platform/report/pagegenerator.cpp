@@ -14,7 +14,7 @@ RenderContext PageGenerator::context() const
     context.pipeline = m_report.pipeline();
     context.settings = &m_report.regionalSettings();
     context.pageNumber = int(m_pages.size()) + 1;
-    context.now = QDateTime::currentDateTime();
+    context.now = m_now;
     context.sums = &m_sums;
     return context;
 }
@@ -22,6 +22,9 @@ RenderContext PageGenerator::context() const
 void PageGenerator::start()
 {
     m_started = true;
+    // One moment for the whole run: every page shows the same emission time,
+    // and asking the clock (and the time zone) for each band costs.
+    m_now = QDateTime::currentDateTime();
     Q_EMIT m_report.beforePrint();
     DataPipeline *pipeline = m_report.pipeline();
     m_rowCount = pipeline ? pipeline->recordCount() : 1;

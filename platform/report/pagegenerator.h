@@ -5,6 +5,7 @@
 #include "rendercontext.h"
 #include "strip.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <memory>
@@ -48,6 +49,7 @@ private:
     QList<const DBCalc *> m_calcs;
     QHash<const DBCalc *, double> m_sums;
     QList<Page> m_pages;
+    QDateTime m_now; // when the run started
 };
 
 } // namespace report

@@ -351,16 +351,13 @@ void PdfExport::text(QByteArray &out, const TextRun &run, double sx, double sy)
 
     const Shaped &shaped = shape(run.text);
     const double x = place(shaped.width * PointsPerDot);
-    for (const QGlyphRun &glyphRun : shaped.runs) {
+    for (qsizetype i = 0; i < shaped.runs.size(); ++i) {
+        const QGlyphRun &glyphRun = shaped.runs.at(i);
         const QList<quint32> indexes = glyphRun.glyphIndexes();
         const QList<QPointF> positions = glyphRun.positions();
         if (indexes.isEmpty())
             continue;
-        m_lastRawFont = nullptr; // the run's font may move in the cache
-        const QRawFont rawFont = glyphRun.rawFont();
-        Font &pdfFont = fontFor(rawFont);
-        m_lastRawFont = nullptr;
-        glyphs(out, pdfFont, size, x, top, indexes.constData(), positions.constData(),
+        glyphs(out, *shaped.fonts.at(i), size, x, top, indexes.constData(), positions.constData(),
                indexes.size(), run.text);
     }
 }
@@ -389,6 +386,11 @@ const PdfExport::Shaped &PdfExport::shape(const QString &text)
         layout.endLayout();
         shaped.width = line.naturalTextWidth();
         shaped.runs = layout.glyphRuns();
+        for (const QGlyphRun &glyphRun : std::as_const(shaped.runs)) {
+            m_lastRawFont = nullptr; // the run's font is a temporary
+            shaped.fonts.append(&fontFor(glyphRun.rawFont()));
+            m_lastRawFont = nullptr;
+        }
     } else {
         layout.endLayout();
     }
@@ -439,8 +441,14 @@ void PdfExport::addPage(const Page &page)
             text(content, *run, sx, sy);
         } else if (const auto *line = std::get_if<PageLine>(&item)) {
             stroke(line->weight, line->color);
-            content += numbers({line->line.x1() * sx, height - line->line.y1() * sy}) + " m " +
-                       numbers({line->line.x2() * sx, height - line->line.y2() * sy}) + " l S\n";
+            number(content, line->line.x1() * sx);
+            content += ' ';
+            number(content, height - line->line.y1() * sy);
+            content += " m ";
+            number(content, line->line.x2() * sx);
+            content += ' ';
+            number(content, height - line->line.y2() * sy);
+            content += " l S\n";
         } else {
             const auto &box = std::get<PageRect>(item);
             stroke(box.weight, box.color);

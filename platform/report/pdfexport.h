@@ -59,6 +59,7 @@ private:
     {
         double width = 0;
         QList<QGlyphRun> runs;
+        QList<Font *> fonts; // of each run
     };
 
     int newObject();
