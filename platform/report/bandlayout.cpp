@@ -21,10 +21,19 @@ double totalHeight(const QList<Strip> &strips)
 }
 
 // Stacks strips into one, shifted right by dx.
-Strip flatten(const QList<Strip> &strips, double dx)
+Strip flatten(QList<Strip> strips, double dx)
 {
+    if (strips.size() == 1) {
+        // The usual case, one strip: moved in place.
+        Strip result = std::move(strips.first());
+        if (dx != 0) {
+            for (PageItem &item : result.items)
+                translate(item, dx, 0);
+        }
+        return result;
+    }
     Strip result;
-    for (const Strip &strip : strips) {
+    for (const Strip &strip : std::as_const(strips)) {
         for (const PageItem &item : strip.items)
             result.items.append(translated(item, dx, result.height));
         result.height += strip.height;
@@ -95,10 +104,13 @@ QList<Strip> BandLayout::layout(Band &band, const RenderContext &context)
         return {Strip{height, items}};
 
     QList<Strip> strips{Strip{child->top(), items}};
+    strips.reserve(strips.size() + childStrips.size() + 1);
     for (Strip &strip : childStrips) {
-        for (PageItem &item : strip.items)
-            item = translated(item, child->left(), 0);
-        strips.append(strip);
+        if (child->left() != 0) {
+            for (PageItem &item : strip.items)
+                translate(item, child->left(), 0);
+        }
+        strips.append(std::move(strip));
     }
     const double rest = height - child->top() - totalHeight(childStrips);
     if (rest > 0)
@@ -132,8 +144,10 @@ QList<Strip> BandLayout::layoutChild(const SubReport &subReport, const RenderCon
             if (pipeline)
                 pipeline->setRecNo(first + column);
             accumulate(sums, calcs, pipeline);
-            const Strip cell = flatten(layout(*child.detail(), childContext), column * columnWidth);
-            line.items += cell.items;
+            Strip cell = flatten(layout(*child.detail(), childContext), column * columnWidth);
+            if (line.items.isEmpty())
+                line.items.reserve(cell.items.size() * columns);
+            line.items += std::move(cell.items);
             line.height = std::max(line.height, cell.height);
         }
         strips.append(line);

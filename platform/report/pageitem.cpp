@@ -14,13 +14,18 @@ QRectF boundsOf(const PageItem &item)
 PageItem translated(const PageItem &item, double dx, double dy)
 {
     PageItem moved = item;
-    if (auto *text = std::get_if<TextRun>(&moved))
+    translate(moved, dx, dy);
+    return moved;
+}
+
+void translate(PageItem &item, double dx, double dy)
+{
+    if (auto *text = std::get_if<TextRun>(&item))
         text->rect.translate(dx, dy);
-    else if (auto *line = std::get_if<PageLine>(&moved))
+    else if (auto *line = std::get_if<PageLine>(&item))
         line->line.translate(dx, dy);
     else
-        std::get<PageRect>(moved).rect.translate(dx, dy);
-    return moved;
+        std::get<PageRect>(item).rect.translate(dx, dy);
 }
 
 } // namespace report

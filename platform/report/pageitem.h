@@ -41,5 +41,6 @@ using PageItem = std::variant<TextRun, PageLine, PageRect>;
 
 QRectF boundsOf(const PageItem &item);
 PageItem translated(const PageItem &item, double dx, double dy);
+void translate(PageItem &item, double dx, double dy);
 
 } // namespace report
