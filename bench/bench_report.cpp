@@ -3,7 +3,7 @@
 // that draws the same layout with ReportLab.
 //
 //   bench_report [--db FILE] [--inventory N] [--basis N] [--python EXE]
-//                [--script FILE] [--extension FILE] [--keep DIR]
+//                [--script FILE] [--extension FILE] [--keep DIR] [--repeat N]
 //
 // The database is generated first when FILE does not exist. The PDF run is a
 // child process of this program (--mode pdf), so that its peak memory is its
@@ -45,15 +45,17 @@ struct Options
     QString python = QStringLiteral("/usr/bin/python3");
     QString script = QStringLiteral(BENCH_SCRIPT_PATH);
     QString extension = QStringLiteral(BENCH_EXTENSION_PATH);
-    QString out;  // the PDF of --mode pdf
-    QString keep; // directory to keep both PDFs in
+    QString out;    // the PDF of --mode pdf
+    QString keep;   // directory to keep both PDFs in
+    int repeat = 1; // runs of each measure; the fastest counts
 };
 
 const char usage[] =
     "usage: bench_report [--db FILE] [--inventory N] [--basis 0..3] [--python EXE]\n"
-    "                    [--script FILE] [--extension FILE] [--keep DIR]\n"
+    "                    [--script FILE] [--extension FILE] [--keep DIR] [--repeat N]\n"
     "Generates the large demo database at FILE when missing (default out/bench-large.db),\n"
-    "then times the report on it with box details on and prints the figures.\n";
+    "then times the report on it with box details on and prints the figures; with\n"
+    "--repeat N each measure runs N times and the fastest run counts.\n";
 
 // The demo price table the stock valuation uses (number 100).
 constexpr double DemoPriceTable = 11;
@@ -263,11 +265,13 @@ QString reported(const QString &output, const QString &key)
     throw std::runtime_error(QStringLiteral("no %1 in \"%2\"").arg(key, output).toStdString());
 }
 
+// A negative wall-clock time was not measured.
 QString row(const QString &label, const Stopwatch::Span &span, const QString &note = {})
 {
+    const QString wall = span.wall < 0 ? QStringLiteral("-") : QString::number(span.wall, 'f', 3);
     return QStringLiteral("  %1 %2 %3  %4")
         .arg(label, -48)
-        .arg(span.wall, 8, 'f', 3)
+        .arg(wall, 8)
         .arg(span.cpu, 8, 'f', 3)
         .arg(note);
 }
@@ -294,6 +298,11 @@ int runAll(const Options &options)
     QDir().mkpath(outDir);
     const QString statements = scratch.filePath(QStringLiteral("statements.json"));
 
+    // The fastest of the runs counts: other work on the machine only ever
+    // makes a run slower.
+    auto faster = [](const Stopwatch::Span &run, const Stopwatch::Span &best, int round) {
+        return round == 0 || run.cpu < best.cpu ? run : best;
+    };
     Floor floor;
     Stopwatch::Span reportOpen;
     Stopwatch::Span firstPage;
@@ -301,37 +310,55 @@ int runAll(const Options &options)
         Connection connection(options.db);
         SumarioInventarioRelatorio relatorio;
         relatorio.caixasMarcadas = [] { return true; };
-        floor = measureFloor(relatorio, options);
+        for (int round = 0; round < options.repeat; ++round) {
+            const Floor run = measureFloor(relatorio, options);
+            floor.total = faster(run.total, floor.total, round);
+            floor.reportQueryOpen = faster(run.reportQueryOpen, floor.reportQueryOpen, round);
+            floor.products = run.products;
+            floor.boxes = run.boxes;
 
-        Stopwatch stopwatch;
-        relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
-        reportOpen = stopwatch.elapsed();
-        stopwatch.restart();
-        relatorio.layout(options.basis)->generateNextPage();
-        firstPage = stopwatch.elapsed();
-
+            Stopwatch stopwatch;
+            relatorio.abreRelatorio(options.inventory, options.basis,
+                                    sequencialTabela(options.basis));
+            reportOpen = faster(stopwatch.elapsed(), reportOpen, round);
+            stopwatch.restart();
+            relatorio.layout(options.basis)->generateNextPage();
+            firstPage = faster(stopwatch.elapsed(), firstPage, round);
+        }
         writeStatements(statements, connection.handle, relatorio, options);
     }
 
     const QString ownPdf = QDir(outDir).filePath(QStringLiteral("bench-report.pdf"));
-    const ChildRun pdf =
-        runChild(QCoreApplication::applicationFilePath(),
-                 {QStringLiteral("--mode"), QStringLiteral("pdf"), QStringLiteral("--db"),
-                  options.db, QStringLiteral("--inventory"), QString::number(options.inventory),
-                  QStringLiteral("--basis"), QString::number(options.basis),
-                  QStringLiteral("--out"), ownPdf});
-    const double peakMb = reported(pdf.output, QStringLiteral("peak_kb")).toDouble() / 1024.0;
+    ChildRun pdf;
+    double peakMb = 0;
+    for (int round = 0; round < options.repeat; ++round) {
+        const ChildRun run =
+            runChild(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--mode"), QStringLiteral("pdf"), QStringLiteral("--db"),
+                      options.db, QStringLiteral("--inventory"), QString::number(options.inventory),
+                      QStringLiteral("--basis"), QString::number(options.basis),
+                      QStringLiteral("--out"), ownPdf});
+        if (round == 0 || run.time.cpu < pdf.time.cpu)
+            pdf = run;
+        // Memory does not depend on the machine's load: the largest counts.
+        peakMb = qMax(peakMb, reported(run.output, QStringLiteral("peak_kb")).toDouble() / 1024.0);
+    }
     const Stopwatch::Span inside{reported(pdf.output, QStringLiteral("wall")).toDouble(),
                                  reported(pdf.output, QStringLiteral("cpu")).toDouble()};
     const double generateCpu = reported(pdf.output, QStringLiteral("generate_cpu")).toDouble();
     const QString pages = reported(pdf.output, QStringLiteral("pages"));
 
     const QString referencePdf = QDir(outDir).filePath(QStringLiteral("bench-reference.pdf"));
-    const ChildRun reference =
-        runChild(options.python,
-                 {options.script, QStringLiteral("--db"), options.db, QStringLiteral("--extension"),
-                  options.extension, QStringLiteral("--statements"), statements,
-                  QStringLiteral("--out"), referencePdf});
+    ChildRun reference;
+    for (int round = 0; round < options.repeat; ++round) {
+        const ChildRun run =
+            runChild(options.python, {options.script, QStringLiteral("--db"), options.db,
+                                      QStringLiteral("--extension"), options.extension,
+                                      QStringLiteral("--statements"), statements,
+                                      QStringLiteral("--out"), referencePdf});
+        if (round == 0 || run.time.cpu < reference.time.cpu)
+            reference = run;
+    }
     const QString referencePages = reported(reference.output, QStringLiteral("pages"));
 
     const double a = floor.total.cpu;
@@ -340,7 +367,9 @@ int runAll(const Options &options)
     const double d = reference.time.cpu;
     const double open = floor.reportQueryOpen.cpu;
     out() << "Report benchmark: inventory " << options.inventory << ", basis " << options.basis
-          << ", box details on; " << floor.products << " products, " << floor.boxes << " boxes\n\n"
+          << ", box details on; " << floor.products << " products, " << floor.boxes
+          << " boxes; fastest of " << options.repeat << (options.repeat == 1 ? " run" : " runs")
+          << "\n\n"
           << QStringLiteral("  %1 %2 %3\n")
                  .arg(QString(), -48)
                  .arg(QStringLiteral("wall s"), 8)
@@ -350,7 +379,7 @@ int runAll(const Options &options)
           << row(QStringLiteral("b  full report to PDF (own process)"), pdf.time,
                  QStringLiteral("%1 pages, peak %2 MB").arg(pages).arg(peakMb, 0, 'f', 1))
           << '\n'
-          << row(QStringLiteral("   of which open + pages generated"), {0, generateCpu},
+          << row(QStringLiteral("   of which open + pages generated"), {-1, generateCpu},
                  QStringLiteral("(inside the child)"))
           << '\n'
           << row(QStringLiteral("   of which open + generate + paint"), inside,
@@ -409,6 +438,8 @@ Options parse(const QStringList &arguments)
             options.out = value;
         else if (arg == QStringLiteral("--keep"))
             options.keep = value;
+        else if (arg == QStringLiteral("--repeat"))
+            options.repeat = qMax(1, value.toInt());
         else
             throw std::invalid_argument("unknown argument " + arg.toStdString());
     }
