@@ -566,8 +566,8 @@ void PdfExport::finish()
     beginObject(1);
     write("<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
     beginObject(3);
-    write("<< /Title " + textString(m_title) + " /Creator " + textString(m_title) + " /Producer " +
-          textString(QStringLiteral("sumario-inventario")) + " >>\nendobj\n");
+    write("<< /Title " + textString(m_title) + " /Creator " + textString(m_title) +
+          " >>\nendobj\n");
     const qint64 xref = m_offset;
     QByteArray table =
         "xref\n0 " + QByteArray::number(m_offsets.size()) + "\n0000000000 65535 f \n";
