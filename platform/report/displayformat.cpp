@@ -173,7 +173,9 @@ struct ParsedFormat
 
 const ParsedFormat &parsedFormat(const QString &displayFormat)
 {
-    thread_local QList<ParsedFormat> parsed;
+    // One list for the process: all formatting runs on the user-interface thread,
+    // and a thread_local with a destructor would keep the library from unloading.
+    static QList<ParsedFormat> parsed;
     for (const ParsedFormat &known : std::as_const(parsed)) {
         if (known.format == displayFormat)
             return known;

@@ -43,7 +43,9 @@ double TextMeasure::lineHeight(const QFont &font)
         QFont font;
         double height;
     };
-    thread_local QList<Measured> measured;
+    // One list for the process: all layout runs on the user-interface thread, and
+    // a thread_local with a destructor would keep the library from unloading.
+    static QList<Measured> measured;
     for (const Measured &m : std::as_const(measured)) {
         if (m.font == font)
             return m.height;
