@@ -12,7 +12,10 @@
 #include "report.h"
 #include "sumarioinventariorelatorio.h"
 #include "tf_erro.h"
+#include "tf_pesquisaglobal.h"
+#include "tf_pesquisaglobal2.h"
 #include "tf_pesquisaglobal5.h"
+#include "tf_pesquisaglobal5report.h"
 #include "tf_rsumarioinventariofisico.h"
 #include "u_preview.h"
 #include "u_relatorioexportar.h"
@@ -167,6 +170,51 @@ int main(int argc, char **argv)
         posting.execSql();
     } catch (const std::exception &e) {
         F_Erro->Translate(nullptr, e);
+    }
+
+    // The other lookup dialogs, each after a search for everything.
+    auto searchThenGrab = [](const QString &name) {
+        auto *timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, name] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            timer->stop();
+            if (auto *word = modal->findChild<QLineEdit *>(QStringLiteral("Word_Search")))
+                QTest::keyClick(word, Qt::Key_Return);
+            QTimer::singleShot(300, modal, [modal, name, timer] {
+                save(modal, name);
+                modal->close();
+                timer->deleteLater();
+            });
+        });
+        timer->start(50);
+    };
+    {
+        TF_PesquisaGlobal2 dialog;
+        searchThenGrab(QStringLiteral("search-dialog-2"));
+        dialog.Open(QStringLiteral("SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\" "
+                                   "FROM korva_ven.produto ORDER BY DESCRICAO"),
+                    1, 2, 1, pgWordSearch);
+    }
+    {
+        TF_PesquisaGlobal dialog;
+        dialog.Query->setSql({QStringLiteral("SELECT ID_INVENTARIO \"Inventário\", DATA \"Data\" "
+                                             "FROM korva_pcp.inventario ORDER BY ID_INVENTARIO")});
+        grabModal(QStringLiteral("search-dialog-older"));
+        dialog.Open();
+    }
+    {
+        TF_PesquisaGlobal5Report dialog;
+        dialog.parametrosPesquisa.Sql = QStringLiteral(
+            "SELECT CODIGO_PRODUTO \"Código\", DESCRICAO \"Descrição\", "
+            "decode(SEQUENCIAL_PRODUTO, 7, 0, 13, 0, 1) ATIVO FROM korva_ven.produto");
+        dialog.parametrosPesquisa.ResultField = 1;
+        dialog.parametrosPesquisa.DefaultField = 2;
+        dialog.parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ATIVO");
+        dialog.parametrosPesquisa.utilizaMultiplasSelecao = true;
+        searchThenGrab(QStringLiteral("search-dialog-multiple"));
+        dialog.Open();
     }
 
     // The export dialog, over the report's data.
