@@ -45,19 +45,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : WordSearchDialog(paren
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setQuery(Query);
 
-    auto *form = new QVBoxLayout(this);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(0);
-    form->addWidget(Panel_ToolBar);
-    form->addWidget(Panel1);
-    form->addWidget(DBGrid1, 1);
-
-    setTabOrder(ComboBox1, ComboBox2);
-    setTabOrder(ComboBox2, Word_Search);
-    setTabOrder(Word_Search, RadioMaiuscula);
-    setTabOrder(RadioMaiuscula, RadioMinuscula);
-    setTabOrder(RadioMinuscula, RadioIdentico);
-    setTabOrder(RadioIdentico, DBGrid1);
+    placeBelowSearchPanel(DBGrid1);
 
     buildMenus(QStringLiteral("&Localizar"));
     setContextMenu(this, PopupMenu1);

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
+#include <QVBoxLayout>
 #include <QRadioButton>
 
 namespace search {
@@ -78,6 +79,23 @@ void WordSearchDialog::buildMenus(const QString &searchCaption)
     connect(
         Cancela1, &QAction::triggered, this,
         frame::guarded(static_cast<SearchDialog *>(this), &SearchDialog::Cancela1Click, Cancela1));
+}
+
+void WordSearchDialog::placeBelowSearchPanel(QWidget *grid)
+{
+    auto *form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    form->addWidget(Panel_ToolBar);
+    form->addWidget(Panel1);
+    form->addWidget(grid, 1);
+
+    setTabOrder(ComboBox1, ComboBox2);
+    setTabOrder(ComboBox2, Word_Search);
+    setTabOrder(Word_Search, RadioMaiuscula);
+    setTabOrder(RadioMaiuscula, RadioMinuscula);
+    setTabOrder(RadioMinuscula, RadioIdentico);
+    setTabOrder(RadioIdentico, grid);
 }
 
 CaseMode WordSearchDialog::caseMode() const

@@ -38,6 +38,10 @@ public:
     db::Query *query() const { return Query; }
 
 protected:
+    // Lays the dialog out: toolbar, search panel, then `grid` filling the
+    // rest; the tab order runs through the panel into the grid.
+    void placeBelowSearchPanel(QWidget *grid);
+
     QFrame *Panel1;
     QComboBox *ComboBox1;
     QComboBox *ComboBox2;
