@@ -22,8 +22,8 @@ bool isIdentifier(const QString &text)
     if (text.isEmpty() || !text.front().isLetter())
         return false;
     for (const QChar c : text) {
-        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$')
-              || c == QLatin1Char('#')))
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') ||
+              c == QLatin1Char('#')))
             return false;
     }
     return true;
@@ -43,9 +43,8 @@ bool isAlphanumeric(const QString &text)
 } // namespace
 
 TDataModule_Library::TDataModule_Library(QObject *owner)
-    : QObject(owner)
-    , Database1(new db::Database(this))
-    , siLangDispatcher_Main(new i18n::LangDispatcher(this))
+    : QObject(owner), Database1(new db::Database(this)),
+      siLangDispatcher_Main(new i18n::LangDispatcher(this))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1->setObjectName(QStringLiteral("Database1"));
@@ -125,8 +124,8 @@ void TDataModule_Library::Database1AfterConnect(db::Database *sender)
                            "digits"));
 
     db::Query q(QStringLiteral("Data_Base"));
-    q.setSql({QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY ")
-              + settings.rolePassword});
+    q.setSql({QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY ") +
+              settings.rolePassword});
     q.execSql();
 
     q.setSql({QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;")});

@@ -29,8 +29,8 @@ QVariant BuscaCampo(const QString &table, const QString &column, const QString &
                     const QString &condition, const QVariant &key)
 {
     db::Query q(QStringLiteral("data_base"));
-    QStringList sql{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table
-                    + QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1")};
+    QStringList sql{QStringLiteral("SELECT ") + column + QStringLiteral(" FROM ") + table +
+                    QStringLiteral(" WHERE ") + keyColumn + QStringLiteral(" = :1")};
     if (!condition.isEmpty())
         sql.append(QStringLiteral("AND (") + condition + QLatin1Char(')'));
     q.setSql(sql);
@@ -68,8 +68,8 @@ QString ParametrosSessaoBDE()
     for (q.first(); !q.eof(); q.next()) {
         QString name = q.fieldByName(QStringLiteral("name")).asString();
         name.remove(marker, Qt::CaseSensitive);
-        text += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString()
-                + QStringLiteral("\r\n");
+        text += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString() +
+                QStringLiteral("\r\n");
     }
     q.setSql({QStringLiteral("delete korva.korva_session where name like '*BDE*%'")});
     q.execSql();

@@ -12,22 +12,6 @@
 #include "toolbarpanel.h"
 #include "waitcursor.h"
 
-namespace {
-
-SpeedButton *makeButton(ToolBarPanel *panel, const char *name, const QString &caption,
-                        const QString &hint, const char *glyph)
-{
-    auto *button = new SpeedButton;
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(forms::glyph(QLatin1String(glyph)));
-    panel->addToToolBar(button);
-    return button;
-}
-
-} // namespace
-
 TF_Consult_Form5::TF_Consult_Form5(QWidget *owner) : TF_Consult_Form5(owner, DerivedFormCreate())
 {
     FormCreate(this);
@@ -41,14 +25,16 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *owner, DerivedFormCreate)
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
 
     ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
-    B_Localiza = makeButton(Panel_ToolBar, "B_Localiza", QStringLiteral("&Localizar"),
-                            QStringLiteral("Localiza um registro"), "localizar");
-    b_detalhe = makeButton(Panel_ToolBar, "b_detalhe", QStringLiteral("&Detalhes"),
-                           QStringLiteral("Exibir detalhes do item selecionado"), "detalhe");
-    b_imprime = makeButton(Panel_ToolBar, "b_imprime", QStringLiteral("&Imprime"),
-                           QStringLiteral("Imprimir os dados da consulta"), "imprime");
-    b_grafico = makeButton(Panel_ToolBar, "b_grafico", QStringLiteral("&Gráfico"),
-                           QStringLiteral("Exibir o gráfico da consulta"), "grafico");
+    B_Localiza = Panel_ToolBar->addButton("B_Localiza", QStringLiteral("&Localizar"),
+                                          QStringLiteral("Localiza um registro"), "localizar");
+    b_detalhe =
+        Panel_ToolBar->addButton("b_detalhe", QStringLiteral("&Detalhes"),
+                                 QStringLiteral("Exibir detalhes do item selecionado"), "detalhe");
+    b_imprime =
+        Panel_ToolBar->addButton("b_imprime", QStringLiteral("&Imprime"),
+                                 QStringLiteral("Imprimir os dados da consulta"), "imprime");
+    b_grafico = Panel_ToolBar->addButton("b_grafico", QStringLiteral("&Gráfico"),
+                                         QStringLiteral("Exibir o gráfico da consulta"), "grafico");
     b_grafico->setVisible(false);
     B_Localiza->setOnClick(this, &TF_Consult_Form5::B_LocalizaClick);
 

@@ -21,22 +21,6 @@
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
 
-namespace {
-
-SpeedButton *makeButton(ToolBarPanel *panel, const char *name, const QString &caption,
-                        const QString &hint, const char *glyph)
-{
-    auto *button = new SpeedButton;
-    button->setObjectName(QLatin1String(name));
-    button->setText(caption);
-    button->setToolTip(hint);
-    button->setIcon(forms::glyph(QLatin1String(glyph)));
-    panel->addToToolBar(button);
-    return button;
-}
-
-} // namespace
-
 TF_Print_Form5::TF_Print_Form5(QWidget *owner) : TF_Print_Form5(owner, DerivedFormCreate())
 {
     FormCreate(this);
@@ -59,16 +43,17 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, DerivedFormCreate)
     Bevel_Panel = Panel_ToolBar->Bevel_Panel;
     Panel_TopToolBar = Panel_ToolBar->Panel_TopToolBar;
     ToolBar1 = Panel_ToolBar->ToolBar1;
-    B_Visualiza = makeButton(Panel_ToolBar, "B_Visualiza", QStringLiteral("&Visualiza"),
-                             QStringLiteral("Exibir o relatório em vídeo"), "visualiza");
-    B_Imprime = makeButton(Panel_ToolBar, "B_Imprime", QStringLiteral("&Imprime"),
-                           QStringLiteral("Imprimir o relatório"), "imprime");
-    B_Exportar = makeButton(Panel_ToolBar, "B_Exportar", QStringLiteral("E&xportar"),
-                            QStringLiteral("Exportar"), "exportar");
-    B_Envia = makeButton(Panel_ToolBar, "B_Envia", QStringLiteral("&Envia"),
-                         QStringLiteral("Enviar E-mail"), "envia");
-    B_Sair = makeButton(Panel_ToolBar, "B_Sair", QStringLiteral("&Sair"),
-                        QStringLiteral("Fechar a janela"), "sair");
+    B_Visualiza =
+        Panel_ToolBar->addButton("B_Visualiza", QStringLiteral("&Visualiza"),
+                                 QStringLiteral("Exibir o relatório em vídeo"), "visualiza");
+    B_Imprime = Panel_ToolBar->addButton("B_Imprime", QStringLiteral("&Imprime"),
+                                         QStringLiteral("Imprimir o relatório"), "imprime");
+    B_Exportar = Panel_ToolBar->addButton("B_Exportar", QStringLiteral("E&xportar"),
+                                          QStringLiteral("Exportar"), "exportar");
+    B_Envia = Panel_ToolBar->addButton("B_Envia", QStringLiteral("&Envia"),
+                                       QStringLiteral("Enviar E-mail"), "envia");
+    B_Sair = Panel_ToolBar->addButton("B_Sair", QStringLiteral("&Sair"),
+                                      QStringLiteral("Fechar a janela"), "sair");
     ToolButton1 = Panel_ToolBar->addDivider(QStringLiteral("ToolButton1"));
     B_Exportar->setVisible(false);
     B_Envia->setVisible(false);

@@ -1,5 +1,8 @@
 #include "toolbarpanel.h"
 
+#include "formstyle.h"
+#include "speedbutton.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPalette>
@@ -82,4 +85,16 @@ void ToolBarPanel::resizeEvent(QResizeEvent *event)
     ToolBar1->setGeometry(0, StripHeight, width, ToolBarHeight);
     Bevel_Panel->setGeometry(0, PanelHeight - BevelHeight, width, BevelHeight);
     QFrame::resizeEvent(event);
+}
+
+SpeedButton *ToolBarPanel::addButton(const char *name, const QString &caption, const QString &hint,
+                                     const char *glyph)
+{
+    auto *button = new SpeedButton;
+    button->setObjectName(QLatin1String(name));
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setIcon(forms::glyph(QLatin1String(glyph)));
+    addToToolBar(button);
+    return button;
 }

@@ -8,6 +8,8 @@ class QHBoxLayout;
 // form: Panel_ToolBar (37 high, no bevel) holding the bottom line Bevel_Panel
 // (3 high), the white top strip Panel_TopToolBar (5 high) and the button row
 // ToolBar1 (30 high, below the strip) whose buttons line up from the left.
+class SpeedButton;
+
 class ToolBarPanel : public QFrame
 {
     Q_OBJECT
@@ -20,6 +22,10 @@ public:
 
     // Appends a control to the right end of ToolBar1.
     void addToToolBar(QWidget *control);
+    // Adds a toolbar button with its component name, caption, hint and glyph
+    // (a name of the forms' glyph set).
+    SpeedButton *addButton(const char *name, const QString &caption, const QString &hint,
+                           const char *glyph);
     // Appends a divider 8 wide, named `name`.
     QWidget *addDivider(const QString &name);
 

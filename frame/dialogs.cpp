@@ -35,9 +35,10 @@ public:
             box.setIcon(QMessageBox::Question);
             break;
         }
-        const std::pair<Button, QMessageBox::StandardButton> map[] = {
-            {Ok, QMessageBox::Ok}, {Cancel, QMessageBox::Cancel},
-            {Yes, QMessageBox::Yes}, {No, QMessageBox::No}};
+        const std::pair<Button, QMessageBox::StandardButton> map[] = {{Ok, QMessageBox::Ok},
+                                                                      {Cancel, QMessageBox::Cancel},
+                                                                      {Yes, QMessageBox::Yes},
+                                                                      {No, QMessageBox::No}};
         QMessageBox::StandardButtons standard;
         for (const auto &[ours, theirs] : map) {
             if (buttons.testFlag(ours))
@@ -94,20 +95,20 @@ void setDialogs(Dialogs *replacement)
 
 void showWarning(const QString &text, QWidget *parent)
 {
-    dialogs().messageBox(parent, QStringLiteral("Aviso"), text, Dialogs::Icon::Warning,
-                         Dialogs::Ok, Dialogs::Ok);
+    dialogs().messageBox(parent, QStringLiteral("Aviso"), text, Dialogs::Icon::Warning, Dialogs::Ok,
+                         Dialogs::Ok);
 }
 
 void showError(const QString &text, QWidget *parent)
 {
-    dialogs().messageBox(parent, QStringLiteral("Erro"), text, Dialogs::Icon::Critical,
-                         Dialogs::Ok, Dialogs::Ok);
+    dialogs().messageBox(parent, QStringLiteral("Erro"), text, Dialogs::Icon::Critical, Dialogs::Ok,
+                         Dialogs::Ok);
 }
 
 void showInformation(const QString &text, QWidget *parent)
 {
-    dialogs().messageBox(parent, QStringLiteral("Informação"), text,
-                         Dialogs::Icon::Information, Dialogs::Ok, Dialogs::Ok);
+    dialogs().messageBox(parent, QStringLiteral("Informação"), text, Dialogs::Icon::Information,
+                         Dialogs::Ok, Dialogs::Ok);
 }
 
 } // namespace frame

@@ -13,8 +13,16 @@ namespace frame {
 class Dialogs
 {
 public:
-    enum class Icon { None, Information, Warning, Critical, Question };
-    enum Button {
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Critical,
+        Question
+    };
+    enum Button
+    {
         NoButton = 0,
         Ok = 0x1,
         Cancel = 0x2,
@@ -26,7 +34,7 @@ public:
     struct SaveFile
     {
         QString title;
-        QString fileName;     // initial name or path
+        QString fileName;      // initial name or path
         QString defaultSuffix; // without the dot
         QString filter;
     };

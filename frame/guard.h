@@ -16,9 +16,8 @@ bool guard(QObject *sender, const std::function<void()> &handler);
 template <class Receiver>
 auto guarded(Receiver *receiver, void (Receiver::*handler)(QObject *sender), QObject *sender)
 {
-    return [receiver, handler, sender]() {
-        guard(receiver, [&] { (receiver->*handler)(sender); });
-    };
+    return
+        [receiver, handler, sender]() { guard(receiver, [&] { (receiver->*handler)(sender); }); };
 }
 
 } // namespace frame

@@ -19,8 +19,8 @@ QString CsvWriter::field(const QVariant &value)
     } else {
         text = value.toString();
     }
-    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"'))
-                       || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    const bool quote = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+                       text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
     if (!quote)
         return text;
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));

@@ -33,13 +33,14 @@ int runDemo(const QStringList &arguments)
     QTextStream out(stdout);
     const int empresa = EmpresaAtual().toInt();
     out << "Empresa:          " << empresa << " - " << NomeEmpresa(empresa) << '\n';
-    out << "Data do servidor: "
-        << DataServidor().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) << "\n\n";
+    out << "Data do servidor: " << DataServidor().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))
+        << "\n\n";
 
     db::Query q(QStringLiteral("Data_Base"));
     q.setSql({
         QStringLiteral("select i.id_inventario, i.data, i.data_base_estoque,"),
-        QStringLiteral("       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') situacao,"),
+        QStringLiteral(
+            "       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') situacao,"),
         QStringLiteral("       a.codigo_almoxarifado || ' - ' || a.nome almoxarifado"),
         QStringLiteral("  from korva_pcp.inventario i, korva_mat.almoxarifado a"),
         QStringLiteral(" where i.codigo_almoxarifado = a.codigo_almoxarifado"),

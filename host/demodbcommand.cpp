@@ -80,10 +80,9 @@ int runDemoDb(const QStringList &arguments)
         // SQLITE_OPEN_CREATE: the file is made here; an existing partial one
         // was removed above.
         if (sqlite3_open_v2(partial.toUtf8().constData(), &h.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
-            != SQLITE_OK)
-            throw std::runtime_error("cannot create " + partial.toStdString() + ": "
-                                     + sqlite3_errmsg(h.db));
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot create " + partial.toStdString() + ": " +
+                                     sqlite3_errmsg(h.db));
         server::registerServer(h.db);
         server::createSchema(h.db);
         server::generateDemo(h.db, options);

@@ -10,8 +10,8 @@ HostConnection::HostConnection(const QString &file)
     if (!QFileInfo::exists(file))
         throw std::runtime_error(QStringLiteral("no database file %1").arg(file).toStdString());
     // sqlite3_open_v2 hands back a handle even when it fails; close it then.
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(file.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         const std::string message = sqlite3_errmsg(m_handle);
         sqlite3_close_v2(m_handle);
         throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);

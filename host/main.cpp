@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <unistd.h>
 #include <QTextStream>
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -41,16 +41,16 @@ int main(int argc, char **argv)
 {
     // Widgets and fonts are needed to lay out reports; without a display the
     // command runs on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = QDir::tempPath().toUtf8() + "/sumario-inventario-runtime-"
-                                   + QByteArray::number(qulonglong(getuid()));
+        const QByteArray runtime = QDir::tempPath().toUtf8() + "/sumario-inventario-runtime-" +
+                                   QByteArray::number(qulonglong(getuid()));
         QDir().mkpath(QString::fromUtf8(runtime));
-        QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner
-                                                              | QFileDevice::WriteOwner
-                                                              | QFileDevice::ExeOwner);
+        QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner |
+                                                              QFileDevice::WriteOwner |
+                                                              QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtime);
     }
     QApplication app(argc, argv);
@@ -65,8 +65,8 @@ int main(int argc, char **argv)
         ConnectionSettings::setConfigPath(args.at(1));
         args = args.mid(2);
     }
-    if (args.isEmpty() || args.first() == QStringLiteral("--help")
-        || args.first() == QStringLiteral("-h")) {
+    if (args.isEmpty() || args.first() == QStringLiteral("--help") ||
+        args.first() == QStringLiteral("-h")) {
         std::fputs(usage, args.isEmpty() ? stderr : stdout);
         return args.isEmpty() ? 2 : 0;
     }

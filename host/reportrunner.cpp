@@ -21,7 +21,8 @@ double sequencialTabela(const QString &numero)
     const QString tabela = QStringLiteral("KORVA_VEN.TABELA_PRECO");
     const QString chave = QStringLiteral("NUMERO_TABELA");
     const QString emUso = QStringLiteral("CANCELADO = 0");
-    const QVariant descricao = BuscaCampo(tabela, QStringLiteral("DESCRICAO"), chave, emUso, numero);
+    const QVariant descricao =
+        BuscaCampo(tabela, QStringLiteral("DESCRICAO"), chave, emUso, numero);
     if (descricao.isNull() || descricao.toString().isEmpty())
         refuse(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"));
     return BuscaCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"), chave, emUso, numero)

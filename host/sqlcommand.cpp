@@ -19,9 +19,8 @@ QString readStatement(const QString &path)
     } else {
         file.setFileName(path);
         if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("cannot read %1: %2")
-                                         .arg(path, file.errorString())
-                                         .toStdString());
+            throw std::runtime_error(
+                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
     }
     QString text = QString::fromUtf8(file.readAll());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -66,7 +65,8 @@ int runSql(const QStringList &arguments)
             const QString assignment = args.value();
             const qsizetype eq = assignment.indexOf(QLatin1Char('='));
             if (eq <= 0)
-                throw UsageError{QStringLiteral("--param takes NAME=VALUE, not '%1'").arg(assignment)};
+                throw UsageError{
+                    QStringLiteral("--param takes NAME=VALUE, not '%1'").arg(assignment)};
             QString name = assignment.left(eq);
             if (name.startsWith(QLatin1Char(':')))
                 name.remove(0, 1);

@@ -24,8 +24,7 @@ void writeSessionRows(sqlite3 *db, const QList<std::pair<QString, QString>> &row
     if (sqlite3_prepare_v2(db,
                            "INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
                            "VALUES (?1, ?2, ?3)",
-                           -1, &insert, nullptr)
-        != SQLITE_OK)
+                           -1, &insert, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
     int order = 0;
     for (const auto &[name, value] : rows) {
@@ -63,10 +62,10 @@ int main(int argc, char **argv)
                                       QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
                                       QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption company(QStringLiteral("company"),
-                                     QStringLiteral("The session's company."),
-                                     QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption plugin(QStringLiteral("plugin"), QStringLiteral("The library to load."),
-                                    QStringLiteral("path"));
+                                     QStringLiteral("The session's company."), QStringLiteral("n"),
+                                     QStringLiteral("1"));
+    const QCommandLineOption plugin(QStringLiteral("plugin"),
+                                    QStringLiteral("The library to load."), QStringLiteral("path"));
     parser.addOptions({config, modeless, language, company, plugin});
     parser.process(app);
 
@@ -80,8 +79,8 @@ int main(int argc, char **argv)
     }
 
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(settings.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        != SQLITE_OK) {
+    if (sqlite3_open_v2(settings.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
         err << "sumario-host: cannot open " << settings.file << ": " << sqlite3_errmsg(db) << '\n';
         sqlite3_close_v2(db);
         return 1;

@@ -15,13 +15,19 @@ QStringList sqlRelatorio()
         QStringLiteral("select t.*"),
         QStringLiteral("      ,round(nvl((CASE"),
         QStringLiteral("         WHEN (:p_custo = 0) THEN"),
-        QStringLiteral("          korva_pcp.pkg_custo_produto.custo_produto(t.sequencial_produto, nvl(data_base_estoque,data_fim_contagem), t.codigo_almoxarifado)"),
+        QStringLiteral("          korva_pcp.pkg_custo_produto.custo_produto(t.sequencial_produto, "
+                       "nvl(data_base_estoque,data_fim_contagem), t.codigo_almoxarifado)"),
         QStringLiteral("         WHEN (:p_custo = 1) THEN"),
-        QStringLiteral("          korva_mat.custo_medio(t.codigo_material, nvl(data_base_estoque,data_fim_contagem), t.codigo_empresa)"),
+        QStringLiteral("          korva_mat.custo_medio(t.codigo_material, "
+                       "nvl(data_base_estoque,data_fim_contagem), t.codigo_empresa)"),
         QStringLiteral("         WHEN (:p_custo = 2) THEN"),
-        QStringLiteral("          korva_ven.pkg_ajuste_preco_item.preco_calculado_data(:p_tabela_preco_estoque, t.sequencial_produto, nvl(data_base_estoque,data_fim_contagem))"),
+        QStringLiteral("          "
+                       "korva_ven.pkg_ajuste_preco_item.preco_calculado_data(:p_tabela_preco_"
+                       "estoque, t.sequencial_produto, nvl(data_base_estoque,data_fim_contagem))"),
         QStringLiteral("         WHEN (:p_custo = 3) THEN"),
-        QStringLiteral("          korva_mat.f_valor_ultima_entrada(t.codigo_material, nvl(data_base_estoque,data_fim_contagem), t.codigo_empresa, t.codigo_almoxarifado)"),
+        QStringLiteral(
+            "          korva_mat.f_valor_ultima_entrada(t.codigo_material, "
+            "nvl(data_base_estoque,data_fim_contagem), t.codigo_empresa, t.codigo_almoxarifado)"),
         QStringLiteral("          else 0"),
         QStringLiteral("       END), 0), 6) valor_unitario"),
         QStringLiteral("  from ("),
@@ -32,7 +38,8 @@ QStringList sqlRelatorio()
         QStringLiteral("       I.DATA_FIM_CONTAGEM,"),
         QStringLiteral("       i.codigo_almoxarifado,"),
         QStringLiteral("       a.codigo_empresa,"),
-        QStringLiteral("       DECODE(I.SITUACAO, 0, 'Pendente', 1, 'Iniciado', 2, 'Finalizado') DESCRICAO_SITUACAO,"),
+        QStringLiteral("       DECODE(I.SITUACAO, 0, 'Pendente', 1, 'Iniciado', 2, 'Finalizado') "
+                       "DESCRICAO_SITUACAO,"),
         QStringLiteral("       I.CODIGO_ALMOXARIFADO || ' - ' || A.NOME ALMOXARIFADO,"),
         QStringLiteral("       Z.ID_INVENTARIO_PRODUTO,"),
         QStringLiteral("       Z.CODIGO_PRODUTO,"),
@@ -44,9 +51,14 @@ QStringList sqlRelatorio()
         QStringLiteral("       SUM(Z.QUANTIDADE_CONTAGEM) CONTAGEM_KG,"),
         QStringLiteral("       SUM(Z.QUANTIDADE2_CONTAGEM) CONTAGEM_UN,"),
         QStringLiteral(""),
-        QStringLiteral("       SUM(Z.QUANTIDADE_CONTAGEM)  - SUM(Z.QUANTIDADE_ANTERIOR) DIVERGENCIA_KG,"),
-        QStringLiteral("       SUM(Z.QUANTIDADE2_CONTAGEM) - SUM(Z.QUANTIDADE2_ANTERIOR) DIVERGENCIA_UN,"),
-        QStringLiteral("       DECODE(I.DATA_BASE_ESTOQUE,NULL,DECODE(I.DATA_FIM_CONTAGEM,NULL,SYSDATE,I.DATA_FIM_CONTAGEM), DECODE(I.DATA_BASE_ESTOQUE,NULL,I.DATA_FIM_CONTAGEM - 1,trunc(i.data_base_estoque)+ 0.99998)) DATA_SALDO_ANTERIOR,"),
+        QStringLiteral(
+            "       SUM(Z.QUANTIDADE_CONTAGEM)  - SUM(Z.QUANTIDADE_ANTERIOR) DIVERGENCIA_KG,"),
+        QStringLiteral(
+            "       SUM(Z.QUANTIDADE2_CONTAGEM) - SUM(Z.QUANTIDADE2_ANTERIOR) DIVERGENCIA_UN,"),
+        QStringLiteral("       "
+                       "DECODE(I.DATA_BASE_ESTOQUE,NULL,DECODE(I.DATA_FIM_CONTAGEM,NULL,SYSDATE,I."
+                       "DATA_FIM_CONTAGEM), DECODE(I.DATA_BASE_ESTOQUE,NULL,I.DATA_FIM_CONTAGEM - "
+                       "1,trunc(i.data_base_estoque)+ 0.99998)) DATA_SALDO_ANTERIOR,"),
         QStringLiteral("       I.DATA_BASE_ESTOQUE"),
         QStringLiteral("  FROM (SELECT T.ID_INVENTARIO,"),
         QStringLiteral("               T.ID_INVENTARIO_PRODUTO,"),
@@ -66,7 +78,8 @@ QStringList sqlRelatorio()
         QStringLiteral("                      ,ppl.descricao_produto descricao"),
         QStringLiteral("                      ,ppl.peso_estoque quantidade"),
         QStringLiteral("                      ,ppl.quantidade_estoque quantidade2"),
-        QStringLiteral("                  from table(korva_pcp.pkg_inventario .PPL_SALDO_ANTERIOR(:id_inventario,0)) ppl"),
+        QStringLiteral("                  from table(korva_pcp.pkg_inventario "
+                       ".PPL_SALDO_ANTERIOR(:id_inventario,0)) ppl"),
         QStringLiteral("          ) T"),
         QStringLiteral("         GROUP BY T.ID_INVENTARIO,"),
         QStringLiteral("                  T.ID_INVENTARIO_PRODUTO,"),
@@ -96,7 +109,10 @@ QStringList sqlRelatorio()
         QStringLiteral("           and i.id_inventario = ip.id_inventario"),
         QStringLiteral("           and p.sequencial_produto = l.sequencial_produto"),
         QStringLiteral("           and ip.id_inventario = :id_inventario"),
-        QStringLiteral("           and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))"),
+        QStringLiteral(
+            "           and (((ic.leitura = 'M')and (l.data_etiqueta <= "
+            "nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) "
+            "or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))"),
         QStringLiteral("         group by ip.id_inventario"),
         QStringLiteral("               ,ip.id_inventario_produto"),
         QStringLiteral("               ,p.codigo_produto"),
@@ -131,7 +147,8 @@ QStringList sqlInventario()
         QStringLiteral("select /*PRG #8266*/"),
         QStringLiteral("       i.*,"),
         QStringLiteral("       (a.codigo_almoxarifado ||' - '||a.nome) almoxarifado,"),
-        QStringLiteral("       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') descricao_situacao,"),
+        QStringLiteral("       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') "
+                       "descricao_situacao,"),
         QStringLiteral("       a.codigo_empresa"),
         QStringLiteral("  from korva_pcp.inventario i,"),
         QStringLiteral("       korva_mat.almoxarifado a"),
@@ -153,7 +170,10 @@ QStringList sqlCaixas()
         QStringLiteral(" WHERE L.ID_LOTE_ENTRADA        = IC.ID_LOTE_ENTRADA"),
         QStringLiteral("   AND IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO"),
         QStringLiteral("   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO"),
-        QStringLiteral("   and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))"),
+        QStringLiteral(
+            "   and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ "
+            "0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and "
+            "(l.data_movimentacao_saida > i.data_base_estoque)))"),
         QStringLiteral("   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO"),
     };
 }

@@ -19,7 +19,7 @@ constexpr double fullWidth = 284.163;
 
 struct Column
 {
-    QString group;      // heading frame it sits under, empty for none
+    QString group; // heading frame it sits under, empty for none
     QString caption;
     QString field;
     QString format;
@@ -129,9 +129,10 @@ void pageHeader(Report &r, const QString &bandName, const QString &baseCaptionNa
               true, false, Qt::AlignHCenter);
     }
     rule(b, QStringLiteral("linCabecalho"), 39.688);
-    label(b, QStringLiteral("lblProduto"), QStringLiteral("Produto"), 3.059, 40.481, 9.906, 8, false,
-          false, right);
-    label(b, QStringLiteral("lblDescricao"), QStringLiteral("Descrição"), 14.288, 40.481, 12.615, 8);
+    label(b, QStringLiteral("lblProduto"), QStringLiteral("Produto"), 3.059, 40.481, 9.906, 8,
+          false, false, right);
+    label(b, QStringLiteral("lblDescricao"), QStringLiteral("Descrição"), 14.288, 40.481, 12.615,
+          8);
     for (const Column &c : columns)
         label(b, QStringLiteral("lbl") + c.field, c.caption, c.captionLeft, c.captionTop,
               c.captionWidth, 8, false, false, right);
@@ -186,13 +187,13 @@ void pageFooter(Report &r, const QString &bandName)
     dbText(b, QStringLiteral("dbUsuario"), QStringLiteral("USUARIO"), 88.371, 0.529, 0, 9)
         ->setAutoSize(true);
     label(b, QStringLiteral("lblEmissao"), QStringLiteral("Emissão:"), 224.103, 0.529, 14.023, 9);
-    SystemVariable *date = b->add<SystemVariable>(QStringLiteral("varEmissao"),
-                                                  SystemVariable::Kind::Date);
+    SystemVariable *date =
+        b->add<SystemVariable>(QStringLiteral("varEmissao"), SystemVariable::Kind::Date);
     date->setGeometry(239.448, 0.529, 16.404);
     date->setFont(9);
     label(b, QStringLiteral("lblPagina"), QStringLiteral("Página:"), 264.584, 0.529, 10.837, 9);
-    SystemVariable *page = b->add<SystemVariable>(QStringLiteral("varPagina"),
-                                                  SystemVariable::Kind::PageNumber);
+    SystemVariable *page =
+        b->add<SystemVariable>(QStringLiteral("varPagina"), SystemVariable::Kind::PageNumber);
     page->setGeometry(280.723, 0.529, 1.852);
     page->setFont(9);
     page->setAlignment(Qt::AlignRight);
@@ -231,8 +232,8 @@ void productGroup(Report &r, const QString &groupName, const QString &footerName
     d->setHeight(3.704);
     dbText(d, QStringLiteral("dbNumeroCaixa"), QStringLiteral("NUMERO_CAIXA"), 0.529, 0.265, 19.579,
            7);
-    dbText(d, QStringLiteral("dbPesoCaixa"), QStringLiteral("PESO"), 20.638, 0.265, 11.113, 7, false,
-           false, Qt::AlignRight, QStringLiteral("#,0.00"));
+    dbText(d, QStringLiteral("dbPesoCaixa"), QStringLiteral("PESO"), 20.638, 0.265, 11.113, 7,
+           false, false, Qt::AlignRight, QStringLiteral("#,0.00"));
     Line *bar = d->add<Line>(QStringLiteral("linCaixaColuna"));
     bar->setGeometry(32.279, 0, 0.265, 3.704);
     bar->setPosition(Line::Position::Left);
@@ -267,8 +268,8 @@ void buildLayoutQuantidades(Report &r, DataPipeline *pipelineRelatorio,
          24.342, false, 153.459, 24.871, false},
         {kLidas, qtde, QStringLiteral("CONTAGEM_UN"), kInteiro, 196.321, 6.085, 40.746, 191.823,
          10.583, false, 192.617, 9.790, false},
-        {kLidas, peso, QStringLiteral("CONTAGEM_KG"), kDuas, 222.780, 6.350, 40.746, 207.434, 21.696,
-         false, 206.640, 22.490, false},
+        {kLidas, peso, QStringLiteral("CONTAGEM_KG"), kDuas, 222.780, 6.350, 40.746, 207.434,
+         21.696, false, 206.640, 22.490, false},
         {kVariacao, qtde, QStringLiteral("DIVERGENCIA_UN"), kInteiro, 248.444, 6.085, 40.746,
          241.300, 13.229, false, 242.888, 11.642, false},
         {kVariacao, peso, QStringLiteral("DIVERGENCIA_KG"), kDuas, 273.844, 6.350, 40.746, 258.763,
@@ -308,8 +309,8 @@ void buildLayoutValor(Report &r, DataPipeline *pipelineRelatorio, DataPipeline *
          150.020, 18.785, false, 150.020, 18.785, false},
         {kLidas, qtde, QStringLiteral("CONTAGEM_UN"), kInteiro, 177.506, 6.085, 40.746, 173.273,
          10.320, false, 174.067, 10.320, false},
-        {kLidas, peso, QStringLiteral("CONTAGEM_KG"), kTres, 199.460, 6.350, 40.746, 187.029, 18.786,
-         false, 186.235, 18.786, false},
+        {kLidas, peso, QStringLiteral("CONTAGEM_KG"), kTres, 199.460, 6.350, 40.746, 187.029,
+         18.786, false, 186.235, 18.786, false},
         {kLidas, total, QStringLiteral("VALOR_TOTAL_OONTAGEM"), kDuas, 212.727, 13.758, 40.481,
          207.725, 18.786, false, 207.726, 18.786, false},
         {kVariacao, qtde, QStringLiteral("DIVERGENCIA_UN"), kInteiro, 234.929, 6.085, 40.746,

@@ -10,16 +10,14 @@
 #include "sumarioinventariolayouts.h"
 
 SumarioInventarioRelatorio::SumarioInventarioRelatorio(QObject *parent)
-    : QObject(parent)
-    , Q_Relatorio(new db::Query(QStringLiteral("Data_Base"), this))
-    , Q_Inventario(new db::Query(QStringLiteral("Data_Base"), this))
-    , Q_Caixas(new db::Query(QStringLiteral("Data_Base"), this))
-    , PipelineRelatorio(
-          std::make_unique<report::QueryPipeline>(Q_Relatorio, QStringLiteral("PipelineRelatorio")))
-    , PipelineCaixas(
-          std::make_unique<report::QueryPipeline>(Q_Caixas, QStringLiteral("PipelineCaixas")))
-    , ppReport(new report::Report(this))
-    , ppReportValor(new report::Report(this))
+    : QObject(parent), Q_Relatorio(new db::Query(QStringLiteral("Data_Base"), this)),
+      Q_Inventario(new db::Query(QStringLiteral("Data_Base"), this)),
+      Q_Caixas(new db::Query(QStringLiteral("Data_Base"), this)),
+      PipelineRelatorio(std::make_unique<report::QueryPipeline>(
+          Q_Relatorio, QStringLiteral("PipelineRelatorio"))),
+      PipelineCaixas(
+          std::make_unique<report::QueryPipeline>(Q_Caixas, QStringLiteral("PipelineCaixas"))),
+      ppReport(new report::Report(this)), ppReportValor(new report::Report(this))
 {
     Q_Relatorio->setObjectName(QStringLiteral("Q_Relatorio"));
     Q_Inventario->setObjectName(QStringLiteral("Q_Inventario"));
@@ -80,14 +78,13 @@ report::Report *SumarioInventarioRelatorio::layout(int custo) const
     return custo == 4 ? ppReport : ppReportValor;
 }
 
-void SumarioInventarioRelatorio::ppReportBeforePrint(QObject *)
-{
-}
+void SumarioInventarioRelatorio::ppReportBeforePrint(QObject *) {}
 
 void SumarioInventarioRelatorio::mostraDataBase(report::Report *layout, const QString &caption,
                                                 const QString &value)
 {
-    const bool temDataBase = !Q_Relatorio->fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).isNull();
+    const bool temDataBase =
+        !Q_Relatorio->fieldByName(QStringLiteral("DATA_BASE_ESTOQUE")).isNull();
     layout->findElement(caption)->setVisible(temDataBase);
     layout->findElement(value)->setVisible(temDataBase);
 }

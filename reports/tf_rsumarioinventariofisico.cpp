@@ -91,11 +91,9 @@ QToolButton *lookupButton(QWidget *parent, const QString &name, int left, int to
 } // namespace
 
 TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
-    : TF_Print_Form5(owner, DerivedFormCreate())
-    , Relatorio(new SumarioInventarioRelatorio(this))
-    , Q_Relatorio(Relatorio->Q_Relatorio)
-    , Q_Inventario(Relatorio->Q_Inventario)
-    , Q_Caixas(Relatorio->Q_Caixas)
+    : TF_Print_Form5(owner, DerivedFormCreate()), Relatorio(new SumarioInventarioRelatorio(this)),
+      Q_Relatorio(Relatorio->Q_Relatorio), Q_Inventario(Relatorio->Q_Inventario),
+      Q_Caixas(Relatorio->Q_Caixas)
 {
     F_RSumarioInventarioFisico = this;
     setObjectName(QStringLiteral("F_RSumarioInventarioFisico"));
@@ -142,8 +140,8 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     Ed_TabelaPreco->setObjectName(QStringLiteral("Ed_TabelaPreco"));
     Ed_TabelaPreco->setGeometry(309, 176, 79, 21);
     Btn_TabelaPreco = lookupButton(this, QStringLiteral("Btn_TabelaPreco"), 387, 175, 22, 21);
-    L_DescricaoTabela = label(this, QStringLiteral("L_DescricaoTabela"), QStringLiteral("<Todos>"),
-                              411, 179, true);
+    L_DescricaoTabela =
+        label(this, QStringLiteral("L_DescricaoTabela"), QStringLiteral("<Todos>"), 411, 179, true);
     L_DescricaoTabela->setFixedWidth(243);
     Ed_TabelaPreco->hide();
     Btn_TabelaPreco->hide();
@@ -170,11 +168,12 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
 
     edtInventario->installEventFilter(this);
     Ed_TabelaPreco->installEventFilter(this);
-    connect(bPsqInventario, &QToolButton::clicked, this,
-            frame::guarded(this, &TF_RSumarioInventarioFisico::bPsqInventarioClick, bPsqInventario));
-    connect(Btn_TabelaPreco, &QToolButton::clicked, this,
-            frame::guarded(this, &TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick,
-                           Btn_TabelaPreco));
+    connect(
+        bPsqInventario, &QToolButton::clicked, this,
+        frame::guarded(this, &TF_RSumarioInventarioFisico::bPsqInventarioClick, bPsqInventario));
+    connect(
+        Btn_TabelaPreco, &QToolButton::clicked, this,
+        frame::guarded(this, &TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick, Btn_TabelaPreco));
     connect(m_items, &QButtonGroup::idClicked, this,
             frame::guarded(this, &TF_RSumarioInventarioFisico::RadioGroup1Click, RadioGroup1));
     exitValidator()->setExitHandler(edtInventario, this,
@@ -206,7 +205,8 @@ void TF_RSumarioInventarioFisico::setItemIndex(int index)
 
 bool TF_RSumarioInventarioFisico::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || (watched != edtInventario && watched != Ed_TabelaPreco))
+    if (event->type() != QEvent::KeyPress ||
+        (watched != edtInventario && watched != Ed_TabelaPreco))
         return TF_Print_Form5::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     int code = key->key();
@@ -239,8 +239,7 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyPress(QObject *, QChar &Key)
         Key = QChar();
 }
 
-void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key,
-                                                       Qt::KeyboardModifiers)
+void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_F3 && bPsqInventario->isEnabled() && bPsqInventario->isVisible()) {
         Key = 0;
@@ -297,9 +296,9 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *)
     QString empresa;
     if (Q_Inventario->isActive() && !Q_Inventario->isEmpty())
         empresa = Q_Inventario->fieldByName(QStringLiteral("codigo_empresa")).asString();
-    nSeq_TabelaPreco = BuscaCampo(QStringLiteral("KORVA_VEN.PARAMETROS"),
-                                  QStringLiteral("tabela_preco_estoque"),
-                                  QStringLiteral("codigo_empresa"), QString(), empresa);
+    nSeq_TabelaPreco =
+        BuscaCampo(QStringLiteral("KORVA_VEN.PARAMETROS"), QStringLiteral("tabela_preco_estoque"),
+                   QStringLiteral("codigo_empresa"), QString(), empresa);
     if (Ed_TabelaPreco->text().isEmpty()) {
         Ed_TabelaPreco->setText(textOf(BuscaCampo(kTabelaPreco, QStringLiteral("NUMERO_TABELA"),
                                                   QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
@@ -308,8 +307,7 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *)
     }
 }
 
-void TF_RSumarioInventarioFisico::Ed_TabelaPrecoKeyDown(QObject *, int &Key,
-                                                        Qt::KeyboardModifiers)
+void TF_RSumarioInventarioFisico::Ed_TabelaPrecoKeyDown(QObject *, int &Key, Qt::KeyboardModifiers)
 {
     if (Key == Qt::Key_F3) {
         Key = 0;
@@ -341,9 +339,9 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
     L_DescricaoTabela->setText(textOf(BuscaCampo(kTabelaPreco, QStringLiteral("DESCRICAO"),
                                                  QStringLiteral("NUMERO_TABELA"),
                                                  QStringLiteral("CANCELADO = 0"), numero)));
-    nSeq_TabelaPreco = BuscaCampo(kTabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
-                                  QStringLiteral("NUMERO_TABELA"), QStringLiteral("CANCELADO = 0"),
-                                  numero);
+    nSeq_TabelaPreco =
+        BuscaCampo(kTabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                   QStringLiteral("NUMERO_TABELA"), QStringLiteral("CANCELADO = 0"), numero);
     if (!L_DescricaoTabela->text().isEmpty())
         return;
     frame::showError(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"), this);
@@ -356,16 +354,15 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
 void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
 {
     if (edtInventario->text().trimmed().isEmpty()) {
-        frame::dialogs().messageBox(this, kAdvertencia,
-                                    QStringLiteral("Informe o inventário para poder continuar!"),
-                                    frame::Dialogs::Icon::Warning, frame::Dialogs::Ok,
-                                    frame::Dialogs::Ok);
+        frame::dialogs().messageBox(
+            this, kAdvertencia, QStringLiteral("Informe o inventário para poder continuar!"),
+            frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
         frame::abort();
     }
     if (itemIndex() == 2 && Ed_TabelaPreco->text().isEmpty()) {
-        frame::dialogs().messageBox(this, kAdvertencia, QStringLiteral("Informe a Tabela de Preço!"),
-                                    frame::Dialogs::Icon::Warning, frame::Dialogs::Ok,
-                                    frame::Dialogs::Ok);
+        frame::dialogs().messageBox(
+            this, kAdvertencia, QStringLiteral("Informe a Tabela de Preço!"),
+            frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
         frame::abort();
     }
     const double inventario = toNumber(edtInventario->text().trimmed());

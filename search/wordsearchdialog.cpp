@@ -10,8 +10,8 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QMenu>
-#include <QVBoxLayout>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 namespace search {
 

@@ -47,9 +47,8 @@ SUMARIO_EXPORT void DBSync(intptr_t, void *databaseHandle, intptr_t)
     plugin::startUp();
     frame::LibraryApplication &app = frame::LibraryApplication::instance();
     app.applicationWindow();
-    app.setExceptionHandler([](QObject *sender, const std::exception &error) {
-        F_Erro->Translate(sender, error);
-    });
+    app.setExceptionHandler(
+        [](QObject *sender, const std::exception &error) { F_Erro->Translate(sender, error); });
     const int language = DataModule_Library->SincronizaSessao(databaseHandle);
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
 }

@@ -15,8 +15,7 @@ QList<Database *> &registry()
 
 } // namespace
 
-Database::Database(QObject *parent)
-    : QObject(parent)
+Database::Database(QObject *parent) : QObject(parent)
 {
     registry().append(this);
 }

@@ -14,12 +14,9 @@ QString composeWhat(const QString &message, const QString &context)
 } // namespace
 
 DbError::DbError(const QString &message, int code, const QString &context)
-    : std::runtime_error(composeWhat(message, context).toStdString())
-    , m_message(message)
-    , m_code(code)
-    , m_context(context)
-{
-}
+    : std::runtime_error(composeWhat(message, context).toStdString()), m_message(message),
+      m_code(code), m_context(context)
+{}
 
 DbError DbError::make(const QString &serverText, int code, const QString &context)
 {

@@ -33,12 +33,8 @@ QDateTime fromDayNumber(double days)
 }
 
 Field::Field(Query *query, int index, const QString &name, FieldType type)
-    : m_query(query)
-    , m_index(index)
-    , m_name(name)
-    , m_type(type)
-{
-}
+    : m_query(query), m_index(index), m_name(name), m_type(type)
+{}
 
 QVariant Field::asVariant() const
 {
@@ -86,8 +82,9 @@ double Field::asFloat() const
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
         if (!ok)
-            throw DbError::make(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
-                                    .arg(v.toString(), m_name));
+            throw DbError::make(
+                QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                    .arg(v.toString(), m_name));
         return d;
     }
     return v.toDouble();
@@ -116,8 +113,8 @@ QDateTime Field::asDateTime() const
         return {};
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime();
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
-        || v.typeId() == QMetaType::Int)
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
+        v.typeId() == QMetaType::Int)
         return fromDayNumber(v.toDouble());
     throw DbError::make(QStringLiteral("'%1' is not a valid date and time for field '%2'")
                             .arg(v.toString(), m_name));

@@ -2,7 +2,14 @@
 
 namespace db {
 
-enum class FieldType { Unknown, String, Float, Integer, DateTime };
+enum class FieldType
+{
+    Unknown,
+    String,
+    Float,
+    Integer,
+    DateTime
+};
 
 const char *fieldTypeName(FieldType type);
 

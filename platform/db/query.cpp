@@ -6,16 +6,11 @@
 
 namespace db {
 
-Query::Query(QObject *parent)
-    : QObject(parent)
-{
-}
+Query::Query(QObject *parent) : QObject(parent) {}
 
 Query::Query(const QString &databaseName, QObject *parent)
-    : QObject(parent)
-    , m_databaseName(databaseName)
-{
-}
+    : QObject(parent), m_databaseName(databaseName)
+{}
 
 Query::~Query()
 {

@@ -22,11 +22,11 @@ DbError sqliteError(const QString &text, int sqliteCode)
     const QString noTable = QStringLiteral("no such table: ");
     const QString noFunction = QStringLiteral("no such function: ");
     if (message.startsWith(noTable))
-        message = QStringLiteral("ORA-00942: table or view does not exist: ")
-                  + message.mid(noTable.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+        message = QStringLiteral("ORA-00942: table or view does not exist: ") +
+                  message.mid(noTable.size()).replace(QStringLiteral("__"), QStringLiteral("."));
     else if (message.startsWith(noFunction))
-        message = QStringLiteral("ORA-00904: invalid identifier: ")
-                  + message.mid(noFunction.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+        message = QStringLiteral("ORA-00904: invalid identifier: ") +
+                  message.mid(noFunction.size()).replace(QStringLiteral("__"), QStringLiteral("."));
 
     int code = sqliteCode;
     if (message.startsWith(QStringLiteral("ORA-"))) {
@@ -49,8 +49,8 @@ FieldType typeFromDeclaration(const char *decl)
         return FieldType::String;
     if (d.contains("INT"))
         return FieldType::Integer;
-    if (d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB")
-        || d.contains("DEC"))
+    if (d.contains("NUM") || d.contains("REAL") || d.contains("FLOA") || d.contains("DOUB") ||
+        d.contains("DEC"))
         return FieldType::Float;
     return FieldType::Unknown;
 }
@@ -94,8 +94,7 @@ void settleTypes(ResultSet *result)
             const QVariant &v = row[c];
             if (v.isNull())
                 continue;
-            column.type =
-                v.typeId() == QMetaType::QString ? FieldType::String : FieldType::Float;
+            column.type = v.typeId() == QMetaType::QString ? FieldType::String : FieldType::Float;
             break;
         }
     }
@@ -104,11 +103,9 @@ void settleTypes(ResultSet *result)
 } // namespace
 
 SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns)
-    : m_db(handle)
-    , m_owns(owns)
-    , m_translator([this](const QString &name) { return tableExists(name); })
-{
-}
+    : m_db(handle), m_owns(owns),
+      m_translator([this](const QString &name) { return tableExists(name); })
+{}
 
 SqliteConnection::~SqliteConnection()
 {
@@ -132,8 +129,7 @@ bool SqliteConnection::tableExists(const QString &name)
     // table exists in any attached schema (temp included).
     const QByteArray n = name.toUtf8();
     return sqlite3_table_column_metadata(m_db, nullptr, n.constData(), nullptr, nullptr, nullptr,
-                                         nullptr, nullptr, nullptr)
-           == SQLITE_OK;
+                                         nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 const OracleTranslator::Translation &SqliteConnection::translation(const QString &sql)
@@ -227,19 +223,18 @@ void SqliteConnection::runStatement(const OracleTranslator::Statement &st,
         } else if (v.typeId() == QMetaType::QString) {
             const QByteArray utf8 = v.toString().toUtf8();
             rc = utf8.isEmpty() ? sqlite3_bind_null(stmt, index)
-                                : sqlite3_bind_text(stmt, index, utf8.constData(),
-                                                    int(utf8.size()), SQLITE_TRANSIENT);
-        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int
-                   || v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::UInt) {
+                                : sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()),
+                                                    SQLITE_TRANSIENT);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int ||
+                   v.typeId() == QMetaType::Bool || v.typeId() == QMetaType::UInt) {
             rc = sqlite3_bind_int64(stmt, index, v.toLongLong());
         } else {
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (!ok)
-                throw DbError::make(
-                    QStringLiteral("Unsupported value type for parameter '%1'")
-                        .arg(st.parameterNames[i]),
-                    0, QStringLiteral("SQLITE"));
+                throw DbError::make(QStringLiteral("Unsupported value type for parameter '%1'")
+                                        .arg(st.parameterNames[i]),
+                                    0, QStringLiteral("SQLITE"));
             rc = sqlite3_bind_double(stmt, index, d);
         }
         if (rc != SQLITE_OK)
@@ -251,8 +246,9 @@ void SqliteConnection::runStatement(const OracleTranslator::Statement &st,
         result->columns.clear();
         result->rows.clear();
         for (int c = 0; c < columns; ++c)
-            result->columns.append(ColumnInfo{QString::fromUtf8(sqlite3_column_name(stmt, c)),
-                                              typeFromDeclaration(sqlite3_column_decltype(stmt, c))});
+            result->columns.append(
+                ColumnInfo{QString::fromUtf8(sqlite3_column_name(stmt, c)),
+                           typeFromDeclaration(sqlite3_column_decltype(stmt, c))});
     }
     for (;;) {
         const int rc = sqlite3_step(stmt);
@@ -317,8 +313,8 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
                             12154, QStringLiteral("SQLITE"));
     sqlite3 *handle = nullptr;
     // sqlite3_open_v2 returns a handle even on failure; it must be closed.
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
         sqlite3_close_v2(handle);
@@ -330,8 +326,8 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
         server::registerServer(handle);
         QString user;
         for (const QString &line : params) {
-            if (line.section(QLatin1Char('='), 0, 0).compare(QStringLiteral("USER NAME"),
-                                                             Qt::CaseInsensitive) == 0)
+            if (line.section(QLatin1Char('='), 0, 0)
+                    .compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0)
                 user = line.section(QLatin1Char('='), 1);
         }
         if (!user.isEmpty())

@@ -3,11 +3,9 @@
 namespace i18n {
 
 LangDispatcher::LangDispatcher(QObject *parent)
-    : QObject(parent)
-    , m_languageNames{QStringLiteral("Português"), QStringLiteral("Español"),
-                      QStringLiteral("English")}
-{
-}
+    : QObject(parent), m_languageNames{QStringLiteral("Português"), QStringLiteral("Español"),
+                                       QStringLiteral("English")}
+{}
 
 void LangDispatcher::setLanguageNames(const QStringList &names)
 {

@@ -98,7 +98,8 @@ void tst_Cli::sqlPrintsCsv()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, expected);
-    const Result r = run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + arguments);
+    const Result r =
+        run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + arguments);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(r.out, expected);
 }
@@ -124,7 +125,8 @@ void tst_Cli::sqlErrorsGoToStandardError()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Result r = run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + arguments);
+    const Result r =
+        run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + arguments);
     QVERIFY(r.exitCode != 0);
     QVERIFY(r.out.isEmpty());
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
@@ -136,23 +138,25 @@ void tst_Cli::reportWritesPdf_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message");
     QTest::newRow("valued with boxes")
-        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
-                       QStringLiteral("0"), QStringLiteral("--boxes")}
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"),
+                       QStringLiteral("--basis"), QStringLiteral("0"), QStringLiteral("--boxes")}
         << 0 << QStringLiteral("pages written");
     QTest::newRow("price table by its number")
-        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
-                       QStringLiteral("2"), QStringLiteral("--price-table"), QStringLiteral("100")}
+        << QStringList{QStringLiteral("--inventory"),   QStringLiteral("1"),
+                       QStringLiteral("--basis"),       QStringLiteral("2"),
+                       QStringLiteral("--price-table"), QStringLiteral("100")}
         << 0 << QStringLiteral("written");
     QTest::newRow("unknown inventory is one empty page")
         << QStringList{QStringLiteral("--inventory"), QStringLiteral("999")} << 0
         << QStringLiteral("1 page written");
     QTest::newRow("price table basis without a table")
-        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
-                       QStringLiteral("2")}
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"),
+                       QStringLiteral("--basis"), QStringLiteral("2")}
         << 1 << QStringLiteral("Informe a Tabela de Preço!");
     QTest::newRow("cancelled price table")
-        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"), QStringLiteral("--basis"),
-                       QStringLiteral("2"), QStringLiteral("--price-table"), QStringLiteral("90")}
+        << QStringList{QStringLiteral("--inventory"),   QStringLiteral("1"),
+                       QStringLiteral("--basis"),       QStringLiteral("2"),
+                       QStringLiteral("--price-table"), QStringLiteral("90")}
         << 1 << QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!");
 }
 
@@ -161,10 +165,11 @@ void tst_Cli::reportWritesPdf()
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    const QString pdf = m_dir.filePath(QStringLiteral("%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag())));
+    const QString pdf =
+        m_dir.filePath(QStringLiteral("%1.pdf").arg(QString::fromUtf8(QTest::currentDataTag())));
     const Result r = run(QStringList{QStringLiteral("report"), QStringLiteral("--db"), m_db,
-                                     QStringLiteral("--pdf"), pdf}
-                         + options);
+                                     QStringLiteral("--pdf"), pdf} +
+                         options);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
     QCOMPARE(QFile::exists(pdf), exitCode == 0);

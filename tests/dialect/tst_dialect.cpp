@@ -34,7 +34,8 @@ void tst_Dialect::initTestCase()
 {
     m_server = std::make_unique<TestServer>();
     m_server->exec(QStringLiteral(
-        "INSERT INTO KORVA_FIS__EMPRESA(CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Frigorífico Sul');"
+        "INSERT INTO KORVA_FIS__EMPRESA(CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'Frigorífico "
+        "Sul');"
         "INSERT INTO KORVA_MAT__ALMOXARIFADO(CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) "
         "VALUES (10, 'Câmara Fria 1', 1);"
         // 2026-03-01 14:30 and the day before
@@ -80,7 +81,8 @@ void tst_Dialect::firstValue_data()
     QTest::newRow("white space around the dots")
         << QStringLiteral("select count(*) from korva_fis . empresa") << QStringLiteral("1");
     QTest::newRow("company set in a block")
-        << QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(3); END;") << QStringLiteral("<0 rows>");
+        << QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(3); END;")
+        << QStringLiteral("<0 rows>");
     QTest::newRow("routine called after being set")
         << QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")
         << QStringLiteral("3");
@@ -89,10 +91,10 @@ void tst_Dialect::firstValue_data()
                           ".PPL_SALDO_ANTERIOR(5,0)) ppl")
         << QStringLiteral("0");
     QTest::newRow("user") << QStringLiteral("select user from dual") << QStringLiteral("KORVA");
-    QTest::newRow("dual has one row") << QStringLiteral("select count(*) from dual")
-                                      << QStringLiteral("1");
-    QTest::newRow("empty string is null") << QStringLiteral("select nvl('', 'vazio') from dual")
-                                          << QStringLiteral("vazio");
+    QTest::newRow("dual has one row")
+        << QStringLiteral("select count(*) from dual") << QStringLiteral("1");
+    QTest::newRow("empty string is null")
+        << QStringLiteral("select nvl('', 'vazio') from dual") << QStringLiteral("vazio");
     QTest::newRow("concatenation skips null")
         << QStringLiteral("select 'a' || null || 'b' from dual") << QStringLiteral("ab");
     QTest::newRow("concatenation writes numbers as the server")
@@ -104,13 +106,13 @@ void tst_Dialect::firstValue_data()
     QTest::newRow("like is case-sensitive")
         << QStringLiteral("select count(*) from dual where 'Picanha' like 'p%'")
         << QStringLiteral("0");
-    QTest::newRow("like with asterisks") << QStringLiteral(
-        "select count(*) from dual where '*BDE*LANGUAGE' like '*BDE*%'")
-                                         << QStringLiteral("1");
-    QTest::newRow("upper folds accents") << QStringLiteral("select upper('ação é') from dual")
-                                         << QStringLiteral("AÇÃO É");
-    QTest::newRow("lower folds accents") << QStringLiteral("select lower('CÂMARA') from dual")
-                                         << QStringLiteral("câmara");
+    QTest::newRow("like with asterisks")
+        << QStringLiteral("select count(*) from dual where '*BDE*LANGUAGE' like '*BDE*%'")
+        << QStringLiteral("1");
+    QTest::newRow("upper folds accents")
+        << QStringLiteral("select upper('ação é') from dual") << QStringLiteral("AÇÃO É");
+    QTest::newRow("lower folds accents")
+        << QStringLiteral("select lower('CÂMARA') from dual") << QStringLiteral("câmara");
     QTest::newRow("decode matches null with null")
         << QStringLiteral("select decode(null, null, 'nulo', 'outro') from dual")
         << QStringLiteral("nulo");
@@ -121,10 +123,10 @@ void tst_Dialect::firstValue_data()
         << QStringLiteral("select decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') "
                           "from korva_pcp.inventario i")
         << QStringLiteral("Iniciado");
-    QTest::newRow("round to six places") << QStringLiteral("select round(2.34567891, 6) from dual")
-                                         << QStringLiteral("2.345679");
-    QTest::newRow("round half away from zero") << QStringLiteral("select round(-2.5) from dual")
-                                               << QStringLiteral("-3");
+    QTest::newRow("round to six places")
+        << QStringLiteral("select round(2.34567891, 6) from dual") << QStringLiteral("2.345679");
+    QTest::newRow("round half away from zero")
+        << QStringLiteral("select round(-2.5) from dual") << QStringLiteral("-3");
     QTest::newRow("trunc of a date is midnight")
         << QStringLiteral("select count(*) from korva_pcp.inventario i where "
                           "trunc(i.data_fim_contagem) = i.data")
@@ -165,8 +167,8 @@ void tst_Dialect::columnNames_data()
     QTest::newRow("unquoted alias folds up")
         << QStringLiteral("select 1 valor_total_oontagem from dual")
         << QStringLiteral("VALOR_TOTAL_OONTAGEM");
-    QTest::newRow("quoted alias stays") << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")
-                                        << QStringLiteral("Data");
+    QTest::newRow("quoted alias stays")
+        << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") << QStringLiteral("Data");
     QTest::newRow("table column") << QStringLiteral("select i.situacao from korva_pcp.inventario i")
                                   << QStringLiteral("SITUACAO");
     QTest::newRow("star of a sub-query")
@@ -203,8 +205,8 @@ void tst_Dialect::rejectedConstructsNameThemselves_data()
         << QStringLiteral("select * from korva_pcp.inventario i, korva_mat.almoxarifado a "
                           "where i.codigo_almoxarifado = a.codigo_almoxarifado(+)")
         << QStringLiteral("(+)");
-    QTest::newRow("hierarchical query")
-        << QStringLiteral("select 1 from dual connect by level < 3") << QStringLiteral("CONNECT BY");
+    QTest::newRow("hierarchical query") << QStringLiteral("select 1 from dual connect by level < 3")
+                                        << QStringLiteral("CONNECT BY");
     QTest::newRow("rownum") << QStringLiteral("select 1 from dual where rownum = 1")
                             << QStringLiteral("ROWNUM");
 }

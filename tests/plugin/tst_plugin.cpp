@@ -179,8 +179,7 @@ void tst_Plugin::modalClockCheck()
     QFETCH(int, offsetMinutes);
     QFETCH(bool, formShown);
     const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
-    qputenv("SUMARIO_SERVER_NOW",
-            server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    qputenv("SUMARIO_SERVER_NOW", server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
     QStringList seen;
     whileModal([this] { m_open(0, 1); },
                [&](QWidget *modal) {
@@ -219,7 +218,8 @@ void tst_Plugin::ordinaryErrorShowsTranslatedMessage()
 {
     QWidget *form = openModeless();
     QVERIFY(form);
-    m_server->exec(QStringLiteral("ALTER TABLE KORVA_PCP__INVENTARIO RENAME TO INVENTARIO_GUARDADO"));
+    m_server->exec(
+        QStringLiteral("ALTER TABLE KORVA_PCP__INVENTARIO RENAME TO INVENTARIO_GUARDADO"));
     auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edtInventario"));
     QString shown;
     whileModal(
@@ -234,7 +234,8 @@ void tst_Plugin::ordinaryErrorShowsTranslatedMessage()
                 shown += QLatin1Char('|') + memo->toPlainText();
             modal->close();
         });
-    m_server->exec(QStringLiteral("ALTER TABLE INVENTARIO_GUARDADO RENAME TO KORVA_PCP__INVENTARIO"));
+    m_server->exec(
+        QStringLiteral("ALTER TABLE INVENTARIO_GUARDADO RENAME TO KORVA_PCP__INVENTARIO"));
     QVERIFY2(shown.startsWith(QStringLiteral("F_Erro|")), qPrintable(shown));
     QVERIFY(shown.size() > 7);
     form->close();
@@ -271,8 +272,8 @@ void tst_Plugin::accountingErrorShowsInconsistencies()
     QCOMPARE(shown, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     QCOMPARE(rows, 5);
     // Shown once, then cleared on the server.
-    QCOMPARE(m_server->scalar(QStringLiteral(
-                 "SELECT COUNT(*) FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
+    QCOMPARE(m_server->scalar(
+                 QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
              QStringLiteral("0"));
     form->close();
 }

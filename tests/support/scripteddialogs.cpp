@@ -19,8 +19,8 @@ QStringList ScriptedDialogs::texts() const
 }
 
 frame::Dialogs::Button ScriptedDialogs::messageBox(QWidget *, const QString &caption,
-                                                   const QString &text, Icon icon,
-                                                   Buttons buttons, Button defaultButton)
+                                                   const QString &text, Icon icon, Buttons buttons,
+                                                   Button defaultButton)
 {
     shown.append(Shown{caption, text, icon, buttons});
     return answers.isEmpty() ? defaultButton : answers.dequeue();

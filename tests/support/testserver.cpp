@@ -22,8 +22,7 @@ sqlite3 *openFile(const QString &file, int flags)
 
 } // namespace
 
-TestServer::TestServer(Content content)
-    : m_file(m_dir.filePath(QStringLiteral("server.db")))
+TestServer::TestServer(Content content) : m_file(m_dir.filePath(QStringLiteral("server.db")))
 {
     m_host = openFile(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     server::createSchema(m_host);
@@ -42,8 +41,8 @@ TestServer::~TestServer()
 void TestServer::exec(const QString &sqliteSql)
 {
     char *error = nullptr;
-    if (sqlite3_exec(m_host, sqliteSql.toUtf8().constData(), nullptr, nullptr, &error)
-        != SQLITE_OK) {
+    if (sqlite3_exec(m_host, sqliteSql.toUtf8().constData(), nullptr, nullptr, &error) !=
+        SQLITE_OK) {
         const std::string message = error ? error : "unknown error";
         sqlite3_free(error);
         throw std::runtime_error(message + " in: " + sqliteSql.toStdString());
@@ -53,8 +52,7 @@ void TestServer::exec(const QString &sqliteSql)
 QString TestServer::scalar(const QString &sqliteSql)
 {
     sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(m_host, sqliteSql.toUtf8().constData(), -1, &stmt, nullptr)
-        != SQLITE_OK)
+    if (sqlite3_prepare_v2(m_host, sqliteSql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(m_host));
     QString result;
     if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_type(stmt, 0) != SQLITE_NULL)

@@ -11,7 +11,11 @@
 class TestServer
 {
 public:
-    enum Content { SchemaOnly, SmallDemo };
+    enum Content
+    {
+        SchemaOnly,
+        SmallDemo
+    };
 
     explicit TestServer(Content content = SchemaOnly);
     ~TestServer();
