@@ -7,7 +7,7 @@
 #include "formstyle.h"
 #include "guard.h"
 #include "keypreview.h"
-#include "libraryapplication.h"
+#include "ownedwindow.h"
 #include "printdialog.h"
 #include "printformlang.h"
 #include "report.h"
@@ -170,16 +170,8 @@ void TF_Print_Form5::executaFilho(const SpeedButton::NotifyEvent &handler, QObje
 void TF_Print_Form5::Preview(QObject *sender, report::Report *report)
 {
     Q_UNUSED(sender);
-    frame::LibraryApplication &application = frame::LibraryApplication::instance();
-    auto *window = new TF_Preview;
-    application.own(window);
-    F_Preview = window;
-    struct Release
-    {
-        frame::LibraryApplication &application;
-        TF_Preview *window;
-        ~Release() { application.release(window); }
-    } release{application, window};
+    frame::OwnedWindow<TF_Preview> window;
+    F_Preview = window.get();
     window->Execute(report);
 }
 

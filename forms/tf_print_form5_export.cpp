@@ -4,8 +4,9 @@
 
 #include "tf_print_form5.h"
 
+#include "ownedwindow.h"
+
 #include "dialogs.h"
-#include "libraryapplication.h"
 #include "openofficedesktop.h"
 #include "printformlang.h"
 #include "query.h"
@@ -169,16 +170,8 @@ void AbrirPlanilha(QWidget *form, const QString &path)
 void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, report::Report *ppRelatorio,
                                         int NumeroTotalColunas)
 {
-    frame::LibraryApplication &application = frame::LibraryApplication::instance();
-    auto *dialog = new TF_RelatorioExportar;
-    application.own(dialog);
-    F_RelatorioExportar = dialog;
-    struct Release
-    {
-        frame::LibraryApplication &application;
-        TF_RelatorioExportar *dialog;
-        ~Release() { application.release(dialog); }
-    } release{application, dialog};
+    frame::OwnedWindow<TF_RelatorioExportar> dialog;
+    F_RelatorioExportar = dialog.get();
     dialog->Q_Registro = Q_Registro;
     dialog->ppRelatorio = ppRelatorio;
     dialog->NumeroTotalColunas = NumeroTotalColunas;

@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "exitvalidator.h"
 #include "guard.h"
-#include "libraryapplication.h"
+#include "ownedwindow.h"
 #include "query.h"
 #include "report.h"
 #include "sumarioinventariorelatorio.h"
@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -381,17 +382,10 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
     }
 
     relatorio->setDeviceType(report::Report::DeviceType::Screen);
-    auto *preview = new TF_Preview(this);
-    F_Preview = preview;
-    struct Release
-    {
-        TF_Preview *preview;
-        db::Query *query;
-        ~Release()
-        {
-            frame::LibraryApplication::instance().release(preview);
-            query->close();
-        }
-    } release{preview, Q_Relatorio};
+    // The report query closes after the preview, also when it fails; the
+    // window is released before that.
+    const auto closeRelatorio = qScopeGuard([this] { Q_Relatorio->close(); });
+    frame::OwnedWindow<TF_Preview> preview(this);
+    F_Preview = preview.get();
     preview->Execute(relatorio);
 }
