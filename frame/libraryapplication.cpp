@@ -65,7 +65,7 @@ void LibraryApplication::release(QWidget *window)
         return;
     m_windows.removeAll(window);
     window->hide();
-    window->deleteLater();
+    delete window;
 }
 
 void LibraryApplication::setExceptionHandler(ExceptionHandler handler)

@@ -14,8 +14,8 @@ namespace frame {
 // The library's own application object. Qt allows one QApplication per
 // process and the host owns it; this object stands beside it: it makes the
 // QApplication only when the host has none, owns the library's long-lived
-// windows, carries the application-wide exception handler, and releases
-// windows after pending events.
+// windows, carries the application-wide exception handler, and frees windows
+// made for one call.
 class LibraryApplication
 {
 public:
@@ -36,7 +36,10 @@ public:
     // released or deleted before.
     void own(QWidget *window);
     QList<QWidget *> ownedWindows() const;
-    // Deletes `window` once the pending events have been handled.
+    // Hides and deletes `window` now. Never deferred: a host may call LibExit
+    // and unload the library before its event loop turns again, and a window
+    // left for a later turn would then be destroyed by code that is gone.
+    // Not for a window whose own handler is still running.
     void release(QWidget *window);
 
     // The application-wide handler for exceptions that escape event handlers;

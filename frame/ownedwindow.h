@@ -8,8 +8,7 @@
 namespace frame {
 
 // A window made for one call: created owned by the library's application
-// object and released (after pending events) when this goes out of scope, on
-// every way out.
+// object and freed when this goes out of scope, on every way out.
 template <class Window> class OwnedWindow
 {
 public:

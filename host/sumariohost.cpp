@@ -2,9 +2,11 @@
 // the database named by the settings as the ERP would, leaves the session
 // parameter rows for the library, loads libsumario_inventario.so, hands it the
 // connection with DBSync, opens the report (modal, or modeless with
-// --modeless), then calls LibExit and unloads the library.
+// --modeless), then calls LibExit and unloads the library. With --close WAY a
+// scripted user closes the report as a person would.
 #include "connectionsettings.h"
 #include "korva_ext.h"
+#include "scriptedclose.h"
 #include "sumario_inventario.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QLibrary>
 #include <QTextStream>
+#include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
 
@@ -66,10 +69,24 @@ int main(int argc, char **argv)
                                      QStringLiteral("1"));
     const QCommandLineOption plugin(QStringLiteral("plugin"),
                                     QStringLiteral("The library to load."), QStringLiteral("path"));
-    parser.addOptions({config, modeless, language, company, plugin});
+    const QCommandLineOption close(
+        QStringLiteral("close"),
+        QStringLiteral("Close the report as a user would: sair, alt-s or close-box; "
+                       "message boxes are answered with Enter."),
+        QStringLiteral("way"));
+    parser.addOptions({config, modeless, language, company, plugin, close});
     parser.process(app);
 
     QTextStream err(stderr);
+    std::unique_ptr<ScriptedClose> scriptedUser;
+    if (parser.isSet(close)) {
+        ScriptedClose::Way way;
+        if (!ScriptedClose::parseWay(parser.value(close), &way)) {
+            err << "sumario-host: --close takes sair, alt-s or close-box\n";
+            return 2;
+        }
+        scriptedUser = std::make_unique<ScriptedClose>(way);
+    }
     if (parser.isSet(config))
         ConnectionSettings::setConfigPath(parser.value(config));
     const ConnectionSettings settings = ConnectionSettings::load();

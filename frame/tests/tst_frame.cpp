@@ -29,7 +29,7 @@ private Q_SLOTS:
     void guardedConnectionPassesSender();
     void realMessageBoxAnswersThroughSeam();
     void waitCursorRestoresOnEveryPath();
-    void ownedWindowsAndDeferredRelease();
+    void ownedWindowsAndRelease();
 };
 
 void tst_Frame::cleanup()
@@ -85,9 +85,8 @@ void tst_Frame::defaultHandlingShowsPlainErrorBox()
 void tst_Frame::failingHandlerKeepsBothMessages()
 {
     ScriptedDialogs dialogs;
-    LibraryApplication::instance().setExceptionHandler([](QObject *, const std::exception &) {
-        throw std::runtime_error("tradução falhou");
-    });
+    LibraryApplication::instance().setExceptionHandler(
+        [](QObject *, const std::exception &) { throw std::runtime_error("tradução falhou"); });
     frame::guard(nullptr, [] { throw std::runtime_error("erro original"); });
     QCOMPARE(dialogs.shown.size(), 1);
     QVERIFY(dialogs.shown.first().text.contains(QStringLiteral("erro original")));
@@ -127,10 +126,10 @@ void tst_Frame::realMessageBoxAnswersThroughSeam()
         QCOMPARE(box->windowTitle(), QStringLiteral(".:: Advertência ::."));
         box->button(QMessageBox::No)->click();
     });
-    const auto answer = frame::dialogs().messageBox(
-        nullptr, QStringLiteral(".:: Advertência ::."), QStringLiteral("Substituir?"),
-        frame::Dialogs::Icon::Question, frame::Dialogs::Yes | frame::Dialogs::No,
-        frame::Dialogs::Yes);
+    const auto answer =
+        frame::dialogs().messageBox(nullptr, QStringLiteral(".:: Advertência ::."),
+                                    QStringLiteral("Substituir?"), frame::Dialogs::Icon::Question,
+                                    frame::Dialogs::Yes | frame::Dialogs::No, frame::Dialogs::Yes);
     QCOMPARE(answer, frame::Dialogs::No);
 }
 
@@ -146,7 +145,7 @@ void tst_Frame::waitCursorRestoresOnEveryPath()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-void tst_Frame::ownedWindowsAndDeferredRelease()
+void tst_Frame::ownedWindowsAndRelease()
 {
     LibraryApplication &app = LibraryApplication::instance();
     QVERIFY(!app.ensureGuiApplication()); // the test's QApplication is the host's
@@ -155,8 +154,8 @@ void tst_Frame::ownedWindowsAndDeferredRelease()
     app.own(kept);
     app.own(released);
     app.release(released);
-    QVERIFY(released); // still alive until pending events are handled
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Gone at once, not at a later turn of an event loop the library may
+    // never see again.
     QVERIFY(!released);
     QVERIFY(app.ownedWindows().contains(kept.data()));
     app.destroyWindows();

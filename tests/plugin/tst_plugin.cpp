@@ -35,6 +35,8 @@ private Q_SLOTS:
 private:
     void addSession(const QString &name, const QString &value, int order);
     QList<QWidget *> reportForms() const;
+    // Report forms in existence, hidden ones included.
+    int allReportForms() const;
     QWidget *openModeless();
     // Runs `body`; while it runs, each modal window that opens is handed to
     // `onModal`, which must close it.
@@ -90,6 +92,14 @@ QList<QWidget *> tst_Plugin::reportForms() const
             forms << w;
     }
     return forms;
+}
+
+int tst_Plugin::allReportForms() const
+{
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        count += w->objectName() == QStringLiteral("F_RSumarioInventarioFisico");
+    return count;
 }
 
 QWidget *tst_Plugin::openModeless()
@@ -180,6 +190,7 @@ void tst_Plugin::modalClockCheck()
     QFETCH(bool, formShown);
     const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
     qputenv("SUMARIO_SERVER_NOW", server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    const int formsBefore = allReportForms();
     QStringList seen;
     whileModal([this] { m_open(0, 1); },
                [&](QWidget *modal) {
@@ -199,8 +210,9 @@ void tst_Plugin::modalClockCheck()
         QCOMPARE(seen.last(),
                  QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
     }
-    // Either way the modal form is freed.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Either way the modal form is freed before the export returns: the host
+    // may unload the library before its event loop turns again.
+    QCOMPARE(allReportForms(), formsBefore);
     QVERIFY(reportForms().isEmpty());
 }
 
