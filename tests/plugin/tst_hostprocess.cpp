@@ -1,0 +1,133 @@
+#include "testserver.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The plug-in in real host processes, closed as a user closes it: the
+// stand-in host (modal, modeless, clock warning) and a host that loads,
+// uses and unloads the library inside one handler of its own event loop.
+// Each must end normally with status 0 and leave no files behind.
+class tst_HostProcess : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void standInHost_data();
+    void standInHost();
+    void unloadInsideTheHostsLoop_data();
+    void unloadInsideTheHostsLoop();
+
+private:
+    struct Result
+    {
+        bool normalExit = false;
+        int exitCode = -1;
+        QString out;
+        QString err;
+    };
+    static Result run(const QString &program, const QStringList &arguments,
+                      const QString &workingDirectory, const QProcessEnvironment &environment);
+};
+
+tst_HostProcess::Result tst_HostProcess::run(const QString &program, const QStringList &arguments,
+                                             const QString &workingDirectory,
+                                             const QProcessEnvironment &environment)
+{
+    QProcess p;
+    p.setWorkingDirectory(workingDirectory);
+    p.setProcessEnvironment(environment);
+    p.start(program, arguments);
+    Result r;
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        r.err = QStringLiteral("timed out");
+        return r;
+    }
+    r.normalExit = p.exitStatus() == QProcess::NormalExit;
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err += QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void tst_HostProcess::standInHost_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("serverAheadHours");
+    QTest::addColumn<QString>("seen");
+    const QString form = QStringLiteral("sumario-host: closing F_RSumarioInventarioFisico\n");
+    QTest::newRow("modal, closed with Sair")
+        << QStringList{QStringLiteral("--close"), QStringLiteral("sair")} << 0 << form;
+    QTest::newRow("modal, closed with Alt+S")
+        << QStringList{QStringLiteral("--close"), QStringLiteral("alt-s")} << 0 << form;
+    QTest::newRow("modal, closed with the close box")
+        << QStringList{QStringLiteral("--close"), QStringLiteral("close-box")} << 0 << form;
+    QTest::newRow("modeless, closed with Alt+S")
+        << QStringList{QStringLiteral("--modeless"), QStringLiteral("--close"),
+                       QStringLiteral("alt-s")}
+        << 0 << form;
+    QTest::newRow("modal, server clock 4 hours ahead: the warning only")
+        << QStringList{QStringLiteral("--close"), QStringLiteral("sair")} << 4
+        << QStringLiteral("sumario-host: answered \"Data/hora do servidor é muito diferente do "
+                          "computador local.\"\n");
+}
+
+void tst_HostProcess::standInHost()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, serverAheadHours);
+    QFETCH(QString, seen);
+    TestServer server(TestServer::SmallDemo);
+    const QString settings = server.writeSettings();
+    const QStringList serverFiles = QFileInfo(server.file()).dir().entryList(QDir::Files);
+    QTemporaryDir cwd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (serverAheadHours != 0)
+        env.insert(QStringLiteral("SUMARIO_SERVER_NOW"),
+                   QDateTime::currentDateTime()
+                       .addSecs(serverAheadHours * 3600)
+                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+    const Result r = run(QStringLiteral(SUMARIO_HOST),
+                         QStringList{QStringLiteral("--config"), settings,
+                                     QStringLiteral("--plugin"), QStringLiteral(SUMARIO_PLUGIN)} +
+                             arguments,
+                         cwd.path(), env);
+    QVERIFY2(r.normalExit, qPrintable(r.err));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, seen);
+    QVERIFY2(!r.err.contains(QStringLiteral("LibExit")), qPrintable(r.err));
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(QFileInfo(server.file()).dir().entryList(QDir::Files), serverFiles);
+    // The host's session rows were taken by the library.
+    QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")),
+             QStringLiteral("0"));
+}
+
+void tst_HostProcess::unloadInsideTheHostsLoop_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("modal form closed with Alt+S") << QStringLiteral("modal");
+    QTest::newRow("modeless form left open until unload") << QStringLiteral("modeless");
+    QTest::newRow("clock warning answered") << QStringLiteral("clock");
+}
+
+void tst_HostProcess::unloadInsideTheHostsLoop()
+{
+    QFETCH(QString, mode);
+    QTemporaryDir cwd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const Result r = run(QStringLiteral(MENU_HOST), {mode}, cwd.path(), env);
+    QVERIFY2(r.normalExit, qPrintable(r.err));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+QTEST_MAIN(tst_HostProcess)
+#include "tst_hostprocess.moc"
