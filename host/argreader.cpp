@@ -1,5 +1,10 @@
 #include "argreader.h"
 
+bool ArgReader::asksForHelp(const QStringList &arguments)
+{
+    return arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h"));
+}
+
 QString ArgReader::next()
 {
     m_current = m_args.at(m_index++);

@@ -11,6 +11,9 @@ class ArgReader
 public:
     explicit ArgReader(const QStringList &arguments) : m_args(arguments) {}
 
+    // True when "--help" or "-h" is among the arguments.
+    static bool asksForHelp(const QStringList &arguments);
+
     bool atEnd() const { return m_index >= m_args.size(); }
     // The next argument; options come back without their inline value.
     QString next();

@@ -1,3 +1,4 @@
+#include "argreader.h"
 #include "commands.h"
 #include "connectionsettings.h"
 #include "dberror.h"
@@ -14,21 +15,59 @@
 
 namespace {
 
-const char usage[] =
-    "usage: sumario-inventario [--config FILE] COMMAND [OPTIONS]\n"
-    "\n"
-    "Commands:\n"
-    "  demo-db --out FILE [--size small|large] [--seed N] [--settings INI] [--force]\n"
-    "          write a fresh demo database (and a settings file for it)\n"
-    "  sql --db FILE [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)\n"
-    "          run one statement in the server's dialect and print CSV\n"
-    "          (--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"
-    "  report --db FILE --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT\n"
-    "          render the physical inventory summary to a PDF file\n"
-    "  demo [--out DIR]\n"
-    "          the main job on the configured database\n"
-    "\n"
+struct CommandUsage
+{
+    const char *name;
+    const char *synopsis; // the arguments after the command's name
+    const char *description;
+};
+
+const CommandUsage commands[] = {
+    {"demo-db", "--out FILE [--size small|large] [--seed N] [--settings INI] [--force]",
+     "write a fresh demo database (and a settings file for it)\n"},
+    {"sql", "--db FILE [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
+     "run one statement in the server's dialect and print CSV\n"
+     "(--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"},
+    {"report", "--db FILE --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT",
+     "render the physical inventory summary to a PDF file\n"},
+    {"demo", "[--out DIR]", "the main job on the configured database\n"},
+};
+
+const char settingsNote[] =
     "Settings come from --config FILE or the environment variable SUMARIO_CONFIG.\n";
+
+// The description's lines, each indented by `indent` spaces.
+QString indented(const char *text, int indent)
+{
+    QString out;
+    for (const QString &line : QString::fromUtf8(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        out += QString(indent, QLatin1Char(' ')) + line + QLatin1Char('\n');
+    return out;
+}
+
+QString usage()
+{
+    QString out = QStringLiteral("usage: sumario-inventario [--config FILE] COMMAND [OPTIONS]\n"
+                                 "\n"
+                                 "Commands:\n");
+    for (const CommandUsage &c : commands) {
+        out += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), QLatin1String(c.synopsis));
+        out += indented(c.description, 10);
+    }
+    return out + QLatin1Char('\n') + QLatin1String(settingsNote);
+}
+
+// One command's usage, for "COMMAND --help"; empty for an unknown command.
+QString commandUsage(const QString &name)
+{
+    for (const CommandUsage &c : commands) {
+        if (name == QLatin1String(c.name))
+            return QStringLiteral("usage: sumario-inventario [--config FILE] %1 %2\n\n")
+                       .arg(QLatin1String(c.name), QLatin1String(c.synopsis)) +
+                   indented(c.description, 0) + QLatin1Char('\n') + QLatin1String(settingsNote);
+    }
+    return {};
+}
 
 void printError(const QString &text)
 {
@@ -67,8 +106,17 @@ int main(int argc, char **argv)
     }
     if (args.isEmpty() || args.first() == QStringLiteral("--help") ||
         args.first() == QStringLiteral("-h")) {
-        std::fputs(usage, args.isEmpty() ? stderr : stdout);
+        QTextStream(args.isEmpty() ? stderr : stdout) << usage();
         return args.isEmpty() ? 2 : 0;
+    }
+    // "COMMAND --help" (or -h anywhere among its arguments): that command's
+    // usage, before anything is checked or run.
+    if (ArgReader::asksForHelp(args.mid(1))) {
+        const QString text = commandUsage(args.first());
+        if (!text.isEmpty()) {
+            QTextStream(stdout) << text;
+            return 0;
+        }
     }
 
     // Number and date separators: SUMARIO_LOCALE, else the settings' locale,

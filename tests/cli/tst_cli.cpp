@@ -18,6 +18,8 @@ private Q_SLOTS:
     void reportWritesPdf_data();
     void reportWritesPdf();
     void settingsFileIsPrivate();
+    void commandHelp_data();
+    void commandHelp();
 
 private:
     struct Result
@@ -189,6 +191,45 @@ void tst_Cli::settingsFileIsPrivate()
     QCOMPARE(password.size(), 29);
     for (const QChar c : password)
         QVERIFY(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')));
+}
+
+void tst_Cli::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("expected"); // start of the standard output, or of the error
+    const QString out = m_dir.filePath(QStringLiteral("help.db"));
+    QTest::newRow("report --help")
+        << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << 0
+        << QStringLiteral("usage: sumario-inventario [--config FILE] report --db FILE "
+                          "--inventory N");
+    QTest::newRow("sql -h after other options")
+        << QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db, QStringLiteral("-h")}
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] sql --db FILE");
+    QTest::newRow("demo-db --help writes nothing")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"), out,
+                       QStringLiteral("--help")}
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] demo-db --out FILE");
+    QTest::newRow("demo --help with --config first")
+        << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("s.ini")),
+                       QStringLiteral("demo"), QStringLiteral("--help")}
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] demo [--out DIR]");
+    QTest::newRow("unknown command stays an error")
+        << QStringList{QStringLiteral("nada"), QStringLiteral("--help")} << 2
+        << QStringLiteral("sumario-inventario: unknown command 'nada'");
+}
+
+void tst_Cli::commandHelp()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, expected);
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2((exitCode == 0 ? r.out : r.err).startsWith(expected), qPrintable(r.out + r.err));
+    if (exitCode == 0)
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("help.db"))));
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)
