@@ -2,6 +2,7 @@
 
 #include "page.h"
 #include "reporterror.h"
+#include "truetypesubset.h"
 
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -126,7 +127,8 @@ quint32 checksum(const QByteArray &table)
     return sum;
 }
 
-// The font file rebuilt from its tables, as a TrueType font program.
+// The whole font file rebuilt from its tables, as a TrueType font program:
+// for fonts that cannot be cut down to a subset.
 QByteArray fontProgram(const QRawFont &font)
 {
     static const char *const tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "glyf", "head", "hhea",
@@ -489,6 +491,18 @@ void PdfExport::addPage(const Page &page)
 void PdfExport::writeFont(const Font &font)
 {
     const QRawFont &raw = font.rawFont;
+    // Only the glyphs the pages show are embedded, under a name marked as a
+    // subset.
+    std::set<quint32> used;
+    for (const auto &[glyph, width] : font.widths)
+        used.insert(glyph);
+    QByteArray program =
+        TrueTypeSubset::build([&raw](const char *tag) { return raw.fontTable(tag); }, used);
+    QByteArray name = font.baseName;
+    if (program.isEmpty())
+        program = fontProgram(raw);
+    else
+        name = TrueTypeSubset::tag(font.baseName, used) + '+' + font.baseName;
     const double em = raw.unitsPerEm();
     const double perPixel = 1000.0 / raw.pixelSize();
     const QByteArray head = raw.fontTable("head");
@@ -503,7 +517,7 @@ void PdfExport::writeFont(const Font &font)
     const int toUnicode = newObject();
 
     beginObject(font.id);
-    write("<< /Type /Font /Subtype /Type0 /BaseFont /" + font.baseName +
+    write("<< /Type /Font /Subtype /Type0 /BaseFont /" + name +
           " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont) +
           " 0 R] /ToUnicode " + QByteArray::number(toUnicode) + " 0 R >>\nendobj\n");
 
@@ -511,14 +525,14 @@ void PdfExport::writeFont(const Font &font)
     for (const auto &[glyph, width] : font.widths)
         widths += QByteArray::number(glyph) + " [" + QByteArray::number(width) + "] ";
     beginObject(cidFont);
-    write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + font.baseName +
+    write("<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
           " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>" +
           " /FontDescriptor " + QByteArray::number(descriptor) +
           " 0 R /CIDToGIDMap /Identity /DW 1000 /W [" + widths + "] >>\nendobj\n");
 
     const bool italic = raw.style() != QFont::StyleNormal;
     beginObject(descriptor);
-    write("<< /Type /FontDescriptor /FontName /" + font.baseName + " /Flags " +
+    write("<< /Type /FontDescriptor /FontName /" + name + " /Flags " +
           QByteArray(italic ? "96" : "32") + " /FontBBox [" + box + "] /ItalicAngle " +
           QByteArray(italic ? "-12" : "0") + " /Ascent " +
           QByteArray::number(std::lround(raw.ascent() * perPixel)) + " /Descent " +
@@ -526,7 +540,6 @@ void PdfExport::writeFont(const Font &font)
           QByteArray::number(std::lround(raw.capHeight() * perPixel)) + " /StemV 80 /FontFile2 " +
           QByteArray::number(file) + " 0 R >>\nendobj\n");
 
-    const QByteArray program = fontProgram(raw);
     writeStream(file, program, " /Length1 " + QByteArray::number(program.size()));
 
     QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"

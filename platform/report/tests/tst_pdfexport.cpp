@@ -3,11 +3,13 @@
 #include "pdfexport.h"
 #include "reporterror.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -233,12 +235,24 @@ void TestPdfExport::fontsAreEmbedded()
         run(QStringLiteral("pdffonts"), {file}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 2 + 3);
     for (const QString &line : lines.mid(2)) {
-        QVERIFY2(line.contains(QLatin1String("LiberationSans")), qPrintable(line));
+        // Subsets, named with a six-letter tag.
+        QVERIFY2(
+            QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans")).match(line).hasMatch(),
+            qPrintable(line));
         const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        // emb, sub, uni: embedded and with a map back to the characters.
+        // emb, sub, uni: embedded, a subset, and with a map back to the
+        // characters.
         QCOMPARE(columns.at(columns.size() - 5), QStringLiteral("yes"));
+        QCOMPARE(columns.at(columns.size() - 4), QStringLiteral("yes"));
         QCOMPARE(columns.at(columns.size() - 3), QStringLiteral("yes"));
     }
+    // Whole fonts would be some 400 KB; three subsets of a few glyphs are far
+    // less.
+    QVERIFY2(QFileInfo(file).size() < 60000, qPrintable(QString::number(QFileInfo(file).size())));
+    const QString extracted = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    for (const QString &word :
+         {QStringLiteral("Peso"), QStringLiteral("1.234"), QStringLiteral("Câmara")})
+        QVERIFY2(extracted.contains(word), qPrintable(extracted));
 }
 
 void TestPdfExport::unwritableFileIsAnError()

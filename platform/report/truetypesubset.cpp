@@ -1,0 +1,261 @@
+#include "truetypesubset.h"
+
+#include <QCryptographicHash>
+#include <QList>
+#include <QPair>
+
+namespace report {
+
+namespace {
+
+quint16 get16(const QByteArray &data, qsizetype offset)
+{
+    if (offset < 0 || offset + 2 > data.size())
+        return 0;
+    return quint16((uchar(data.at(offset)) << 8) | uchar(data.at(offset + 1)));
+}
+
+quint32 get32(const QByteArray &data, qsizetype offset)
+{
+    return (quint32(get16(data, offset)) << 16) | get16(data, offset + 2);
+}
+
+void set16(QByteArray &data, qsizetype offset, quint16 value)
+{
+    data[offset] = char(value >> 8);
+    data[offset + 1] = char(value);
+}
+
+void set32(QByteArray &data, qsizetype offset, quint32 value)
+{
+    set16(data, offset, quint16(value >> 16));
+    set16(data, offset + 2, quint16(value));
+}
+
+void put16(QByteArray &out, quint16 value)
+{
+    out += char(value >> 8);
+    out += char(value);
+}
+
+void put32(QByteArray &out, quint32 value)
+{
+    put16(out, quint16(value >> 16));
+    put16(out, quint16(value));
+}
+
+quint32 checksum(const QByteArray &data)
+{
+    quint32 sum = 0;
+    for (qsizetype i = 0; i < data.size(); i += 4) {
+        quint32 word = 0;
+        for (int j = 0; j < 4; ++j)
+            word = (word << 8) | (i + j < data.size() ? uchar(data.at(i + j)) : 0);
+        sum += word;
+    }
+    return sum;
+}
+
+// Glyph table offsets from loca, one more than there are glyphs.
+QList<quint32> glyphOffsets(const QByteArray &loca, int glyphCount, bool longOffsets)
+{
+    QList<quint32> offsets;
+    offsets.reserve(glyphCount + 1);
+    for (int i = 0; i <= glyphCount; ++i)
+        offsets.append(longOffsets ? get32(loca, qsizetype(i) * 4)
+                                   : quint32(get16(loca, qsizetype(i) * 2)) * 2);
+    return offsets;
+}
+
+// The glyphs a composite glyph is made of (none for a simple glyph).
+QList<quint32> components(const QByteArray &glyph)
+{
+    QList<quint32> parts;
+    if (glyph.size() < 10 || qint16(get16(glyph, 0)) >= 0)
+        return parts;
+    constexpr quint16 ArgsAreWords = 0x0001, HaveScale = 0x0008, MoreComponents = 0x0020,
+                      HaveXYScale = 0x0040, HaveTwoByTwo = 0x0080;
+    qsizetype at = 10;
+    for (;;) {
+        if (at + 4 > glyph.size())
+            break;
+        const quint16 flags = get16(glyph, at);
+        parts.append(get16(glyph, at + 2));
+        at += 4 + ((flags & ArgsAreWords) ? 4 : 2);
+        if (flags & HaveScale)
+            at += 2;
+        else if (flags & HaveXYScale)
+            at += 4;
+        else if (flags & HaveTwoByTwo)
+            at += 8;
+        if (!(flags & MoreComponents))
+            break;
+    }
+    return parts;
+}
+
+QByteArray fontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
+{
+    const quint16 count = quint16(tables.size());
+    quint16 power = 1;
+    quint16 log = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++log;
+    }
+    QByteArray out;
+    put32(out, 0x00010000);
+    put16(out, count);
+    put16(out, quint16(power * 16));
+    put16(out, log);
+    put16(out, quint16(count * 16 - power * 16));
+    quint32 offset = 12 + 16 * count;
+    qsizetype headOffset = -1;
+    for (const auto &[tag, table] : tables) {
+        if (tag == "head")
+            headOffset = offset;
+        out += tag;
+        put32(out, checksum(table));
+        put32(out, offset);
+        put32(out, quint32(table.size()));
+        offset += quint32((table.size() + 3) & ~3);
+    }
+    for (const auto &[tag, table] : tables) {
+        out += table;
+        out.append(int((4 - table.size() % 4) % 4), '\0');
+    }
+    // The whole file sums to the magic number through head's adjustment.
+    if (headOffset >= 0)
+        set32(out, headOffset + 8, 0xB1B0AFBAu - checksum(out));
+    return out;
+}
+
+} // namespace
+
+QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint32> &glyphs)
+{
+    QByteArray head = tables("head");
+    const QByteArray maxp = tables("maxp");
+    const QByteArray loca = tables("loca");
+    const QByteArray glyf = tables("glyf");
+    if (head.size() < 54 || maxp.size() < 6 || loca.isEmpty() || glyf.isEmpty())
+        return {};
+    const int glyphCount = get16(maxp, 4);
+    const bool longOffsets = get16(head, 50) != 0;
+    if (loca.size() < qsizetype(glyphCount + 1) * (longOffsets ? 4 : 2))
+        return {};
+    const QList<quint32> offsets = glyphOffsets(loca, glyphCount, longOffsets);
+    auto glyphData = [&](quint32 glyph) {
+        const quint32 begin = offsets.at(glyph);
+        const quint32 end = offsets.at(glyph + 1);
+        if (end <= begin || end > quint32(glyf.size()))
+            return QByteArray();
+        return glyf.mid(begin, end - begin);
+    };
+
+    // The glyphs kept: those asked for, glyph 0, and composite parts.
+    std::vector<bool> keep(size_t(glyphCount), false);
+    QList<quint32> pending{0};
+    for (const quint32 glyph : glyphs)
+        pending.append(glyph);
+    while (!pending.isEmpty()) {
+        const quint32 glyph = pending.takeLast();
+        if (glyph >= quint32(glyphCount) || keep[glyph])
+            continue;
+        keep[glyph] = true;
+        pending.append(components(glyphData(glyph)));
+    }
+
+    // Glyphs past the last one kept are dropped from the end; the numbers
+    // of the others stay.
+    int kept = glyphCount;
+    while (kept > 1 && !keep[size_t(kept - 1)])
+        --kept;
+
+    QByteArray newGlyf;
+    QByteArray newLoca;
+    for (int glyph = 0; glyph < kept; ++glyph) {
+        put32(newLoca, quint32(newGlyf.size()));
+        if (!keep[size_t(glyph)])
+            continue;
+        newGlyf += glyphData(quint32(glyph));
+        newGlyf.append(int((4 - newGlyf.size() % 4) % 4), '\0');
+    }
+    put32(newLoca, quint32(newGlyf.size()));
+
+    set16(head, 50, 1); // long loca offsets
+    set32(head, 8, 0);  // checksum adjustment, set over the whole file
+
+    QByteArray newMaxp = maxp;
+    set16(newMaxp, 4, quint16(kept));
+
+    // Metrics of the glyphs left out are zero; the PDF carries the widths.
+    QByteArray hmtx = tables("hmtx");
+    QByteArray hhea = tables("hhea");
+    int metrics = get16(hhea, 34);
+    if (hhea.size() >= 36 && metrics > kept) {
+        metrics = kept;
+        set16(hhea, 34, quint16(metrics));
+    }
+    hmtx.truncate(qsizetype(metrics) * 4 + qsizetype(kept - metrics) * 2);
+    for (int glyph = 0; glyph < kept; ++glyph) {
+        if (keep[size_t(glyph)])
+            continue;
+        const qsizetype at =
+            glyph < metrics ? qsizetype(glyph) * 4 : qsizetype(metrics) * 4 + (glyph - metrics) * 2;
+        const int width = glyph < metrics ? 4 : 2;
+        if (at + width <= hmtx.size())
+            hmtx.replace(at, width, QByteArray(width, '\0'));
+    }
+
+    // Glyph names go: version 3 of post has none.
+    QByteArray post = tables("post");
+    if (post.size() >= 32) {
+        post.truncate(32);
+        set32(post, 0, 0x00030000);
+    }
+
+    QList<QPair<QByteArray, QByteArray>> out;
+    for (const char *tag : {"OS/2", "cvt ", "fpgm", "glyf", "head", "hhea", "hmtx", "loca", "maxp",
+                            "name", "post", "prep"}) {
+        QByteArray table;
+        const QByteArray name(tag);
+        if (name == "glyf")
+            table = newGlyf;
+        else if (name == "loca")
+            table = newLoca;
+        else if (name == "head")
+            table = head;
+        else if (name == "hmtx")
+            table = hmtx;
+        else if (name == "hhea")
+            table = hhea;
+        else if (name == "maxp")
+            table = newMaxp;
+        else if (name == "post")
+            table = post;
+        else
+            table = tables(tag);
+        if (!table.isEmpty())
+            out.append({name, table});
+    }
+    return fontFile(out);
+}
+
+QByteArray TrueTypeSubset::tag(const QByteArray &fontName, const std::set<quint32> &glyphs)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(fontName);
+    for (const quint32 glyph : glyphs) {
+        QByteArray number;
+        put32(number, glyph);
+        hash.addData(number);
+    }
+    const QByteArray digest = hash.result();
+    QByteArray letters;
+    for (int i = 0; i < 6; ++i)
+        letters += char('A' + uchar(digest.at(i)) % 26);
+    return letters;
+}
+
+} // namespace report
