@@ -476,20 +476,23 @@ void tst_FormsPrintForm::previewShowsTheReportAndReleasesTheWindow()
     TF_Print_Form5 form;
     report::Report *report = makeReport(&form, QStringLiteral("Prévia"));
     QPointer<TF_Preview> shown;
+    bool seen = false;
     bool modal = false;
     bool owned = false;
     QTimer::singleShot(0, this, [&] {
         shown = F_Preview;
+        seen = bool(shown);
         modal = QApplication::activeModalWidget() == F_Preview;
         owned = LibraryApplication::instance().ownedWindows().contains(F_Preview);
         if (shown)
             shown->close();
     });
     form.Preview(form.B_Visualiza, report);
-    QVERIFY(shown);
+    QVERIFY(seen);
     QVERIFY(modal);
     QVERIFY(owned);
-    QTRY_VERIFY(!shown); // released once the pending events are handled
+    // Freed before Preview returns, not at a later turn of the event loop.
+    QVERIFY(!shown);
     QVERIFY(!F_Preview);
     QVERIFY(m_errors.isEmpty());
 }
