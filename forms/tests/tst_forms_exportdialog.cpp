@@ -232,6 +232,7 @@ void tst_FormsExportDialog::exportarRelatorioRunsTheDialogModally()
     QPointer<TF_RelatorioExportar> shown;
     QPointer<TF_Print_Form5> hidden;
     bool modal = false;
+    bool handedOver = false;
     // The dialog's create handler processes pending events itself, so wait
     // for it to be on screen.
     QTimer poll;
@@ -242,6 +243,8 @@ void tst_FormsExportDialog::exportarRelatorioRunsTheDialogModally()
         shown = F_RelatorioExportar;
         modal = shown->isModal();
         hidden = shown->printForm();
+        handedOver = hidden && shown->Q_Registro == m_query.get() && shown->ppRelatorio == report &&
+                     shown->NumeroTotalColunas == 7;
         shown->B_Sair->Click();
     });
     poll.start(20);
@@ -249,12 +252,8 @@ void tst_FormsExportDialog::exportarRelatorioRunsTheDialogModally()
     form.exportar_relatorio(m_query.get(), report, 7);
 
     QVERIFY(modal);
-    QVERIFY(hidden);
-    QCOMPARE(shown->Q_Registro, m_query.get());
-    QCOMPARE(shown->ppRelatorio, report);
-    QCOMPARE(shown->NumeroTotalColunas, 7);
-    QVERIFY(!LibraryApplication::instance().ownedWindows().contains(shown.data()));
-    flushDeferredDeletes();
+    QVERIFY(handedOver);
+    // The dialog and its hidden print form are freed before the call returns.
     QVERIFY(!shown);
     QVERIFY(!hidden);
 }
