@@ -15,6 +15,10 @@
 **
 ** The arguments marked unused are never read; pass anything.
 **
+** A modal call returns with its form already freed, so a host may call
+** LibExit and unload the library straight after it, before its own event
+** loop turns again. Modeless forms still open are freed at unload.
+**
 ** Errors: an error raised inside an export (not inside an event of one of
 ** the library's windows) leaves the export as a C++ exception derived from
 ** std::exception (database errors as a std::runtime_error subclass); a C++
