@@ -2,6 +2,7 @@
 #include "guard.h"
 #include "libraryapplication.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "scripteddialogs.h"
 #include "spreadsheetsession.h"
 #include "testserver.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -105,6 +107,8 @@ private Q_SLOTS:
     void excel2EmptyQueryWritesTheHeaderOnly();
     void excel2FailureIsToldNotRaised();
     void excelDecidesTypesByTheValuesText();
+    void dateFieldIsADateCellWhateverTheSeparator_data();
+    void dateFieldIsADateCellWhateverTheSeparator();
     void excelColumnWidthsOnlyGrow();
     void excelEmptyQueryWritesNoHeader();
     void excelAsksBeforeOverwriting_data();
@@ -299,6 +303,49 @@ void tst_FormsExportExcel::excelDecidesTypesByTheValuesText()
         // Nulls (B3, C3, D3, D4) are written as empty text.
     };
     QCOMPARE(book.cells(sheet), expected);
+}
+
+void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("automation"); // exportar_excel, otherwise exportar_excel2
+    for (const char *separator : {"/", "-", "."}) {
+        const QString s = QString::fromLatin1(separator);
+        QTest::addRow("separator %s, written by the program", separator) << s << true;
+        QTest::addRow("separator %s, written directly", separator) << s << false;
+    }
+}
+
+void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator()
+{
+    QFETCH(QString, separator);
+    QFETCH(bool, automation);
+    const report::RegionalSettings saved = report::RegionalSettings::current();
+    report::RegionalSettings settings = saved;
+    settings.setDecimalSeparator(QStringLiteral(","));
+    settings.setThousandSeparator(QStringLiteral("."));
+    settings.setDateSeparator(separator);
+    settings.setShortDateFormat(QStringLiteral("dd%1MM%1yyyy").arg(separator));
+    report::RegionalSettings::setCurrent(settings);
+    const auto restore = qScopeGuard([&] { report::RegionalSettings::setCurrent(saved); });
+
+    openQuery(QStringLiteral("SELECT CODIGO, DATA FROM EXP_TESTE WHERE DATA IS NOT NULL"));
+    ScriptedDialogs dialogs;
+    dialogs.answers << frame::Dialogs::No;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("datas.xlsx"));
+    QVERIFY(frame::guard(&form, [&] {
+        if (automation)
+            form.exportar_excel(m_query.get(), path, 0);
+        else
+            form.exportar_excel2(m_query.get(), path);
+    }));
+
+    QVERIFY(m_errors.isEmpty());
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.cell(book.sheets.value(0), QStringLiteral("B2")),
+             QStringLiteral("d:2024-01-15T00:00:00"));
 }
 
 void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()
