@@ -304,9 +304,14 @@ void TestPreview::zoomBox()
     whileShown(form, listing.report, [&] {
         ReportViewer *viewer = form.ppViewer1;
         QCOMPARE(viewer->horizontalRange(), viewer->clientWidth());
-        QCOMPARE(choose(QStringLiteral("Tamanho Normal")), choose(QStringLiteral("100%")));
+        // One choice per statement: the order of the choices matters.
+        const double normal = choose(QStringLiteral("Tamanho Normal"));
+        const double hundred = choose(QStringLiteral("100%"));
+        QCOMPARE(normal, hundred);
         QTRY_VERIFY(form.NumEdit1->hasFocus());
-        QCOMPARE(choose(QStringLiteral("50%")) * 3, choose(QStringLiteral("150%")));
+        const double half = choose(QStringLiteral("50%"));
+        const double oneAndHalf = choose(QStringLiteral("150%"));
+        QCOMPARE(half * 3, oneAndHalf);
         choose(QStringLiteral("Página Inteira"));
         QVERIFY(viewer->verticalRange() <= viewer->clientHeight());
         QVERIFY(viewer->horizontalRange() <= viewer->clientWidth());
