@@ -7,6 +7,7 @@
 #include "spreadsheetsession.h"
 #include "testserver.h"
 #include "tf_print_form5.h"
+#include "workbook.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void excelDecidesTypesByTheValuesText();
     void dateFieldIsADateCellWhateverTheSeparator_data();
     void dateFieldIsADateCellWhateverTheSeparator();
+    void dateCellsKeepTheWallClock_data();
+    void dateCellsKeepTheWallClock();
     void excelColumnWidthsOnlyGrow();
     void excelEmptyQueryWritesNoHeader();
     void excelAsksBeforeOverwriting_data();
@@ -346,6 +349,48 @@ void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator()
     QVERIFY(book.ok);
     QCOMPARE(book.cell(book.sheets.value(0), QStringLiteral("B2")),
              QStringLiteral("d:2024-01-15T00:00:00"));
+}
+
+void tst_FormsExportExcel::dateCellsKeepTheWallClock_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a date") << QDate(2024, 1, 15) << QTime(0, 0)
+                            << QStringLiteral("d:2024-01-15T00:00:00");
+    QTest::newRow("an afternoon in summer time")
+        << QDate(2018, 1, 15) << QTime(15, 30) << QStringLiteral("d:2018-01-15T15:30:00");
+    QTest::newRow("the night summer time began")
+        << QDate(2018, 11, 4) << QTime(1, 30) << QStringLiteral("d:2018-11-04T01:30:00");
+    QTest::newRow("before the zone's standard time")
+        << QDate(1900, 3, 1) << QTime(12, 0) << QStringLiteral("d:1900-03-01T12:00:00");
+}
+
+// Stored date-times are wall-clock values: a cell holds the same day and time
+// in every time zone, also in one with summer time and a local mean time
+// before its standard time.
+void tst_FormsExportExcel::dateCellsKeepTheWallClock()
+{
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, shown);
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    const auto restore = qScopeGuard([&] {
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+    });
+
+    xlsx::Workbook workbook;
+    workbook.writeDateTime(0, 0, 0, QDateTime(date, time));
+    const QString path = m_dir->filePath(QStringLiteral("relogio.xlsx"));
+    workbook.save(path);
+
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.cell(book.sheets.value(0), QStringLiteral("A1")), shown);
 }
 
 void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()
