@@ -4,7 +4,9 @@
 #include "dberror.h"
 #include "formstyle.h"
 #include "guard.h"
+#include "langdispatcher.h"
 #include "libraryapplication.h"
+#include "printformlang.h"
 #include "query.h"
 #include "tf_processarcontabilizacaoinconsistencia.h"
 
@@ -60,6 +62,13 @@ QStringList linhas(const QString &text)
     unified.replace(CrLf, QStringLiteral("\n"));
     unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return unified.split(QLatin1Char('\n'));
+}
+
+// The name of the Enter key in a language of the dispatcher; a language the
+// library does not know gets the Portuguese name.
+QString nomeTeclaEnter(int language)
+{
+    return language == PrintFormLang::Spanish ? QStringLiteral("Intro") : QStringLiteral("Enter");
 }
 
 QPixmap figura(const QString &resource, const QSize &size)
@@ -131,9 +140,11 @@ TF_Erro::TF_Erro(QWidget *owner)
     Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
     // Enter closes the dialog while the message box has the focus, as the
-    // menu's shortcut; Return and the keypad's Enter both count.
+    // menu's shortcut; Return and the keypad's Enter both count. The menu
+    // names the key itself (see nomeiaAtalhos()).
     Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Fechar1->setShortcutContext(Qt::WidgetShortcut);
+    nomeiaAtalhos();
     PopupMenu1->addAction(Copiarinformaestcnicas1);
     PopupMenu1->addAction(Fechar1);
     Memo1->addAction(Fechar1);
@@ -147,6 +158,7 @@ TF_Erro::TF_Erro(QWidget *owner)
             frame::guarded(this, &TF_Erro::SpeedButton1Click, Fechar1));
     connect(Copiarinformaestcnicas1, &QAction::triggered, this,
             frame::guarded(this, &TF_Erro::Copiarinformaestcnicas1Click, Copiarinformaestcnicas1));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TF_Erro::nomeiaAtalhos);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(Memo1->viewport()->mapToGlobal(pos)); });
 }
@@ -162,6 +174,18 @@ QString TF_Erro::messageOf(const std::exception &e)
     if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
         return dbError->message();
     return QString::fromUtf8(e.what());
+}
+
+void TF_Erro::nomeiaAtalhos()
+{
+    const i18n::LangDispatcher *dispatcher = PrintFormLang::findMainDispatcher();
+    const int language = dispatcher ? dispatcher->activeLanguage() : int(PrintFormLang::Portuguese);
+    Fechar1->setText(QStringLiteral("Fechar\t") + nomeTeclaEnter(language));
+}
+
+void TF_Erro::reject()
+{
+    done(QDialog::Accepted);
 }
 
 void TF_Erro::showEvent(QShowEvent *event)

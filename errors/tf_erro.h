@@ -41,10 +41,16 @@ public:
     // message without the layer's context line, what() of anything else.
     static QString messageOf(const std::exception &e);
 
+    // However the dialog closes (Esc, the window's close), it closes with OK.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The menu shows Enter as the shortcut of "Fechar", named in the active
+    // language.
+    void nomeiaAtalhos();
     QStringList processaInconsistencias();
     void exibe(const QString &message, QStringList failures);
 };

@@ -253,7 +253,7 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 QString TF_ProcessarContabilizacaoInconsistencia::totalText(int count)
 {
-    return report::DisplayFormat::formatNumber(count, QStringLiteral("Total: ,0"));
+    return report::DisplayFormat::formatNumber(count, QStringLiteral("Total:,0"));
 }
 
 // The footer counts the rows that have a company code, as a count over the

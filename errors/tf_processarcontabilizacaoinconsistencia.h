@@ -48,7 +48,7 @@ public:
     void B_ImprimeClick(QObject *sender);
     void RelatorioBeforePrint(QObject *sender);
 
-    // The footer text for a number of rows ("Total: 5").
+    // The footer text for a number of rows ("Total:5").
     static QString totalText(int count);
 
 private:

@@ -73,6 +73,8 @@ bool isUserFocusChange(Qt::FocusReason reason)
 TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(qtAlignment(FAlignment));
+    // Setting the decimals writes the value back: a new box shows "0,00".
+    SetDecimals(2);
 }
 
 TNumEdit::~TNumEdit() = default;

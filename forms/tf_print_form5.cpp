@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPalette>
+#include <stdexcept>
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
 
@@ -177,6 +178,8 @@ void TF_Print_Form5::Preview(QObject *sender, report::Report *report)
 
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
 {
+    if (!ppRelatorio)
+        throw std::invalid_argument("No report to export");
     if (QFileInfo::exists(caminho)) {
         const auto answer = frame::dialogs().messageBox(
             this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),

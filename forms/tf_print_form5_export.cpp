@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <stdexcept>
 
 namespace {
 
@@ -218,6 +219,8 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
 void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminho,
                                     int NumeroTotalColunas)
 {
+    if (!Q_Registro)
+        throw std::invalid_argument("No query to export");
     if (QFileInfo::exists(caminho)) {
         const auto answer = frame::dialogs().messageBox(
             this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
@@ -250,15 +253,16 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
                 const QVariant value = field.asVariant();
                 double number = 0;
                 QDate date;
-                if (toFloat(text, &number)) {
+                if (value.typeId() == QMetaType::QDateTime) {
+                    // A date field is a date whatever the separators its
+                    // text is written with.
+                    excel->setDate(row + 1, col, field.asDateTime());
+                } else if (toFloat(text, &number)) {
                     const bool numeric = value.typeId() == QMetaType::Double ||
                                          value.typeId() == QMetaType::LongLong;
                     excel->setNumber(row + 1, col, numeric ? field.asFloat() : number);
                 } else if (toDate(text, &date)) {
-                    excel->setDate(row + 1, col,
-                                   value.typeId() == QMetaType::QDateTime
-                                       ? field.asDateTime()
-                                       : QDateTime(date, QTime(0, 0)));
+                    excel->setDate(row + 1, col, QDateTime(date, QTime(0, 0)));
                 } else {
                     excel->setText(row + 1, col, text);
                 }

@@ -395,11 +395,11 @@ void TF_Preview::ppViewer1StatusChange(QObject *)
 void TF_Preview::AdrockComboBox1Change(QObject *)
 {
     const QString zoom = AdrockComboBox1->currentText();
-    if (zoom == QLatin1String("Largura da Página"))
+    if (zoom == u"Largura da Página")
         ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
-    else if (zoom == QLatin1String("Página Inteira"))
+    else if (zoom == u"Página Inteira")
         ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::WholePage);
-    else if (zoom == QLatin1String("Tamanho Normal"))
+    else if (zoom == u"Tamanho Normal")
         ppViewer1->setZoomPercentage(100);
     else if (zoom.endsWith(u'%'))
         ppViewer1->setZoomPercentage(zoom.chopped(1).toInt());

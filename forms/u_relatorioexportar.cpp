@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QStyle>
 #include <stdexcept>
 
@@ -36,6 +37,9 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner)
 
     B_Localiza->setText(QStringLiteral("&Salvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
+    // "&Sair" comes first and takes Alt+S; "&Salvar" keeps the underline
+    // only, so that the key is not claimed twice (which would fire neither).
+    B_Localiza->setShortcut(QKeySequence());
     b_detalhe->setVisible(false);
     b_imprime->setVisible(false);
 
@@ -57,7 +61,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner)
     b_arquivo->setObjectName(QStringLiteral("b_arquivo"));
     b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
     b_arquivo->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    b_arquivo->setGeometry(413, 93, 20, 22);
+    b_arquivo->setFixedSize(20, 22);
+    b_arquivo->move(413, 93);
 
     SaveDialog1.defaultSuffix = QStringLiteral("xlsx");
 
@@ -97,7 +102,10 @@ void TF_RelatorioExportar::FormShow(QObject *sender)
 void TF_RelatorioExportar::showEvent(QShowEvent *event)
 {
     TF_Consult_Form5::showEvent(event);
-    frame::guard(this, [this] { FormShow(this); });
+    // Once per showing: restoring the minimised dialog shows it again, from
+    // the window system, and keeps the chosen format.
+    if (!event->spontaneous())
+        frame::guard(this, [this] { FormShow(this); });
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *sender)

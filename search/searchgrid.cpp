@@ -4,6 +4,7 @@
 #include "queryrowsmodel.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 
 namespace search {
 
@@ -89,6 +90,13 @@ void SearchGrid::followQuery()
     while (column < m_model->columnCount() - 1 && isColumnHidden(column))
         ++column;
     setCurrentIndex(m_model->index(row, column));
+}
+
+void SearchGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT gridDoubleClicked();
 }
 
 void SearchGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

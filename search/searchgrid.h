@@ -32,8 +32,12 @@ public:
 Q_SIGNALS:
     // A column title was clicked.
     void titleClicked(int column);
+    // A double click with the left button anywhere among the rows, below the
+    // last row too; the cursor stays where the first click put it.
+    void gridDoubleClicked();
 
 protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:

@@ -1,6 +1,19 @@
 #include "searchsql.h"
 
+#include <QDate>
+#include <QRegularExpression>
+#include <stdexcept>
+
 namespace search {
+
+namespace {
+
+bool isOrdering(const QString &operador)
+{
+    return operador == u"<" || operador == u"<=" || operador == u">" || operador == u">=";
+}
+
+} // namespace
 
 QString quoteIdentifier(const QString &name)
 {
@@ -29,9 +42,39 @@ QString Predicado(const QString &operador, const QString &valor)
     return operador + QLatin1Char(' ') + quoteLiteral(value) + QLatin1Char(' ');
 }
 
+QString dayKey(const QString &word)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4}|\\d{2})$"));
+    const QString text = word.trimmed();
+    const QRegularExpressionMatch match = pattern.match(text);
+    QDate date;
+    if (match.hasMatch()) {
+        int year = match.captured(4).toInt();
+        if (match.capturedLength(4) == 2) {
+            const int start = QDate::currentDate().year() - 50;
+            year += start / 100 * 100;
+            if (year < start)
+                year += 100;
+        }
+        date = QDate(year, match.captured(3).toInt(), match.captured(1).toInt());
+    }
+    if (!date.isValid())
+        throw std::runtime_error(
+            QStringLiteral("'%1' não é uma data válida").arg(text).toStdString());
+    return date.toString(QStringLiteral("yyyyMMdd"));
+}
+
 QString filterLine(const QString &column, CaseMode mode, const QString &operador,
                    const QString &word, bool dateColumn)
 {
+    if (dateColumn && mode == CaseMode::Identical && isOrdering(operador)) {
+        // Dates compared as dates: both sides as year, month and day. An
+        // empty word stays empty, which matches nothing.
+        const QString key = word.trimmed().isEmpty() ? QString() : dayKey(word);
+        return QLatin1String("WHERE TO_CHAR(") + quoteIdentifier(column) +
+               QLatin1String(", 'YYYYMMDD') ") + Predicado(operador, key);
+    }
     // A date column is compared as the text the user reads in the grid; the
     // server would otherwise convert it implicitly in its session format.
     QString expression = dateColumn ? QLatin1String("TO_CHAR(") + quoteIdentifier(column) +

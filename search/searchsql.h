@@ -32,8 +32,17 @@ QString quoteLiteral(const QString &value);
 // LIKE wildcards. A blank ends the result.
 QString Predicado(const QString &operador, const QString &valor);
 
+// A date typed day first ("18/04/2024", also with "-" or "." between the
+// parts, a year of two digits within the 50 years around this one) as the
+// text "20240418", which orders as the dates do. Throws std::runtime_error
+// naming the word when it is no valid date.
+QString dayKey(const QString &word);
+
 // The filter line for column `column` compared with `word` by the case mode
-// and the operator entry.
+// and the operator entry. A date column is compared as the text the grid
+// shows, except that "<", "<=", ">" and ">=" in the identical mode compare
+// dates: the word must then be a date (see dayKey) or empty, which matches
+// nothing.
 QString filterLine(const QString &column, CaseMode mode, const QString &operador,
                    const QString &word, bool dateColumn = false);
 // "ORDER BY" and the column as a quoted identifier.

@@ -4,6 +4,7 @@
 #include "ordenagrid.h"
 #include "query.h"
 #include "searchgrid.h"
+#include "waitcursor.h"
 
 #include <QAction>
 #include <QFrame>
@@ -99,7 +100,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : SearchDialog(parent)
     connect(
         Cancela1, &QAction::triggered, this,
         frame::guarded(static_cast<SearchDialog *>(this), &SearchDialog::Cancela1Click, Cancela1));
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+    connect(DBGrid1, &search::SearchGrid::gridDoubleClicked, this,
             frame::guarded(this, &Self::DBGrid1DblClick, DBGrid1));
     connect(DBGrid1, &search::SearchGrid::titleClicked, this,
             [this](int column) { frame::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
@@ -155,6 +156,7 @@ void TF_PesquisaGlobal::FormShow(QObject *)
         Panel1->hide();
         DBGrid1->setFocus();
     }
+    const frame::WaitCursor wait;
     Query->close();
     Query->open();
 }
@@ -162,6 +164,7 @@ void TF_PesquisaGlobal::FormShow(QObject *)
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 {
     setSearchParameter();
+    const frame::WaitCursor wait;
     Query->close();
     Query->open();
 }

@@ -70,7 +70,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : WordSearchDialog(paren
             frame::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
     connect(Localizar1, &QAction::triggered, this,
             frame::guarded(this, &Self::Localizar1Click, Localizar1));
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+    connect(DBGrid1, &search::SearchGrid::gridDoubleClicked, this,
             frame::guarded(this, &Self::DBGrid1DblClick, DBGrid1));
     connect(DBGrid1, &search::SearchGrid::titleClicked, this,
             [this](int column) { frame::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });

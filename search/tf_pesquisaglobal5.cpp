@@ -60,7 +60,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : WordSearchDialog(paren
             frame::guarded(this, &TF_PesquisaGlobal5::Localizar1Click, Localizar1));
     connect(Word_Search, &QLineEdit::textChanged, this,
             frame::guarded(this, &TF_PesquisaGlobal5::Word_SearchChange, Word_Search));
-    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+    connect(DBGrid1, &search::SearchGrid::gridDoubleClicked, this,
             frame::guarded(this, &TF_PesquisaGlobal5::DBGrid1DblClick, DBGrid1));
     connect(DBGrid1, &search::SearchGrid::titleClicked, this,
             [this](int column) { frame::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });

@@ -153,7 +153,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : WordSearch
             frame::guarded(this, &Self::chkAtivosClick, chkAtivos));
     connect(chkInativos, &QCheckBox::toggled, this,
             frame::guarded(this, &Self::chkInativosClick, chkInativos));
-    connect(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+    connect(cxGrid1DBTableView1, &search::SearchGrid::gridDoubleClicked, this,
             frame::guarded(this, &Self::cxGrid1DBTableView1DblClick, cxGrid1DBTableView1));
     connect(b_SelecionarTodos, &QToolButton::clicked, this,
             frame::guarded(this, &Self::b_SelecionarTodosClick, b_SelecionarTodos));

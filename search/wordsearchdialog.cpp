@@ -45,6 +45,14 @@ WordSearchDialog::WordSearchDialog(QWidget *parent) : SearchDialog(parent)
 
     Query = new db::Query(QStringLiteral("Data_Base"), this);
     Query->setObjectName(QStringLiteral("Query"));
+    connect(Query, &db::Query::afterOpen, this, &WordSearchDialog::noteColumnTypes);
+}
+
+void WordSearchDialog::noteColumnTypes()
+{
+    m_columnTypes.clear();
+    for (int i = 0; i < Query->fieldCount(); ++i)
+        m_columnTypes.insert(Query->field(i).fieldName(), Query->field(i).dataType());
 }
 
 QStringList WordSearchDialog::operatorEntries()
@@ -109,9 +117,8 @@ CaseMode WordSearchDialog::caseMode() const
 
 QStringList WordSearchDialog::withWordFilter(const QStringList &lines) const
 {
-    const db::Field *field =
-        Query->isActive() ? Query->findField(ComboBox1->currentText()) : nullptr;
-    const bool dateColumn = field && field->dataType() == db::FieldType::DateTime;
+    const bool dateColumn =
+        m_columnTypes.value(ComboBox1->currentText()) == db::FieldType::DateTime;
     return withFilter(lines, filterLine(ComboBox1->currentText(), caseMode(),
                                         ComboBox2->currentText(), Word_Search->text(), dateColumn));
 }

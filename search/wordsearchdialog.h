@@ -1,7 +1,10 @@
 #pragma once
 
+#include "fieldtype.h"
 #include "searchdialog.h"
 #include "searchsql.h"
+
+#include <QHash>
 
 class QAction;
 class QComboBox;
@@ -79,7 +82,12 @@ protected:
     void focusGrid(SearchGrid *grid);
 
 private:
+    // The column types as of the last open that succeeded: a failed search
+    // closes the query, and the next search still knows its date columns.
+    void noteColumnTypes();
+
     bool m_wordSearch = false;
+    QHash<QString, db::FieldType> m_columnTypes;
 };
 
 } // namespace search

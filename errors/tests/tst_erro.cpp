@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "guard.h"
+#include "langdispatcher.h"
 #include "libraryapplication.h"
 #include "speedbutton.h"
 #include "tf_erro.h"
@@ -33,6 +34,8 @@ private Q_SLOTS:
     void closingTheDialog_data();
     void closingTheDialog();
     void copyHoldsOnlyTheLastError();
+    void menuNamesEnterInTheActiveLanguage_data();
+    void menuNamesEnterInTheActiveLanguage();
     void dialogLooksAsDesigned();
     void postingErrorShowsAndClearsInconsistencies_data();
     void postingErrorShowsAndClearsInconsistencies();
@@ -189,6 +192,8 @@ void tst_Erro::closingTheDialog_data()
     QTest::newRow("Enter in the message box") << 1;
     QTest::newRow("keypad Enter in the message box") << 2;
     QTest::newRow("menu item Fechar") << 3;
+    QTest::newRow("Esc in the message box") << 4;
+    QTest::newRow("the window closed") << 5;
 }
 
 void tst_Erro::closingTheDialog()
@@ -206,8 +211,14 @@ void tst_Erro::closingTheDialog()
             QCOMPARE(QApplication::focusWidget(), m_dialog->Memo1);
             QTest::keyClick(m_dialog->Memo1, way == 1 ? Qt::Key_Return : Qt::Key_Enter);
             break;
-        default:
+        case 3:
             m_dialog->Fechar1->trigger();
+            break;
+        case 4:
+            QTest::keyClick(m_dialog->Memo1, Qt::Key_Escape);
+            break;
+        default:
+            modal->close();
         }
         closedByAction = !modal->isVisible();
         if (modal->isVisible())
@@ -233,6 +244,28 @@ void tst_Erro::copyHoldsOnlyTheLastError()
                        QStringLiteral("ORA-20555: segundo")}));
 }
 
+void tst_Erro::menuNamesEnterInTheActiveLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Portuguese") << 1 << "Fechar\tEnter";
+    QTest::newRow("Spanish") << 2 << "Fechar\tIntro";
+    QTest::newRow("English") << 3 << "Fechar\tEnter";
+    QTest::newRow("unknown language") << 7 << "Fechar\tEnter";
+}
+
+void tst_Erro::menuNamesEnterInTheActiveLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, shown);
+    // Switched after the dialog was made, as a session does after load.
+    m_fixture->module->siLangDispatcher_Main->setActiveLanguage(2);
+    m_fixture->module->siLangDispatcher_Main->setActiveLanguage(language);
+    m_dialog->PopupMenu1->popup(QPoint(0, 0));
+    QCOMPARE(m_dialog->Fechar1->text(), shown);
+    m_dialog->PopupMenu1->hide();
+}
+
 void tst_Erro::dialogLooksAsDesigned()
 {
     QVERIFY(m_dialog->windowFlags() & Qt::FramelessWindowHint);
@@ -249,7 +282,7 @@ void tst_Erro::dialogLooksAsDesigned()
              (QList<QAction *>{m_dialog->Copiarinformaestcnicas1, m_dialog->Fechar1}));
     QCOMPARE(m_dialog->Copiarinformaestcnicas1->text(),
              QStringLiteral("Copiar informações técnicas"));
-    QCOMPARE(m_dialog->Fechar1->text(), QStringLiteral("Fechar"));
+    QCOMPARE(m_dialog->Fechar1->text(), QStringLiteral("Fechar\tEnter"));
     QVERIFY(m_dialog->sMensagemTecnica.isEmpty());
 }
 
@@ -294,7 +327,7 @@ void tst_Erro::postingErrorShowsAndClearsInconsistencies()
     QVERIFY(!completed);
     QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
     QCOMPARE(listed, chaves);
-    QCOMPARE(footer, QStringLiteral("Total: %1").arg(chaves.size()));
+    QCOMPARE(footer, QStringLiteral("Total:%1").arg(chaves.size()));
     QCOMPARE(rowsWhileShown, int(chaves.size()));
     QCOMPARE(m_dialog->sMensagemTecnica, QStringLiteral("anterior"));
     QVERIFY(m_dialog->Memo1->toPlainText().isEmpty());

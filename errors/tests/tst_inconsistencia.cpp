@@ -160,7 +160,7 @@ void tst_Inconsistencia::gridListsRowsByDateThenKind()
     QVERIFY(descriptions.contains(LongText.left(250)));
     QVERIFY(!descriptions.contains(LongText));
 
-    QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total: 5"));
+    QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:5"));
     const QPoint footerAt = form.cxGrid1DBTableView1Footer->mapTo(&form, QPoint(0, 0));
     const QPoint gridAt = form.cxGrid1DBTableView1->mapTo(&form, QPoint(0, 0));
     QCOMPARE(footerAt.x(), gridAt.x());
@@ -172,9 +172,9 @@ void tst_Inconsistencia::footerCount_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("text");
-    QTest::newRow("none") << 0 << QStringLiteral("Total: 0");
-    QTest::newRow("one") << 1 << QStringLiteral("Total: 1");
-    QTest::newRow("thousands grouped") << 1234 << QStringLiteral("Total: 1.234");
+    QTest::newRow("none") << 0 << QStringLiteral("Total:0");
+    QTest::newRow("one") << 1 << QStringLiteral("Total:1");
+    QTest::newRow("thousands grouped") << 1234 << QStringLiteral("Total:1.234");
 }
 
 void tst_Inconsistencia::footerCount()
@@ -191,7 +191,7 @@ void tst_Inconsistencia::footerCountsRowsWithACompany()
         "VALUES (2, 'com empresa'), (NULL, 'sem empresa')"));
     TF_ProcessarContabilizacaoInconsistencia form;
     QCOMPARE(form.cxGrid1DBTableView1->model()->rowCount(), 2);
-    QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total: 1"));
+    QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:1"));
 }
 
 void tst_Inconsistencia::printedReport()

@@ -1,4 +1,5 @@
 #include "database.h"
+#include "guard.h"
 #include "label.h"
 #include "libraryapplication.h"
 #include "openofficedesktop.h"
@@ -66,6 +67,9 @@ private Q_SLOTS:
     void saveExportsInTheChosenFormat_data();
     void saveExportsInTheChosenFormat();
     void folderButtonFillsThePath();
+    void restoringKeepsTheChosenFormat();
+    void altSIsTheExitButtons();
+    void missingQueryOrReportIsAnError();
     void exportarRelatorioRunsTheDialogModally();
     void openingTheFinishedFile_data();
     void openingTheFinishedFile();
@@ -124,6 +128,7 @@ void tst_FormsExportDialog::componentsAndHiddenPrintForm()
         QCOMPARE(dialog.cxComboFormaExportar->count(), 2);
         QCOMPARE(dialog.cxComboFormaExportar->itemText(0), QStringLiteral("Excel"));
         QCOMPARE(dialog.cxComboFormaExportar->itemText(1), QStringLiteral("PDF"));
+        QCOMPARE(dialog.b_arquivo->geometry(), QRect(413, 93, 20, 22));
         QCOMPARE(dialog.SaveDialog1.defaultSuffix, QStringLiteral("xlsx"));
         QVERIFY(dialog.SaveDialog1.filter.isEmpty());
 
@@ -223,6 +228,61 @@ void tst_FormsExportDialog::folderButtonFillsThePath()
     dialog.b_arquivo->Click();
     QCOMPARE(dialog.caminho->text(), chosen);
     QCOMPARE(dialogs.saveRequests.size(), 2);
+}
+
+void tst_FormsExportDialog::restoringKeepsTheChosenFormat()
+{
+    ScriptedDialogs dialogs;
+    TF_RelatorioExportar dialog;
+    dialog.Q_Registro = m_query.get();
+    dialog.ppRelatorio = makeReport(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.cxComboFormaExportar->setCurrentIndex(1);
+
+    dialog.showMinimized();
+    dialog.showNormal();
+    QCOMPARE(dialog.cxComboFormaExportar->currentIndex(), 1);
+    dialog.caminho->setText(m_dir->filePath(QStringLiteral("restaurado")));
+    dialog.B_Localiza->Click();
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files),
+             QStringList{QStringLiteral("restaurado.pdf")});
+
+    // A new showing starts at "Excel" again.
+    dialog.hide();
+    dialog.show();
+    QCOMPARE(dialog.cxComboFormaExportar->currentIndex(), 0);
+}
+
+void tst_FormsExportDialog::altSIsTheExitButtons()
+{
+    ScriptedDialogs dialogs;
+    TF_RelatorioExportar dialog;
+    dialog.Q_Registro = m_query.get();
+    dialog.caminho->setText(m_dir->filePath(QStringLiteral("atalho.xlsx")));
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    QTest::keyClick(dialog.caminho, Qt::Key_S, Qt::AltModifier);
+
+    QTRY_VERIFY(!dialog.isVisible());
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
+}
+
+void tst_FormsExportDialog::missingQueryOrReportIsAnError()
+{
+    ScriptedDialogs dialogs;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("nada"));
+    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(nullptr, path, 0); }));
+    QVERIFY(!frame::guard(&form, [&] { form.exportar_pdf(nullptr, path); }));
+    QCOMPARE(m_errors, QStringList({QStringLiteral("No query to export"),
+                                    QStringLiteral("No report to export")}));
+    QVERIFY(dialogs.shown.isEmpty());
+    QVERIFY(QDir(m_dir->path()).entryList(QDir::Files).isEmpty());
 }
 
 void tst_FormsExportDialog::exportarRelatorioRunsTheDialogModally()

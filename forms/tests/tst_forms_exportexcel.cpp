@@ -2,16 +2,19 @@
 #include "guard.h"
 #include "libraryapplication.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "scripteddialogs.h"
 #include "spreadsheetsession.h"
 #include "testserver.h"
 #include "tf_print_form5.h"
+#include "workbook.h"
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -105,6 +108,10 @@ private Q_SLOTS:
     void excel2EmptyQueryWritesTheHeaderOnly();
     void excel2FailureIsToldNotRaised();
     void excelDecidesTypesByTheValuesText();
+    void dateFieldIsADateCellWhateverTheSeparator_data();
+    void dateFieldIsADateCellWhateverTheSeparator();
+    void dateCellsKeepTheWallClock_data();
+    void dateCellsKeepTheWallClock();
     void excelColumnWidthsOnlyGrow();
     void excelEmptyQueryWritesNoHeader();
     void excelAsksBeforeOverwriting_data();
@@ -299,6 +306,91 @@ void tst_FormsExportExcel::excelDecidesTypesByTheValuesText()
         // Nulls (B3, C3, D3, D4) are written as empty text.
     };
     QCOMPARE(book.cells(sheet), expected);
+}
+
+void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("automation"); // exportar_excel, otherwise exportar_excel2
+    for (const char *separator : {"/", "-", "."}) {
+        const QString s = QString::fromLatin1(separator);
+        QTest::addRow("separator %s, written by the program", separator) << s << true;
+        QTest::addRow("separator %s, written directly", separator) << s << false;
+    }
+}
+
+void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator()
+{
+    QFETCH(QString, separator);
+    QFETCH(bool, automation);
+    const report::RegionalSettings saved = report::RegionalSettings::current();
+    report::RegionalSettings settings = saved;
+    settings.setDecimalSeparator(QStringLiteral(","));
+    settings.setThousandSeparator(QStringLiteral("."));
+    settings.setDateSeparator(separator);
+    settings.setShortDateFormat(QStringLiteral("dd%1MM%1yyyy").arg(separator));
+    report::RegionalSettings::setCurrent(settings);
+    const auto restore = qScopeGuard([&] { report::RegionalSettings::setCurrent(saved); });
+
+    openQuery(QStringLiteral("SELECT CODIGO, DATA FROM EXP_TESTE WHERE DATA IS NOT NULL"));
+    ScriptedDialogs dialogs;
+    dialogs.answers << frame::Dialogs::No;
+    TF_Print_Form5 form;
+    const QString path = m_dir->filePath(QStringLiteral("datas.xlsx"));
+    QVERIFY(frame::guard(&form, [&] {
+        if (automation)
+            form.exportar_excel(m_query.get(), path, 0);
+        else
+            form.exportar_excel2(m_query.get(), path);
+    }));
+
+    QVERIFY(m_errors.isEmpty());
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.cell(book.sheets.value(0), QStringLiteral("B2")),
+             QStringLiteral("d:2024-01-15T00:00:00"));
+}
+
+void tst_FormsExportExcel::dateCellsKeepTheWallClock_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a date") << QDate(2024, 1, 15) << QTime(0, 0)
+                            << QStringLiteral("d:2024-01-15T00:00:00");
+    QTest::newRow("an afternoon in summer time")
+        << QDate(2018, 1, 15) << QTime(15, 30) << QStringLiteral("d:2018-01-15T15:30:00");
+    QTest::newRow("the night summer time began")
+        << QDate(2018, 11, 4) << QTime(1, 30) << QStringLiteral("d:2018-11-04T01:30:00");
+    QTest::newRow("before the zone's standard time")
+        << QDate(1900, 3, 1) << QTime(12, 0) << QStringLiteral("d:1900-03-01T12:00:00");
+}
+
+// Stored date-times are wall-clock values: a cell holds the same day and time
+// in every time zone, also in one with summer time and a local mean time
+// before its standard time.
+void tst_FormsExportExcel::dateCellsKeepTheWallClock()
+{
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, shown);
+    const QByteArray savedZone = qgetenv("TZ");
+    qputenv("TZ", "America/Sao_Paulo");
+    const auto restore = qScopeGuard([&] {
+        if (savedZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", savedZone);
+    });
+
+    xlsx::Workbook workbook;
+    workbook.writeDateTime(0, 0, 0, QDateTime(date, time));
+    const QString path = m_dir->filePath(QStringLiteral("relogio.xlsx"));
+    workbook.save(path);
+
+    const Workbook book = read(path);
+    QVERIFY(book.ok);
+    QCOMPARE(book.cell(book.sheets.value(0), QStringLiteral("A1")), shown);
 }
 
 void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()

@@ -1,4 +1,5 @@
 #include "numedit.h"
+#include "regionalsettings.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -33,6 +34,8 @@ class TestNumEdit : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void defaults();
+    void newBoxShowsZeroWithItsDecimals_data();
+    void newBoxShowsZeroWithItsDecimals();
     void paintsSeparatorsOnlyWithoutFocus();
     void decimalsReformatTheValue();
     void enteringSelectsAllAndShowsPlainText();
@@ -58,6 +61,34 @@ void TestNumEdit::defaults()
     QCOMPARE(edit.Value(), 0.0);
     edit.SetAlignment(TNumEdit::TAlignment::Center);
     QVERIFY(edit.alignment() & Qt::AlignHCenter);
+}
+
+void TestNumEdit::newBoxShowsZeroWithItsDecimals_data()
+{
+    QTest::addColumn<QString>("decimalSeparator");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("decimal comma") << ","
+                                   << "0,00";
+    QTest::newRow("decimal point") << "."
+                                   << "0.00";
+}
+
+void TestNumEdit::newBoxShowsZeroWithItsDecimals()
+{
+    QFETCH(QString, decimalSeparator);
+    QFETCH(QString, text);
+    const report::RegionalSettings saved = report::RegionalSettings::current();
+    report::RegionalSettings settings = saved;
+    settings.setDecimalSeparator(decimalSeparator);
+    settings.setThousandSeparator(decimalSeparator == u"," ? QStringLiteral(".")
+                                                           : QStringLiteral(","));
+    report::RegionalSettings::setCurrent(settings);
+    const TNumEdit edit;
+    const QString shown = edit.text();
+    const QString painted = edit.DisplayText();
+    report::RegionalSettings::setCurrent(saved);
+    QCOMPARE(shown, text);
+    QCOMPARE(painted, text);
 }
 
 void TestNumEdit::paintsSeparatorsOnlyWithoutFocus()

@@ -21,6 +21,8 @@
 
 using namespace report;
 
+Q_DECLARE_METATYPE(ReportViewer::ZoomSetting)
+
 namespace {
 
 // A listing of `count` products, 10 mm a row: 28 rows to an A4 page.
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void keyboardNavigation();
     void arrowsScrollSideways();
     void zoomBox();
+    void zoomItemAfterAnother_data();
+    void zoomItemAfterAnother();
     void shortcutsPrintAndClose();
     void printHonoursThePageRange();
     void cancelledPrintDialogPrintsNothing();
@@ -300,9 +304,14 @@ void TestPreview::zoomBox()
     whileShown(form, listing.report, [&] {
         ReportViewer *viewer = form.ppViewer1;
         QCOMPARE(viewer->horizontalRange(), viewer->clientWidth());
-        QCOMPARE(choose(QStringLiteral("Tamanho Normal")), choose(QStringLiteral("100%")));
+        // One choice per statement: the order of the choices matters.
+        const double normal = choose(QStringLiteral("Tamanho Normal"));
+        const double hundred = choose(QStringLiteral("100%"));
+        QCOMPARE(normal, hundred);
         QTRY_VERIFY(form.NumEdit1->hasFocus());
-        QCOMPARE(choose(QStringLiteral("50%")) * 3, choose(QStringLiteral("150%")));
+        const double half = choose(QStringLiteral("50%"));
+        const double oneAndHalf = choose(QStringLiteral("150%"));
+        QCOMPARE(half * 3, oneAndHalf);
         choose(QStringLiteral("Página Inteira"));
         QVERIFY(viewer->verticalRange() <= viewer->clientHeight());
         QVERIFY(viewer->horizontalRange() <= viewer->clientWidth());
@@ -310,6 +319,65 @@ void TestPreview::zoomBox()
     QCOMPARE(form.AdrockComboBox1->currentIndex(), 1);
     whileShown(form, listing.report,
                [&] { QCOMPARE(form.AdrockComboBox1->currentText(), expected.first()); });
+}
+
+void TestPreview::zoomItemAfterAnother_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<ReportViewer::ZoomSetting>("setting");
+    QTest::addColumn<int>("percentage");
+
+    using Z = ReportViewer::ZoomSetting;
+    const QString width = QStringLiteral("Largura da Página");
+    const QString whole = QStringLiteral("Página Inteira");
+    const QString normal = QStringLiteral("Tamanho Normal");
+    QTest::newRow("page width after 150%") << QStringLiteral("150%") << width << Z::PageWidth << 0;
+    QTest::newRow("page width after whole page") << whole << width << Z::PageWidth << 0;
+    QTest::newRow("whole page after 10%") << QStringLiteral("10%") << whole << Z::WholePage << 0;
+    QTest::newRow("whole page after page width") << width << whole << Z::WholePage << 0;
+    QTest::newRow("normal size after whole page") << whole << normal << Z::Percentage << 100;
+    QTest::newRow("10% after page width") << width << QStringLiteral("10%") << Z::Percentage << 10;
+    QTest::newRow("25% after normal size")
+        << normal << QStringLiteral("25%") << Z::Percentage << 25;
+    QTest::newRow("50% after 25%")
+        << QStringLiteral("25%") << QStringLiteral("50%") << Z::Percentage << 50;
+    QTest::newRow("75% after whole page") << whole << QStringLiteral("75%") << Z::Percentage << 75;
+    QTest::newRow("100% after 150%")
+        << QStringLiteral("150%") << QStringLiteral("100%") << Z::Percentage << 100;
+    QTest::newRow("150% after 50%")
+        << QStringLiteral("50%") << QStringLiteral("150%") << Z::Percentage << 150;
+}
+
+void TestPreview::zoomItemAfterAnother()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(ReportViewer::ZoomSetting, setting);
+    QFETCH(int, percentage);
+
+    Listing listing(60);
+    TF_Preview form;
+    const auto choose = [&](const QString &item) {
+        const int index = form.AdrockComboBox1->findText(item);
+        QVERIFY2(index >= 0, qPrintable(item));
+        form.AdrockComboBox1->setFocus();
+        form.AdrockComboBox1->setCurrentIndex(index);
+        Q_EMIT form.AdrockComboBox1->activated(index);
+    };
+    whileShown(form, listing.report, [&] {
+        ReportViewer *viewer = form.ppViewer1;
+        choose(from);
+        choose(to);
+        QCOMPARE(viewer->zoomSetting(), setting);
+        if (setting == ReportViewer::ZoomSetting::Percentage)
+            QCOMPARE(viewer->zoomPercentage(), percentage);
+        else if (setting == ReportViewer::ZoomSetting::PageWidth)
+            QCOMPARE(viewer->horizontalRange(), viewer->clientWidth());
+        else
+            QVERIFY(viewer->verticalRange() <= viewer->clientHeight());
+        QTRY_VERIFY(form.NumEdit1->hasFocus());
+    });
 }
 
 void TestPreview::shortcutsPrintAndClose()

@@ -12,12 +12,16 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
+// The date-time's own day and time of day counted from day 0: wall-clock
+// arithmetic, so that no time zone (summer time, an old local mean time) moves
+// the cell.
 double dayNumber(const QDateTime &value)
 {
     if (!value.isValid())
         return 0.0;
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return double(zero.msecsTo(QDateTime(value.date(), value.time()))) / 86400000.0;
+    static const QDate zero(1899, 12, 30);
+    return double(zero.daysTo(value.date())) +
+           double(value.time().msecsSinceStartOfDay()) / 86400000.0;
 }
 
 bool hasTime(const QVariant &value)

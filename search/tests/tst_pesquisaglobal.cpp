@@ -4,6 +4,7 @@
 #include "searchgrid.h"
 #include "tf_pesquisaglobal.h"
 
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -102,6 +103,12 @@ void tst_PesquisaGlobal::matchModes()
     QFETCH(QStringList, shown);
     QStringList atShow, afterSearch;
     QString atShowPattern, bound;
+    // Whether the hourglass showed while the query opened, open by open.
+    QList<bool> hourglass;
+    connect(dlg->Query, &db::Query::afterOpen, this, [&] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        hourglass << (cursor && cursor->shape() == Qt::WaitCursor);
+    });
     whenShown(dlg.get(), [&] {
         atShow = shownColumn(grid(), 0);
         atShowPattern = dlg->Query->paramByName(QStringLiteral("WordSearch")).value().toString();
@@ -118,6 +125,8 @@ void tst_PesquisaGlobal::matchModes()
     QVERIFY(atShowPattern == u"%%" || atShowPattern == u"%");
     QCOMPARE(bound, pattern);
     QCOMPARE(afterSearch, shown);
+    QCOMPARE(hourglass, QList<bool>({true, true}));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(fx->errors.isEmpty());
 }
 

@@ -19,6 +19,17 @@ namespace {
 
 const QString itens = QStringLiteral("select CODIGO \"Código\", NOME \"Nome\" from ITENS");
 
+// ABATES (CODIGO, DATA): 1 10/01/2024, 2 31/03/2024, 3 01/04/2024,
+// 4 18/04/2024 14:30, 5 01/10/2024, 6 25/12/2023.
+const QString abates = QStringLiteral("select CODIGO \"Código\", DATA \"Data\" from ABATES");
+
+void createAbates(TestServer &server)
+{
+    server.exec(QStringLiteral("CREATE TABLE ABATES (CODIGO NUMBER, DATA DATE);"
+                               "INSERT INTO ABATES VALUES (1, 45301), (2, 45382), (3, 45383),"
+                               " (4, 45400.6041666667), (5, 45566), (6, 45285);"));
+}
+
 template <class T> T *child(QObject *dialog, const char *name)
 {
     return dialog->findChild<T *>(QString::fromLatin1(name));
@@ -59,6 +70,10 @@ private Q_SLOTS:
     void failedSearchAndSortKeepDialogOpen();
     void keys_data();
     void keys();
+    void dateSearch_data();
+    void dateSearch();
+    void dateColumnKnownAfterFailedSearch();
+    void doubleClickBelowTheLastRowAccepts();
     void stateCarriesOverBetweenCalls();
     void unopenableStatementReachesCaller();
 
@@ -380,6 +395,102 @@ void tst_PesquisaGlobal5::keys()
     if (outcome == u"accepted")
         QCOMPARE(result.toInt(), 1);
     QVERIFY(fx->errors.isEmpty());
+}
+
+void tst_PesquisaGlobal5::dateSearch_data()
+{
+    QTest::addColumn<QString>("caseButton");
+    QTest::addColumn<QString>("operador");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("error");
+
+    const QString identical = QStringLiteral("RadioIdentico");
+    const QString upper = QStringLiteral("RadioMaiuscula");
+    QTest::newRow("after a date") << identical << ">"
+                                  << "01/04/2024" << lines({"4", "5"}) << QString();
+    QTest::newRow("from a date on") << identical << ">="
+                                    << "01/04/2024" << lines({"3", "4", "5"}) << QString();
+    QTest::newRow("before a date") << identical << "<"
+                                   << "01/04/2024" << lines({"1", "2", "6"}) << QString();
+    QTest::newRow("up to a day that has a time")
+        << identical << "<="
+        << "18/04/2024" << lines({"1", "2", "3", "4", "6"}) << QString();
+    QTest::newRow("two-digit year") << identical << ">"
+                                    << "31/03/24" << lines({"3", "4", "5"}) << QString();
+    QTest::newRow("partial date begins the shown text") << upper << "Iniciado"
+                                                        << "01/" << lines({"3", "5"}) << QString();
+    QTest::newRow("word that is no date is told, rows stay")
+        << identical << ">"
+        << "31/02/2024" << lines({"1", "2", "3", "4", "5", "6"})
+        << QStringLiteral("'31/02/2024' não é uma data válida");
+}
+
+void tst_PesquisaGlobal5::dateSearch()
+{
+    QFETCH(QString, caseButton);
+    QFETCH(QString, operador);
+    QFETCH(QString, word);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, error);
+
+    createAbates(fx->server);
+    QStringList left;
+    bool stillOpen = false;
+    whenShown(dlg.get(), [&] {
+        dlg->findChild<QRadioButton *>(caseButton)->setChecked(true);
+        auto *operators = child<QComboBox>(dlg.get(), "ComboBox2");
+        operators->setCurrentIndex(operators->findText(operador));
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        edit->setText(word);
+        QTest::keyClick(edit, Qt::Key_Return);
+        stillOpen = dlg->isVisible();
+        left = columnTexts(child<search::SearchGrid>(dlg.get(), "DBGrid1"), 0);
+    });
+    dlg->Open(abates, 1, 2, 1, pgWordSearch, QStringLiteral("Código"));
+    QVERIFY(stillOpen);
+    QCOMPARE(left, shown);
+    QCOMPARE(fx->errors, error.isEmpty() ? QStringList() : QStringList{error});
+}
+
+void tst_PesquisaGlobal5::dateColumnKnownAfterFailedSearch()
+{
+    createAbates(fx->server);
+    int errorsAfterFailure = 0;
+    whenShown(dlg.get(), [&] {
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        fx->server.exec(QStringLiteral("DROP TABLE ABATES"));
+        edit->setText(QStringLiteral("18/04"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        errorsAfterFailure = int(fx->errors.size());
+        createAbates(fx->server);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const QVariant result = dlg->Open(abates, 1, 2, 1, pgWordSearch, QString());
+    QCOMPARE(errorsAfterFailure, 1);
+    QCOMPARE(fx->errors.size(), 1);
+    QCOMPARE(result.toInt(), 4);
+}
+
+void tst_PesquisaGlobal5::doubleClickBelowTheLastRowAccepts()
+{
+    bool roomBelow = false;
+    whenShown(dlg.get(), [&] {
+        auto *grid = child<search::SearchGrid>(dlg.get(), "DBGrid1");
+        const int last = grid->model()->rowCount() - 1;
+        QTest::mouseClick(
+            grid->viewport(), Qt::LeftButton, {},
+            QPoint(grid->columnViewportPosition(0) + 5, grid->rowViewportPosition(1) + 2));
+        const QPoint below(grid->columnViewportPosition(0) + 5,
+                           grid->rowViewportPosition(last) + grid->rowHeight(last) + 20);
+        roomBelow = below.y() < grid->viewport()->height();
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, below);
+    });
+    const QVariant result = dlg->Open(
+        QStringLiteral("select CODIGO \"Código\", NOME \"Nome\" from ITENS where CODIGO <= 3"), 1,
+        2, 1, pgSingle, QStringLiteral("Código"));
+    QVERIFY(roomBelow);
+    QCOMPARE(result.toInt(), 2);
 }
 
 void tst_PesquisaGlobal5::stateCarriesOverBetweenCalls()

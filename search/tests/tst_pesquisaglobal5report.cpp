@@ -58,6 +58,7 @@ private Q_SLOTS:
     void showSearchNeverCloses();
     void okWithoutChoice_data();
     void okWithoutChoice();
+    void doubleClickAddsTheRow_data();
     void doubleClickAddsTheRow();
     void flagColumn();
     void flagNameInLowerCaseStaysListed();
@@ -203,8 +204,16 @@ void tst_PesquisaGlobal5Report::okWithoutChoice()
     QCOMPARE(*result, expected);
 }
 
+void tst_PesquisaGlobal5Report::doubleClickAddsTheRow_data()
+{
+    QTest::addColumn<bool>("belowTheRows");
+    QTest::newRow("on the row") << false;
+    QTest::newRow("below the last row, the row under the cursor") << true;
+}
+
 void tst_PesquisaGlobal5Report::doubleClickAddsTheRow()
 {
+    QFETCH(bool, belowTheRows);
     dlg->parametrosPesquisa.Sql = multiSql;
     dlg->parametrosPesquisa.utilizaMultiplasSelecao = true;
     whenShown(dlg.get(), [&] {
@@ -212,7 +221,9 @@ void tst_PesquisaGlobal5Report::doubleClickAddsTheRow()
         const QModelIndex last = g->model()->index(2, 2);
         const QPoint at = g->visualRect(last).center();
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, at);
+        const QPoint below(at.x(), g->visualRect(last).bottom() + 20);
+        QVERIFY(below.y() < g->viewport()->height());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, belowTheRows ? below : at);
     });
     const std::optional<QStringList> result = dlg->Open();
     QVERIFY(result.has_value());

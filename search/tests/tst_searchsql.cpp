@@ -29,6 +29,10 @@ private Q_SLOTS:
     void predicate();
     void filterLineByCaseMode_data();
     void filterLineByCaseMode();
+    void filterLineOnDateColumn_data();
+    void filterLineOnDateColumn();
+    void wordThatIsNoDate_data();
+    void wordThatIsNoDate();
     void identifiersAreQuoted();
     void wrappedStatement();
     void filterReplacesPreviousAndKeepsOrder();
@@ -110,6 +114,77 @@ void tst_SearchSql::filterLineByCaseMode()
     QCOMPARE(filterLine(QStringLiteral("Descrição"), CaseMode(mode), QStringLiteral("Contendo"),
                         QStringLiteral("AçúCar")),
              expected);
+}
+
+void tst_SearchSql::filterLineOnDateColumn_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("operador");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("expected");
+    const int identical = int(CaseMode::Identical);
+    QTest::newRow("identical greater compares dates")
+        << identical << ">"
+        << "01/04/2024"
+        << "WHERE TO_CHAR(\"Data\", 'YYYYMMDD') > '20240401' ";
+    QTest::newRow("identical less or equal, blanks trimmed")
+        << identical << "<="
+        << " 18/04/2024 "
+        << "WHERE TO_CHAR(\"Data\", 'YYYYMMDD') <= '20240418' ";
+    QTest::newRow("single digits and dashes")
+        << identical << "<"
+        << "1-4-2024"
+        << "WHERE TO_CHAR(\"Data\", 'YYYYMMDD') < '20240401' ";
+    QTest::newRow("two-digit year with dots")
+        << identical << ">="
+        << "31.12.23"
+        << "WHERE TO_CHAR(\"Data\", 'YYYYMMDD') >= '20231231' ";
+    QTest::newRow("empty word matches nothing") << identical << ">"
+                                                << " "
+                                                << "WHERE TO_CHAR(\"Data\", 'YYYYMMDD') > '' ";
+    QTest::newRow("identical equal stays the shown text")
+        << identical << "="
+        << "18/04/2024"
+        << "WHERE TO_CHAR(\"Data\", 'DD/MM/YYYY') = '18/04/2024' ";
+    QTest::newRow("identical begins with a partial date")
+        << identical << "Iniciado"
+        << "18/04"
+        << "WHERE TO_CHAR(\"Data\", 'DD/MM/YYYY') LIKE '18/04%' ";
+    QTest::newRow("upper case compares the shown text")
+        << int(CaseMode::Upper) << ">"
+        << "abc"
+        << "WHERE Upper(TO_CHAR(\"Data\", 'DD/MM/YYYY')) > 'ABC' ";
+}
+
+void tst_SearchSql::filterLineOnDateColumn()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, operador);
+    QFETCH(QString, word);
+    QFETCH(QString, expected);
+    QCOMPARE(filterLine(QStringLiteral("Data"), CaseMode(mode), operador, word, true), expected);
+}
+
+void tst_SearchSql::wordThatIsNoDate_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("no such day") << "31/02/2024";
+    QTest::newRow("no year") << "18/04";
+    QTest::newRow("year first") << "2024-04-18";
+    QTest::newRow("mixed separators") << "18/04-2024";
+    QTest::newRow("quote") << "18/04/2024' or 1=1 --";
+}
+
+void tst_SearchSql::wordThatIsNoDate()
+{
+    QFETCH(QString, word);
+    try {
+        filterLine(QStringLiteral("Data"), CaseMode::Identical, QStringLiteral(">"), word, true);
+        QFAIL("no error");
+    } catch (const std::runtime_error &e) {
+        QCOMPARE(QString::fromUtf8(e.what()),
+                 QStringLiteral("'%1' não é uma data válida").arg(word.trimmed()));
+    }
 }
 
 void tst_SearchSql::identifiersAreQuoted()
