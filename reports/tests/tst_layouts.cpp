@@ -286,7 +286,7 @@ void tst_Layouts::largeFiguresKeepApart_data()
 }
 
 // Page 9999 and nine-digit negative totals: every text of the page footer and
-// of the summary prints whole, apart from its neighbours and on the page.
+// of the summary prints whole, clear of its neighbours and on the page.
 void tst_Layouts::largeFiguresKeepApart()
 {
     QFETCH(int, custo);
@@ -342,7 +342,8 @@ void tst_Layouts::largeFiguresKeepApart()
             for (qsizetype j = i + 1; j < painted.size(); ++j) {
                 const Painted &b = painted.at(j);
                 const bool sameLine = a.top < b.bottom && b.top < a.bottom;
-                const bool apart = a.right <= b.left || b.right <= a.left;
+                // A quarter of a millimetre at least: texts that touch read as one.
+                const bool apart = a.right + 0.25 <= b.left || b.right + 0.25 <= a.left;
                 QVERIFY2(!sameLine || apart,
                          qPrintable(QStringLiteral("\"%1\" runs into \"%2\"").arg(a.text, b.text)));
             }
