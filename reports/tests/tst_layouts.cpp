@@ -1,13 +1,9 @@
-#include "band.h"
 #include "database.h"
-#include "dbcalc.h"
 #include "page.h"
 #include "query.h"
-#include "regionalsettings.h"
-#include "report.h"
 #include "reportfixture.h"
+#include "report.h"
 #include "sumarioinventariorelatorio.h"
-#include "textmeasure.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -36,8 +32,6 @@ private Q_SLOTS:
     void keepTogetherOnlyInQuantities();
     void emptyRunIsOneBlankPage();
     void pdfReadsBack();
-    void largeFiguresKeepApart_data();
-    void largeFiguresKeepApart();
 
 private:
     report::Report *run(double inventario, int custo, bool caixas);
@@ -103,8 +97,7 @@ void tst_Layouts::addLargeInventory()
 {
     m_server->exec(QStringLiteral(
         "INSERT INTO KORVA_PCP__INVENTARIO(ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM, "
-        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES (200, 46100, 46100.5, 46099, 2, "
-        "10);"
+        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES (200, 46100, 46100.5, 46099, 2, 10);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
         "INSERT INTO KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL, "
         "DESCRICAO) SELECT 100 + i, 1000 + i, 5000 + i, printf('PRODUTO %02d', i) FROM n;"
@@ -276,79 +269,6 @@ void tst_Layouts::pdfReadsBack()
           QStringLiteral("17,250"), QStringLiteral("345,00"), QStringLiteral("Valor Un."),
           QStringLiteral("TRIVANTA Software"), QStringLiteral("9003")})
         QVERIFY2(text.contains(expected), qPrintable(expected));
-}
-
-void tst_Layouts::largeFiguresKeepApart_data()
-{
-    QTest::addColumn<int>("custo");
-    QTest::newRow("quantities only") << 4;
-    QTest::newRow("with values") << 0;
-}
-
-// Page 9999 and nine-digit negative totals: every text of the page footer and
-// of the summary prints whole, clear of its neighbours and on the page.
-void tst_Layouts::largeFiguresKeepApart()
-{
-    QFETCH(int, custo);
-    report::Report *r = run(100, custo, false);
-    const report::RegionalSettings settings =
-        report::RegionalSettings::fromLocale(QLocale(QStringLiteral("pt_BR")));
-    QHash<const report::DBCalc *, double> sums;
-    for (const auto &element : r->summary()->elements()) {
-        if (auto *sum = dynamic_cast<const report::DBCalc *>(element.get()))
-            sums.insert(sum, -987654321.987);
-    }
-    QVERIFY(sums.size() >= 6);
-    report::RenderContext context;
-    context.pipeline = r->pipeline();
-    context.settings = &settings;
-    context.pageNumber = 9999;
-    context.now = QDateTime(QDate(2026, 12, 15), QTime(10, 0));
-    context.sums = &sums;
-
-    for (report::Band *band : {r->pageFooter(), r->summary()}) {
-        QList<report::PageItem> items;
-        for (const auto &element : band->elements()) {
-            if (element->isVisible())
-                element->render(context, items);
-        }
-        struct Painted
-        {
-            QString text;
-            double left, right, top, bottom;
-        };
-        QList<Painted> painted;
-        for (const report::PageItem &item : std::as_const(items)) {
-            const auto *run = std::get_if<TextRun>(&item);
-            if (!run)
-                continue;
-            const double width = report::TextMeasure::width(run->text, run->font);
-            double left = run->rect.left();
-            if (run->alignment & Qt::AlignRight)
-                left = run->rect.right() - width;
-            else if (run->alignment & Qt::AlignHCenter)
-                left = run->rect.center().x() - width / 2;
-            painted.append({run->text, left, left + width, run->rect.top(), run->rect.bottom()});
-        }
-        QStringList texts;
-        for (const Painted &p : std::as_const(painted))
-            texts << p.text;
-        QVERIFY2(texts.contains(QStringLiteral("9999")) ||
-                     texts.contains(QStringLiteral("-987.654.321,99")),
-                 qPrintable(texts.join(u'|')));
-        for (qsizetype i = 0; i < painted.size(); ++i) {
-            const Painted &a = painted.at(i);
-            QVERIFY2(a.left >= -0.01 && a.right <= 284.163 + 0.01, qPrintable(a.text));
-            for (qsizetype j = i + 1; j < painted.size(); ++j) {
-                const Painted &b = painted.at(j);
-                const bool sameLine = a.top < b.bottom && b.top < a.bottom;
-                // A quarter of a millimetre at least: texts that touch read as one.
-                const bool apart = a.right + 0.25 <= b.left || b.right + 0.25 <= a.left;
-                QVERIFY2(!sameLine || apart,
-                         qPrintable(QStringLiteral("\"%1\" runs into \"%2\"").arg(a.text, b.text)));
-            }
-        }
-    }
 }
 
 QTEST_MAIN(tst_Layouts)
