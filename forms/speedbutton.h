@@ -4,10 +4,11 @@
 #include <functional>
 
 // A toolbar button of the library's forms: flat, glyph above a bold navy
-// caption (grey while disabled), never taking the focus (clicking it leaves the focused control
-// where it is). Its click runs the handler bound to it at that moment, through
-// the library's event guard, with the button as sender; rebinding the handler
-// changes what a click, Click() and the caption's accelerator do.
+// caption (grey while disabled), never taking the focus (clicking it leaves
+// the focused control where it is). Its click runs the handler bound to it at
+// that moment, through the library's event guard, with the button as sender;
+// rebinding the handler changes what a click, Click() and the caption's
+// accelerator do.
 class SpeedButton : public QToolButton
 {
     Q_OBJECT
