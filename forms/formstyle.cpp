@@ -1,7 +1,8 @@
 #include "formstyle.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
+#include "windowfont.h"
+
+#include <QWidget>
 
 static void initGlyphResources()
 {
@@ -10,29 +11,14 @@ static void initGlyphResources()
 
 namespace forms {
 
-namespace {
-
-const QString &windowFamily()
-{
-    static const QString family = QStringLiteral("MS Sans Serif");
-    static const bool substituted = [] {
-        if (!QFontDatabase::hasFamily(family)) {
-            QFont::insertSubstitution(
-                family, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
-        }
-        return true;
-    }();
-    Q_UNUSED(substituted);
-    return family;
-}
-
-} // namespace
-
 QFont windowFont()
 {
-    QFont font(windowFamily());
-    font.setPointSize(8);
-    return font;
+    return frame::windowFont();
+}
+
+QString windowFontFamily()
+{
+    return frame::windowFontFamily();
 }
 
 QFont buttonFont()
@@ -50,6 +36,19 @@ QIcon glyph(const QString &name)
     }();
     Q_UNUSED(initialised);
     return QIcon(QStringLiteral(":/forms/glyphs/%1.svg").arg(name));
+}
+
+QColor navy()
+{
+    return QColor(0, 0, 128);
+}
+
+void setTextColor(QWidget *widget, QPalette::ColorRole role, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Active, role, color);
+    palette.setColor(QPalette::Inactive, role, color);
+    widget->setPalette(palette);
 }
 
 } // namespace forms

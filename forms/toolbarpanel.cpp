@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QPalette>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr int PanelHeight = 37;
 constexpr int StripHeight = 5;
 constexpr int ToolBarHeight = 30;
 constexpr int BevelHeight = 3;
+constexpr int ButtonMargin = 2; // above and below the buttons in ToolBar1
 
 } // namespace
 
@@ -51,6 +53,29 @@ ToolBarPanel::ToolBarPanel(QWidget *form)
 
     setGeometry(0, 0, form->width(), PanelHeight);
     form->installEventFilter(this);
+    ToolBar1->installEventFilter(this);
+}
+
+int ToolBarPanel::toolBarHeight() const
+{
+    int buttons = 0;
+    for (int i = 0; i < m_buttons->count(); ++i) {
+        if (QWidget *control = m_buttons->itemAt(i)->widget())
+            buttons = std::max(buttons, control->sizeHint().height());
+    }
+    return std::max(ToolBarHeight, buttons + 2 * ButtonMargin);
+}
+
+int ToolBarPanel::panelHeight() const
+{
+    return PanelHeight - ToolBarHeight + toolBarHeight();
+}
+
+void ToolBarPanel::fitButtons()
+{
+    const int height = panelHeight();
+    if (height != this->height())
+        resize(width(), height);
 }
 
 void ToolBarPanel::addToToolBar(QWidget *control)
@@ -58,6 +83,7 @@ void ToolBarPanel::addToToolBar(QWidget *control)
     control->setParent(ToolBar1);
     m_buttons->insertWidget(m_buttons->count() - 1, control);
     Bevel_Panel->raise();
+    fitButtons();
 }
 
 QWidget *ToolBarPanel::addDivider(const QString &name)
@@ -74,16 +100,19 @@ QWidget *ToolBarPanel::addDivider(const QString &name)
 bool ToolBarPanel::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == parent() && event->type() == QEvent::Resize)
-        setGeometry(0, 0, static_cast<QResizeEvent *>(event)->size().width(), PanelHeight);
+        setGeometry(0, 0, static_cast<QResizeEvent *>(event)->size().width(), panelHeight());
+    else if (watched == ToolBar1 && event->type() == QEvent::LayoutRequest)
+        fitButtons();
     return QFrame::eventFilter(watched, event);
 }
 
 void ToolBarPanel::resizeEvent(QResizeEvent *event)
 {
     const int width = event->size().width();
+    const int height = event->size().height();
     Panel_TopToolBar->setGeometry(0, 0, width, StripHeight);
-    ToolBar1->setGeometry(0, StripHeight, width, ToolBarHeight);
-    Bevel_Panel->setGeometry(0, PanelHeight - BevelHeight, width, BevelHeight);
+    ToolBar1->setGeometry(0, StripHeight, width, height - (PanelHeight - ToolBarHeight));
+    Bevel_Panel->setGeometry(0, height - BevelHeight, width, BevelHeight);
     QFrame::resizeEvent(event);
 }
 

@@ -8,6 +8,8 @@ class QHBoxLayout;
 // form: Panel_ToolBar (37 high, no bevel) holding the bottom line Bevel_Panel
 // (3 high), the white top strip Panel_TopToolBar (5 high) and the button row
 // ToolBar1 (30 high, below the strip) whose buttons line up from the left.
+// Where a button needs more height than 26 for its glyph and caption, the
+// button row and the panel grow with it.
 class SpeedButton;
 
 class ToolBarPanel : public QFrame
@@ -29,10 +31,16 @@ public:
     // Appends a divider 8 wide, named `name`.
     QWidget *addDivider(const QString &name);
 
+    // The panel's height for the buttons it holds: 37 unless they need more.
+    int panelHeight() const;
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    int toolBarHeight() const;
+    void fitButtons();
+
     QHBoxLayout *m_buttons;
 };

@@ -1,5 +1,6 @@
 #include "u_preview.h"
 
+#include "formstyle.h"
 #include "guard.h"
 #include "numedit.h"
 #include "report.h"
@@ -25,12 +26,11 @@ TF_Preview *F_Preview = nullptr;
 
 namespace {
 
-const QColor Navy(0, 0, 128);
-
+// The window font at a pixel size, with the forms' stand-in for a missing
+// "MS Sans Serif".
 QFont formFont(int pixelSize, bool bold = false)
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
+    QFont font = forms::windowFont();
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
@@ -38,9 +38,7 @@ QFont formFont(int pixelSize, bool bold = false)
 
 void setNavy(QWidget *widget, QPalette::ColorRole role)
 {
-    QPalette palette = widget->palette();
-    palette.setColor(role, Navy);
-    widget->setPalette(palette);
+    forms::setTextColor(widget, role, forms::navy());
 }
 
 QToolButton *speedButton(QWidget *parent, const QString &name, const QString &glyph,
@@ -70,6 +68,9 @@ QLabel *groupLabel(QWidget *parent, const QString &name, const QString &caption)
 {
     auto *label = new QLabel(caption, parent);
     label->setObjectName(name);
+    // Inside the toolbar the label would take the toolbar's text role
+    // (ButtonText); the caption is a window text, in navy.
+    label->setForegroundRole(QPalette::WindowText);
     setNavy(label, QPalette::WindowText);
     return label;
 }

@@ -1,5 +1,8 @@
 #include "dialogs.h"
 
+#include "dialogtexts.h"
+
+#include <QAbstractButton>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -49,6 +52,16 @@ public:
             if (ours == defaultButton)
                 box.setDefaultButton(theirs);
         }
+        // The buttons speak the library's language, not Qt's.
+        const std::pair<QMessageBox::StandardButton, i18n::DialogTexts::Text> labels[] = {
+            {QMessageBox::Ok, i18n::DialogTexts::Ok},
+            {QMessageBox::Cancel, i18n::DialogTexts::Cancel},
+            {QMessageBox::Yes, i18n::DialogTexts::Yes},
+            {QMessageBox::No, i18n::DialogTexts::No}};
+        for (const auto &[button, label] : labels) {
+            if (QAbstractButton *shown = box.button(button))
+                shown->setText(i18n::DialogTexts::text(label));
+        }
         const int answer = box.exec();
         for (const auto &[ours, theirs] : map) {
             if (answer == theirs)
@@ -95,20 +108,20 @@ void setDialogs(Dialogs *replacement)
 
 void showWarning(const QString &text, QWidget *parent)
 {
-    dialogs().messageBox(parent, QStringLiteral("Aviso"), text, Dialogs::Icon::Warning, Dialogs::Ok,
-                         Dialogs::Ok);
+    dialogs().messageBox(parent, i18n::DialogTexts::text(i18n::DialogTexts::Warning), text,
+                         Dialogs::Icon::Warning, Dialogs::Ok, Dialogs::Ok);
 }
 
 void showError(const QString &text, QWidget *parent)
 {
-    dialogs().messageBox(parent, QStringLiteral("Erro"), text, Dialogs::Icon::Critical, Dialogs::Ok,
-                         Dialogs::Ok);
+    dialogs().messageBox(parent, i18n::DialogTexts::text(i18n::DialogTexts::Error), text,
+                         Dialogs::Icon::Critical, Dialogs::Ok, Dialogs::Ok);
 }
 
 void showInformation(const QString &text, QWidget *parent)
 {
-    dialogs().messageBox(parent, QStringLiteral("Informação"), text, Dialogs::Icon::Information,
-                         Dialogs::Ok, Dialogs::Ok);
+    dialogs().messageBox(parent, i18n::DialogTexts::text(i18n::DialogTexts::Information), text,
+                         Dialogs::Icon::Information, Dialogs::Ok, Dialogs::Ok);
 }
 
 } // namespace frame

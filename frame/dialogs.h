@@ -56,7 +56,8 @@ Dialogs &dialogs();
 // the real one.
 void setDialogs(Dialogs *replacement);
 
-// The standard boxes, with their standard captions and one OK button.
+// The standard boxes, with one OK button; their captions ("Aviso", "Erro",
+// "Informação") and buttons follow the library's user-interface language.
 void showWarning(const QString &text, QWidget *parent = nullptr);
 void showError(const QString &text, QWidget *parent = nullptr);
 void showInformation(const QString &text, QWidget *parent = nullptr);

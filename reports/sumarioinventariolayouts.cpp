@@ -10,12 +10,53 @@
 #include "shape.h"
 #include "subreport.h"
 #include "systemvariable.h"
+#include "textmeasure.h"
+
+#include <algorithm>
 
 using namespace report;
 
 namespace {
 
 constexpr double fullWidth = 284.163;
+// The least space between two values printed side by side.
+constexpr double valueGap = 0.8;
+// The smallest size a value shrinks to so that it fits its room.
+constexpr double minimumPoints = 5;
+
+// A right-aligned value that never runs into the text on its left. Its room
+// reaches from `roomLeft` to its designed right edge (the column's edge, which
+// stays where the layout puts it). A text wider than that room, such as a
+// nine-digit total or a four-digit page number, prints in a smaller size, its
+// baseline where the designed size puts it.
+template <class Value> class FittedValue : public Value
+{
+public:
+    using Value::Value;
+
+    void setRoomLeft(double left) { m_roomLeft = left; }
+
+    double render(const RenderContext &context, QList<PageItem> &out) const override
+    {
+        const QString printed = this->text(context);
+        const double right = this->left() + this->width();
+        const double room = right - std::min(m_roomLeft, this->left());
+        QFont font = this->font();
+        while (TextMeasure::width(printed, font) > room && font.pointSizeF() > minimumPoints)
+            font.setPointSizeF(std::max(minimumPoints, font.pointSizeF() - 0.5));
+        const double designed =
+            this->height() > 0 ? this->height() : TextMeasure::lineHeight(this->font());
+        const double shrunk = TextMeasure::lineHeight(font);
+        const double width = TextMeasure::width(printed, font);
+        const QRectF rect(right - width, this->top() + (designed - shrunk), width, shrunk);
+        if (!printed.isEmpty())
+            out.append(TextRun{rect, printed, font, this->color(), Qt::AlignRight});
+        return this->top() + designed;
+    }
+
+private:
+    double m_roomLeft = 0;
+};
 
 struct Column
 {
@@ -154,22 +195,27 @@ void detail(Report &r, const QString &bandName, const QList<Column> &columns)
             ->setAutoSize(c.detailAutoSize);
 }
 
-void summary(Report &r, const QString &bandName, const QList<Column> &columns)
+void summary(Report &r, const QString &bandName, const QList<Column> &columns, double frameLeft)
 {
     Band *b = r.summary();
     b->setObjectName(bandName);
     b->setHeight(7.144);
     rule(b, QStringLiteral("linSomaTopo"), 0);
+    // Each sum may take the room up to the sum on its left; the first, up to
+    // the left edge of the column heading frames.
+    double roomLeft = frameLeft;
     for (const Column &c : columns) {
         if (c.sumWidth <= 0)
             continue;
-        DBCalc *sum = b->add<DBCalc>(QStringLiteral("calc") + c.field);
+        auto *sum = b->add<FittedValue<DBCalc>>(QStringLiteral("calc") + c.field);
         sum->setDataField(c.field);
         sum->setGeometry(c.sumLeft, 1.323, c.sumWidth);
         sum->setFont(8, true);
         sum->setAlignment(Qt::AlignRight);
         sum->setDisplayFormat(c.format);
         sum->setAutoSize(c.sumAutoSize);
+        sum->setRoomLeft(roomLeft);
+        roomLeft = c.sumLeft + c.sumWidth + valueGap;
     }
     rule(b, QStringLiteral("linSomaBase"), 5.556);
 }
@@ -191,12 +237,17 @@ void pageFooter(Report &r, const QString &bandName)
         b->add<SystemVariable>(QStringLiteral("varEmissao"), SystemVariable::Kind::Date);
     date->setGeometry(239.448, 0.529, 16.404);
     date->setFont(9);
-    label(b, QStringLiteral("lblPagina"), QStringLiteral("Página:"), 264.584, 0.529, 10.837, 9);
-    SystemVariable *page =
-        b->add<SystemVariable>(QStringLiteral("varPagina"), SystemVariable::Kind::PageNumber);
-    page->setGeometry(280.723, 0.529, 1.852);
+    Label *pagina =
+        label(b, QStringLiteral("lblPagina"), QStringLiteral("Página:"), 264.584, 0.529, 10.837, 9);
+    // The page number ends at the right end of the footer rule, and may take
+    // the room back to the caption: four digits print at full size.
+    auto *page = b->add<FittedValue<SystemVariable>>(QStringLiteral("varPagina"),
+                                                     SystemVariable::Kind::PageNumber);
+    page->setGeometry(280.723, 0.529, fullWidth - 280.723);
     page->setFont(9);
     page->setAlignment(Qt::AlignRight);
+    page->setRoomLeft(pagina->left() + TextMeasure::width(pagina->caption(), pagina->font()) +
+                      valueGap);
 }
 
 // The product group, closed by a footer that holds the product's counted
@@ -286,7 +337,7 @@ void buildLayoutQuantidades(Report &r, DataPipeline *pipelineRelatorio,
     productGroup(r, QStringLiteral("ppGroup1"), QStringLiteral("RodapeProduto"),
                  QStringLiteral("subRelatorioCaixas"), QStringLiteral("ppChildReport1"), true,
                  pipelineCaixas);
-    summary(r, QStringLiteral("ppSummaryBand1"), columns);
+    summary(r, QStringLiteral("ppSummaryBand1"), columns, frames.first().left);
     pageFooter(r, QStringLiteral("ppFooterBand2"));
 }
 
@@ -331,6 +382,6 @@ void buildLayoutValor(Report &r, DataPipeline *pipelineRelatorio, DataPipeline *
     productGroup(r, QStringLiteral("ppGroup2"), QStringLiteral("ppGroupFooterBand1"),
                  QStringLiteral("subRelatorioCaixasValor"), QStringLiteral("ppChildReport2"), false,
                  pipelineCaixas);
-    summary(r, QStringLiteral("ppSummaryBand3"), columns);
+    summary(r, QStringLiteral("ppSummaryBand3"), columns, frames.first().left);
     pageFooter(r, QStringLiteral("ppFooterBand1"));
 }

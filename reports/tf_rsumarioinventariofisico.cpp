@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "exitvalidator.h"
 #include "guard.h"
+#include "langdispatcher.h"
 #include "ownedwindow.h"
 #include "query.h"
 #include "report.h"
@@ -12,6 +13,7 @@
 #include "u_korva.h"
 #include "u_preview.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -46,14 +48,19 @@ QString textOf(const QVariant &value)
 }
 
 // The text of a number field, converted as the library converts typed text;
-// anything else is an error for the application-wide handler.
+// anything else is an error for the application-wide handler, told in the
+// user's language.
 double toNumber(const QString &text)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok)
         throw std::runtime_error(
-            QStringLiteral("'%1' is not a valid floating point value").arg(text).toStdString());
+            i18n::LangDispatcher::pick(QStringLiteral("'%1' não é um número válido"),
+                                       QStringLiteral("'%1' no es un número válido"),
+                                       QStringLiteral("'%1' is not a valid floating point value"))
+                .arg(text)
+                .toStdString());
     return value;
 }
 
@@ -162,7 +169,15 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
 
-    setTabOrder(edtInventario, Ed_TabelaPreco);
+    // Tab order: the inventory, the valuation basis (reached by clicking, not
+    // by Tab), the price table, the box details; the toolbar takes no focus.
+    // Tab from a chosen basis goes on to the price table.
+    QWidget *previous = edtInventario;
+    for (QAbstractButton *item : m_items->buttons()) {
+        setTabOrder(previous, item);
+        previous = item;
+    }
+    setTabOrder(previous, Ed_TabelaPreco);
     setTabOrder(Ed_TabelaPreco, cbCaixas);
 
     Relatorio->caixasMarcadas = [this] { return cbCaixas->isChecked(); };
@@ -250,6 +265,11 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::
 
 void TF_RSumarioInventarioFisico::edtInventarioExit(QObject *)
 {
+    // Choosing a valuation basis is no answer to the inventory: an empty
+    // field stays empty, so the price-table basis can still ask for one.
+    if (edtInventario->text().trimmed().isEmpty() &&
+        RadioGroup1->isAncestorOf(QApplication::focusWidget()))
+        return;
     if (edtInventario->text().trimmed().isEmpty())
         edtInventario->setText(QStringLiteral("0"));
     Q_Inventario->close();

@@ -2,6 +2,7 @@
 
 #include "guard.h"
 #include "query.h"
+#include "windowfont.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,14 +16,13 @@ namespace search {
 SearchDialog::SearchDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    QFont formFont(QStringLiteral("MS Sans Serif"));
-    formFont.setStyleHint(QFont::SansSerif);
-    formFont.setPointSize(8);
-    setFont(formFont);
+    setFont(frame::windowFont());
 
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    Panel_ToolBar->setFixedHeight(37);
+    // 37 high, or as high as its buttons' glyphs and captions need.
+    Panel_ToolBar->setMinimumHeight(37);
+    Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     Panel_ToolBar->setAutoFillBackground(true);
     QPalette toolbarPalette = Panel_ToolBar->palette();
     toolbarPalette.setColor(QPalette::Window, Qt::white);

@@ -1,11 +1,39 @@
 #include "langdispatcher.h"
 
+#include "qttranslations.h"
+
 namespace i18n {
+
+namespace {
+
+struct UiLanguage
+{
+    const LangDispatcher *speaker = nullptr;
+    int language = 1;
+};
+
+UiLanguage &ui()
+{
+    static UiLanguage state;
+    return state;
+}
+
+} // namespace
 
 LangDispatcher::LangDispatcher(QObject *parent)
     : QObject(parent), m_languageNames{QStringLiteral("Português"), QStringLiteral("Español"),
                                        QStringLiteral("English")}
 {}
+
+LangDispatcher::~LangDispatcher()
+{
+    UiLanguage &state = ui();
+    if (state.speaker == this) {
+        state.speaker = nullptr;
+        state.language = 1;
+        QtTranslations::remove();
+    }
+}
 
 void LangDispatcher::setLanguageNames(const QStringList &names)
 {
@@ -15,7 +43,29 @@ void LangDispatcher::setLanguageNames(const QStringList &names)
 void LangDispatcher::setActiveLanguage(int language)
 {
     m_activeLanguage = language;
+    UiLanguage &state = ui();
+    state.speaker = this;
+    state.language = language >= 1 && language <= 3 ? language : 1;
+    QtTranslations::apply(state.language);
     Q_EMIT languageChanged(language);
+}
+
+int LangDispatcher::uiLanguage()
+{
+    return ui().language;
+}
+
+QString LangDispatcher::pick(const QString &portuguese, const QString &spanish,
+                             const QString &english)
+{
+    switch (uiLanguage()) {
+    case 2:
+        return spanish;
+    case 3:
+        return english;
+    default:
+        return portuguese;
+    }
 }
 
 } // namespace i18n

@@ -150,10 +150,15 @@ void tst_Plugin::languageFromSessionRows_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("english") << QStringLiteral("3") << QStringLiteral("&View");
-    QTest::newRow("spanish") << QStringLiteral("2") << QStringLiteral("&Ver");
-    QTest::newRow("not an integer") << QStringLiteral("x") << QStringLiteral("&Visualiza");
-    QTest::newRow("no row: the rows were taken") << QString() << QStringLiteral("&Visualiza");
+    QTest::addColumn<QString>("qtSaveAs"); // Qt's own dialogs follow the language
+    QTest::newRow("english") << QStringLiteral("3") << QStringLiteral("&View")
+                             << QStringLiteral("Save As");
+    QTest::newRow("spanish") << QStringLiteral("2") << QStringLiteral("&Ver")
+                             << QStringLiteral("Guardar como");
+    QTest::newRow("not an integer")
+        << QStringLiteral("x") << QStringLiteral("&Visualiza") << QStringLiteral("Salvar como");
+    QTest::newRow("no row: the rows were taken")
+        << QString() << QStringLiteral("&Visualiza") << QStringLiteral("Salvar como");
 }
 
 void tst_Plugin::languageFromSessionRows()
@@ -171,6 +176,8 @@ void tst_Plugin::languageFromSessionRows()
     auto *visualiza = form->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza"));
     QVERIFY(visualiza);
     QCOMPARE(visualiza->text(), caption);
+    QFETCH(QString, qtSaveAs);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), qtSaveAs);
     form->close();
 }
 
@@ -294,7 +301,11 @@ void tst_Plugin::libExitTwice()
 {
     QWidget *modeless = openModeless(); // lives on until unload
     QVERIFY(modeless);
+    m_dbSync(0, m_server->hostHandle(), 0);
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Salvar como"));
     m_libExit();
+    // Qt's own texts are back to what the host had.
+    QCOMPARE(QCoreApplication::translate("QFileDialog", "Save As"), QStringLiteral("Save As"));
     m_libExit();
     QStringList names;
     for (QWidget *w : QApplication::topLevelWidgets())

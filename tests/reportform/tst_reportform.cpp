@@ -1,5 +1,6 @@
 #include "database.h"
 #include "datamodule_library.h"
+#include "langdispatcher.h"
 #include "libraryapplication.h"
 #include "query.h"
 #include "report.h"
@@ -16,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,10 @@ private Q_SLOTS:
     void previewShowsTheChosenLayout();
     void printGoesThroughThePrintDialog();
     void pastedTextIsAnError();
+    void pastedTextErrorSpeaksTheLanguage_data();
+    void pastedTextErrorSpeaksTheLanguage();
+    void choosingABasisLeavesTheInventoryAlone();
+    void tabFromTheChosenBasisGoesToThePriceTable();
 
 private:
     void typeInventory(const QString &text);
@@ -336,6 +342,51 @@ void tst_ReportForm::pastedTextIsAnError()
     QTest::keyClick(m_form->edtInventario, Qt::Key_Tab);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(m_errors.first().contains(QStringLiteral("abc")));
+}
+
+void tst_ReportForm::pastedTextErrorSpeaksTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Portuguese") << 1 << QStringLiteral("'12a' não é um número válido");
+    QTest::newRow("Spanish") << 2 << QStringLiteral("'12a' no es un número válido");
+    QTest::newRow("English") << 3 << QStringLiteral("'12a' is not a valid floating point value");
+}
+
+void tst_ReportForm::pastedTextErrorSpeaksTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    m_module->siLangDispatcher_Main->setActiveLanguage(language);
+    const auto portuguese =
+        qScopeGuard([this] { m_module->siLangDispatcher_Main->setActiveLanguage(1); });
+    m_form->edtInventario->setText(QStringLiteral("12a"));
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Tab);
+    QCOMPARE(m_errors, QStringList{message});
+}
+
+// On a fresh form the inventory is still to be given: choosing the price
+// table basis asks for it instead of filling in "0".
+void tst_ReportForm::choosingABasisLeavesTheInventoryAlone()
+{
+    chooseBasis(2);
+    QCOMPARE(m_form->edtInventario->text(), QString());
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Atenção! Selecione o inventário!")});
+    chooseBasis(0);
+    QCOMPARE(m_form->edtInventario->text(), QString());
+}
+
+void tst_ReportForm::tabFromTheChosenBasisGoesToThePriceTable()
+{
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(2);
+    QCOMPARE(m_form->Ed_TabelaPreco->text(), QStringLiteral("100"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->Ed_TabelaPreco);
+    QTest::keyClick(m_form->Ed_TabelaPreco, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->cbCaixas);
+    QTest::keyClick(m_form->cbCaixas, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->edtInventario);
 }
 
 QTEST_MAIN(tst_ReportForm)
