@@ -1,0 +1,314 @@
+#include "decimal.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace numeric {
+
+namespace {
+
+__extension__ typedef __int128 Int;
+__extension__ typedef unsigned __int128 UInt;
+
+constexpr std::array<UInt, 39> makePowers()
+{
+    std::array<UInt, 39> powers{};
+    UInt p = 1;
+    for (UInt &power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}
+
+constexpr std::array<UInt, 39> kPowers = makePowers();
+
+// 10^38: the first value a coefficient may not reach.
+constexpr UInt kLimit = kPowers[38];
+
+UInt magnitude(Int value)
+{
+    return value < 0 ? UInt(0) - UInt(value) : UInt(value);
+}
+
+int digitCount(UInt value)
+{
+    int digits = 1;
+    while (digits < 39 && value >= kPowers[std::size_t(digits)])
+        ++digits;
+    return digits;
+}
+
+std::string digitsOf(UInt value)
+{
+    std::string text;
+    do {
+        text.insert(text.begin(), char('0' + int(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return text;
+}
+
+// `value` times 10^shift, or nothing when it would need more than 38 digits.
+std::optional<Int> scaleUp(Int value, int shift)
+{
+    if (shift < 0 || shift > 38)
+        return value == 0 ? std::optional<Int>(0) : std::nullopt;
+    const UInt m = magnitude(value);
+    if (m != 0 && m >= kLimit / kPowers[std::size_t(shift)] + 1)
+        return std::nullopt;
+    const UInt scaled = m * kPowers[std::size_t(shift)];
+    if (scaled >= kLimit)
+        return std::nullopt;
+    return value < 0 ? -Int(scaled) : Int(scaled);
+}
+
+} // namespace
+
+Decimal::Decimal(Int coefficient, int exponent) : m_coefficient(coefficient), m_exponent(exponent)
+{}
+
+std::optional<Decimal> Decimal::make(Int coefficient, int exponent)
+{
+    if (coefficient == 0)
+        return Decimal();
+    while (coefficient % 10 == 0) {
+        coefficient /= 10;
+        ++exponent;
+    }
+    if (magnitude(coefficient) >= kLimit)
+        return std::nullopt;
+    return Decimal(coefficient, exponent);
+}
+
+Decimal Decimal::fromInteger(std::int64_t value)
+{
+    return *make(Int(value), 0);
+}
+
+std::optional<Decimal> Decimal::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    char text[64];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return parse(std::string_view(text, std::size_t(written.ptr - text)));
+}
+
+std::optional<Decimal> Decimal::parse(std::string_view text)
+{
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && isSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isSpace(text.back()))
+        text.remove_suffix(1);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        negative = text[i++] == '-';
+
+    std::string digits;
+    int exponent = 0;
+    bool anyDigit = false;
+    bool afterPoint = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !afterPoint) {
+            afterPoint = true;
+        } else if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (!(digits.empty() && c == '0'))
+                digits += c;
+            if (afterPoint)
+                --exponent;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        if (i >= text.size())
+            return std::nullopt;
+        int written = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            written = written * 10 + (text[i] - '0');
+            if (written > 100000)
+                return std::nullopt;
+        }
+        exponent += negativeExponent ? -written : written;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+        ++exponent;
+    }
+    if (digits.size() > std::size_t(kMaxDigits))
+        return std::nullopt;
+    Int coefficient = 0;
+    for (const char c : digits)
+        coefficient = coefficient * 10 + (c - '0');
+    return make(negative ? -coefficient : coefficient, exponent);
+}
+
+bool Decimal::isInt64() const
+{
+    if (m_exponent < 0)
+        return false;
+    const std::optional<Int> value = scaleUp(m_coefficient, m_exponent);
+    return value && *value >= std::numeric_limits<std::int64_t>::min() &&
+           *value <= std::numeric_limits<std::int64_t>::max();
+}
+
+std::int64_t Decimal::toInt64() const
+{
+    return std::int64_t(scaleUp(m_coefficient, m_exponent).value_or(0));
+}
+
+double Decimal::toDouble() const
+{
+    if (m_coefficient == 0)
+        return 0.0;
+    // The standard reading of a decimal text is correctly rounded.
+    const std::string text = (m_coefficient < 0 ? "-" : "") + digitsOf(magnitude(m_coefficient)) +
+                             'e' + std::to_string(m_exponent);
+    double value = 0.0;
+    const std::from_chars_result read =
+        std::from_chars(text.data(), text.data() + text.size(), value);
+    if (read.ec == std::errc::result_out_of_range)
+        return m_exponent > 0 ? (m_coefficient < 0 ? -HUGE_VAL : HUGE_VAL) : 0.0;
+    return value;
+}
+
+std::string Decimal::toString() const
+{
+    std::string digits = digitsOf(magnitude(m_coefficient));
+    if (m_coefficient == 0)
+        return digits;
+    if (m_exponent >= 0) {
+        digits.append(std::size_t(m_exponent), '0');
+    } else {
+        const std::size_t decimals = std::size_t(-m_exponent);
+        if (digits.size() <= decimals)
+            digits.insert(0, decimals - digits.size() + 1, '0');
+        digits.insert(digits.size() - decimals, 1, '.');
+    }
+    return m_coefficient < 0 ? '-' + digits : digits;
+}
+
+std::optional<Decimal> Decimal::operator+(const Decimal &other) const
+{
+    if (m_coefficient == 0)
+        return other;
+    if (other.m_coefficient == 0)
+        return *this;
+    const int exponent = std::min(m_exponent, other.m_exponent);
+    const std::optional<Int> a = scaleUp(m_coefficient, m_exponent - exponent);
+    const std::optional<Int> b = scaleUp(other.m_coefficient, other.m_exponent - exponent);
+    if (!a || !b)
+        return std::nullopt;
+    return make(*a + *b, exponent); // each below 10^38: the sum fits
+}
+
+std::optional<Decimal> Decimal::operator-(const Decimal &other) const
+{
+    return *this + (-other);
+}
+
+Decimal Decimal::operator-() const
+{
+    return Decimal(-m_coefficient, m_exponent);
+}
+
+std::optional<Decimal> Decimal::operator*(const Decimal &other) const
+{
+    Int product = 0;
+    if (__builtin_mul_overflow(m_coefficient, other.m_coefficient, &product))
+        return std::nullopt;
+    return make(product, m_exponent + other.m_exponent);
+}
+
+std::optional<Decimal> Decimal::operator/(const Decimal &other) const
+{
+    if (other.m_coefficient == 0)
+        return std::nullopt;
+    if (m_coefficient == 0)
+        return Decimal();
+    const UInt divisor = magnitude(other.m_coefficient);
+    UInt quotient = magnitude(m_coefficient) / divisor;
+    UInt rest = magnitude(m_coefficient) % divisor;
+    int exponent = m_exponent - other.m_exponent;
+    const UInt restLimit = std::numeric_limits<UInt>::max() / 10;
+    while (rest != 0 && (quotient == 0 || digitCount(quotient) < kQuotientDigits)) {
+        if (rest > restLimit)
+            return std::nullopt;
+        rest *= 10;
+        quotient = quotient * 10 + rest / divisor;
+        rest %= divisor;
+        --exponent;
+    }
+    if (rest != 0) {
+        if (rest > restLimit)
+            return std::nullopt;
+        if (rest * 10 / divisor >= 5)
+            ++quotient;
+    }
+    const bool negative = (m_coefficient < 0) != (other.m_coefficient < 0);
+    return make(negative ? -Int(quotient) : Int(quotient), exponent);
+}
+
+std::optional<Decimal> Decimal::atPlaces(int places, bool roundHalfUp) const
+{
+    const int target = -places;
+    if (m_exponent >= target)
+        return *this;
+    const int dropped = target - m_exponent;
+    if (dropped > 38)
+        return Decimal();
+    const UInt m = magnitude(m_coefficient);
+    const UInt unit = kPowers[std::size_t(dropped)];
+    UInt kept = m / unit;
+    if (roundHalfUp && m % unit >= unit / 2)
+        ++kept;
+    return make(m_coefficient < 0 ? -Int(kept) : Int(kept), target);
+}
+
+std::optional<Decimal> Decimal::rounded(int places) const
+{
+    return atPlaces(places, true);
+}
+
+std::optional<Decimal> Decimal::truncated(int places) const
+{
+    return atPlaces(places, false);
+}
+
+std::optional<Decimal> Decimal::remainder(const Decimal &divisor) const
+{
+    if (divisor.m_coefficient == 0)
+        return *this;
+    const int exponent = std::min(m_exponent, divisor.m_exponent);
+    const std::optional<Int> a = scaleUp(m_coefficient, m_exponent - exponent);
+    const std::optional<Int> b = scaleUp(divisor.m_coefficient, divisor.m_exponent - exponent);
+    if (!a || !b)
+        return std::nullopt;
+    return make(*a % *b, exponent);
+}
+
+int Decimal::compare(const Decimal &other) const
+{
+    if (const std::optional<Decimal> difference = *this - other)
+        return difference->m_coefficient < 0 ? -1 : difference->m_coefficient > 0 ? 1 : 0;
+    const double a = toDouble();
+    const double b = other.toDouble();
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+} // namespace numeric
