@@ -1018,25 +1018,6 @@ private:
         return out + expectWord("END");
     }
 
-    QString castExpression(const QString &lead)
-    {
-        ++m_pos; // CAST
-        QString out = lead + QStringLiteral("CAST");
-        out += expectPunct("(");
-        out += expression();
-        out += expectWord("AS");
-        if (peek().kind != Kind::Word)
-            unexpected(QStringLiteral("where a type was expected"));
-        out += take();
-        if (isPunct("(")) {
-            out += take();
-            while (peek().kind == Kind::Number || isPunct(","))
-                out += take();
-            out += expectPunct(")");
-        }
-        return out + expectPunct(")");
-    }
-
     QString namePrimary()
     {
         const Token &first = peek();
@@ -1047,8 +1028,10 @@ private:
                 return caseExpression();
             if (word == u"NULL")
                 return take();
+            // SQLite's CAST neither rounds to a NUMBER's scale nor rejects text
+            // that is no number.
             if (word == u"CAST" && isPunct("(", 1))
-                return castExpression(lead);
+                unsupported(QStringLiteral("CAST"), position());
             if ((word == u"DATE" || word == u"TIMESTAMP" || word == u"INTERVAL") &&
                 peek(1).kind == Kind::String)
                 unsupported(QStringLiteral("%1 literal").arg(word), position());
@@ -1096,9 +1079,10 @@ private:
         }
         if (call) {
             const QString &word = name.parts.first().upper;
-            if (name.parts.size() != 1 || name.parts.first().kind != Kind::Word ||
-                !isKnownFunction(word))
-                unsupported(QStringLiteral("function %1").arg(name.source()), name.position);
+            const bool plainWord = name.parts.size() == 1 && name.parts.first().kind == Kind::Word;
+            if (!plainWord || !isKnownFunction(word))
+                unsupported(QStringLiteral("function %1").arg(plainWord ? word : name.source()),
+                            name.position);
             // Sums and averages in the server's exact decimal arithmetic.
             if (word == u"SUM" || word == u"AVG")
                 return lead + QStringLiteral("ORA_") + word + argumentList();

@@ -461,8 +461,6 @@ void TestOracleTranslator::translation_data()
         << u"UPDATE KORVA_FIS__EMPRESA AS E SET RAZAO_SOCIAL = NULL, CODIGO_EMPRESA = (SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL) WHERE E.CODIGO_EMPRESA = ?1"_qs;
     QTest::newRow("trailing semicolon dropped")
         << u"select 1 from dual;"_qs << u"SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
-    QTest::newRow("cast kept") << u"select cast(a as number(10,2)) from t"_qs
-                               << u"SELECT CAST(A AS NUMBER(10,2)) FROM T"_qs;
 }
 
 void TestOracleTranslator::translation()
@@ -583,6 +581,12 @@ void TestOracleTranslator::rejected_data()
     QTest::newRow("connect by") << u"select a from t connect by prior a = b"_qs << u"CONNECT BY"_qs;
     QTest::newRow("start with") << u"select a from t start with a = 1"_qs << u"START WITH"_qs;
     QTest::newRow("rownum") << u"select * from t where rownum = 1"_qs << u"ROWNUM"_qs;
+    QTest::newRow("cast, which would not round to the scale")
+        << u"select cast(a as number(10,2)) from t"_qs << u"CAST"_qs;
+    QTest::newRow("function without the server's meaning")
+        << u"select replace(a, 'x', '') from t"_qs << u"function REPLACE"_qs;
+    QTest::newRow("quoted function name") << u"select \"NVL\"(a, 1) from t"_qs
+                                          << u"function \"NVL\""_qs;
     QTest::newRow("nextval") << u"select korva.seq_x.nextval from dual"_qs
                              << u"sequence NEXTVAL"_qs;
     QTest::newRow("currval") << u"select s . currval from dual"_qs << u"sequence CURRVAL"_qs;
