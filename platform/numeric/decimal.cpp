@@ -214,7 +214,10 @@ std::optional<Decimal> Decimal::operator+(const Decimal &other) const
     const std::optional<Int> b = scaleUp(other.m_coefficient, other.m_exponent - exponent);
     if (!a || !b)
         return std::nullopt;
-    return make(*a + *b, exponent); // each below 10^38: the sum fits
+    Int sum = 0;
+    if (__builtin_add_overflow(*a, *b, &sum))
+        return std::nullopt;
+    return make(sum, exponent);
 }
 
 std::optional<Decimal> Decimal::operator-(const Decimal &other) const

@@ -89,6 +89,12 @@ void tst_Decimal::arithmetic_data()
         << QStringLiteral("7.5") << '%' << QStringLiteral("2") << QStringLiteral("1.5");
     QTest::newRow("remainder by zero is the dividend")
         << QStringLiteral("7") << '%' << QStringLiteral("0") << QStringLiteral("7");
+    QTest::newRow("sum of two 38-digit numbers")
+        << QStringLiteral("99999999999999999999999999999999999999") << '+'
+        << QStringLiteral("99999999999999999999999999999999999999") << QStringLiteral("<none>");
+    QTest::newRow("sum that carries into a 39th digit of zeros")
+        << QStringLiteral("99999999999999999999999999999999999999") << '+' << QStringLiteral("1")
+        << QStringLiteral("1") + QString(38, u'0');
     QTest::newRow("sum beyond 38 digits")
         << QStringLiteral("1e20") << '+' << QStringLiteral("1e-20") << QStringLiteral("<none>");
     QTest::newRow("product beyond 38 digits")
