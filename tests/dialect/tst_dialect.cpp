@@ -351,10 +351,15 @@ void tst_Dialect::reportFiguresAreExactDecimals()
         "                union all select 17.758, 0 from dual union all select 18.187, 0 from dual"
         "                union all select 18.240, 8.1 from dual) x) z"));
     q.open();
-    QCOMPARE(q.fieldByName(QStringLiteral("KG")).asFloat(), 108.325);
-    QCOMPARE(q.fieldByName(QStringLiteral("DIF")).asFloat(), 0.225);
-    QCOMPARE(q.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 1354.0625);
-    QCOMPARE(q.fieldByName(QStringLiteral("VALOR_DIF")).asFloat(), 2.8125);
+    // Exact comparisons: QCOMPARE on doubles would forgive the last bits.
+    const auto shortest = [&q](const char *column) {
+        return QString::number(q.fieldByName(QString::fromLatin1(column)).asFloat(), 'g',
+                               QLocale::FloatingPointShortest);
+    };
+    QCOMPARE(shortest("KG"), QStringLiteral("108.325"));
+    QCOMPARE(shortest("DIF"), QStringLiteral("0.225"));
+    QCOMPARE(shortest("VALOR_TOTAL"), QStringLiteral("1354.0625"));
+    QCOMPARE(shortest("VALOR_DIF"), QStringLiteral("2.8125"));
 }
 
 QTEST_GUILESS_MAIN(tst_Dialect)
