@@ -109,7 +109,11 @@ std::optional<Decimal> Decimal::parse(std::string_view text)
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
 
-    std::string digits;
+    // Digits go straight into the coefficient; zeros wait until a later digit
+    // shows they are inside the number, else they become the exponent.
+    Int coefficient = 0;
+    int digits = 0;
+    int zerosPending = 0;
     int exponent = 0;
     bool anyDigit = false;
     bool afterPoint = false;
@@ -117,16 +121,26 @@ std::optional<Decimal> Decimal::parse(std::string_view text)
         const char c = text[i];
         if (c == '.' && !afterPoint) {
             afterPoint = true;
-        } else if (c >= '0' && c <= '9') {
-            anyDigit = true;
-            if (!(digits.empty() && c == '0'))
-                digits += c;
-            if (afterPoint)
-                --exponent;
-        } else {
-            break;
+            continue;
         }
+        if (c < '0' || c > '9')
+            break;
+        anyDigit = true;
+        if (afterPoint)
+            --exponent;
+        if (c == '0') {
+            if (digits > 0)
+                ++zerosPending;
+            continue;
+        }
+        digits += zerosPending + 1;
+        if (digits > kMaxDigits)
+            return std::nullopt;
+        for (; zerosPending > 0; --zerosPending)
+            coefficient *= 10;
+        coefficient = coefficient * 10 + (c - '0');
     }
+    exponent += zerosPending;
     if (!anyDigit)
         return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -146,15 +160,6 @@ std::optional<Decimal> Decimal::parse(std::string_view text)
     }
     if (i != text.size())
         return std::nullopt;
-    while (!digits.empty() && digits.back() == '0') {
-        digits.pop_back();
-        ++exponent;
-    }
-    if (digits.size() > std::size_t(kMaxDigits))
-        return std::nullopt;
-    Int coefficient = 0;
-    for (const char c : digits)
-        coefficient = coefficient * 10 + (c - '0');
     return make(negative ? -coefficient : coefficient, exponent);
 }
 
@@ -176,6 +181,15 @@ double Decimal::toDouble() const
 {
     if (m_coefficient == 0)
         return 0.0;
+    // Both factors exact as doubles: one division or multiplication rounds
+    // correctly. Powers of ten up to 10^22 are exact doubles.
+    static constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (magnitude(m_coefficient) <= (UInt(1) << 53) && m_exponent >= -22 && m_exponent <= 22) {
+        const double c = double(std::int64_t(m_coefficient));
+        return m_exponent < 0 ? c / exactPowers[-m_exponent] : c * exactPowers[m_exponent];
+    }
     // The standard reading of a decimal text is correctly rounded.
     const std::string text = (m_coefficient < 0 ? "-" : "") + digitsOf(magnitude(m_coefficient)) +
                              'e' + std::to_string(m_exponent);
