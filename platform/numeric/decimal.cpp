@@ -74,6 +74,15 @@ std::optional<Decimal> Decimal::make(Int coefficient, int exponent)
 {
     if (coefficient == 0)
         return Decimal();
+    if (coefficient > INT64_MIN && coefficient <= INT64_MAX) {
+        // The common case, without 128-bit divisions.
+        std::int64_t small = std::int64_t(coefficient);
+        while (small % 10 == 0) {
+            small /= 10;
+            ++exponent;
+        }
+        return Decimal(small, exponent);
+    }
     while (coefficient % 10 == 0) {
         coefficient /= 10;
         ++exponent;
