@@ -41,6 +41,7 @@ void tst_Decimal::parse_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("plain") << QStringLiteral("18.292") << QStringLiteral("18.292");
     QTest::newRow("no leading digit") << QStringLiteral(" -.5 ") << QStringLiteral("-0.5");
+    QTest::newRow("zeros inside") << QStringLiteral("100.005") << QStringLiteral("100.005");
     QTest::newRow("trailing zeros go") << QStringLiteral("1200.500") << QStringLiteral("1200.5");
     QTest::newRow("scientific") << QStringLiteral("1.5e-3") << QStringLiteral("0.0015");
     QTest::newRow("38 digits") << QStringLiteral("12345678901234567890123456789012345678")
@@ -184,6 +185,9 @@ void tst_Decimal::doublesStandForTheirShortestDecimal()
     QVERIFY(Decimal::fromInteger(-42).isInt64());
     QCOMPARE(Decimal::fromDouble(3e15)->toInt64(), qint64(3000000000000000));
     QVERIFY(!Decimal::fromDouble(0.5)->isInt64());
+    // Beyond 2^53 or 10^22 the conversion reads the decimal text.
+    QCOMPARE(number("12345678901234567890.5").toDouble(), 12345678901234567890.5);
+    QCOMPARE(number("1.5e-30").toDouble(), 1.5e-30);
 }
 
 QTEST_GUILESS_MAIN(tst_Decimal)
