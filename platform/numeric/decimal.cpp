@@ -28,6 +28,17 @@ constexpr std::array<UInt, 39> kPowers = makePowers();
 // 10^38: the first value a coefficient may not reach.
 constexpr UInt kLimit = kPowers[38];
 
+// The largest magnitudes that stay below 10^38 when scaled by 10^k.
+constexpr std::array<UInt, 39> makeScaleLimits()
+{
+    std::array<UInt, 39> limits{};
+    for (std::size_t k = 0; k < limits.size(); ++k)
+        limits[k] = (kLimit - 1) / kPowers[k];
+    return limits;
+}
+
+constexpr std::array<UInt, 39> kScaleLimits = makeScaleLimits();
+
 UInt magnitude(Int value)
 {
     return value < 0 ? UInt(0) - UInt(value) : UInt(value);
@@ -54,14 +65,14 @@ std::string digitsOf(UInt value)
 // `value` times 10^shift, or nothing when it would need more than 38 digits.
 std::optional<Int> scaleUp(Int value, int shift)
 {
+    if (shift == 0)
+        return value;
     if (shift < 0 || shift > 38)
         return value == 0 ? std::optional<Int>(0) : std::nullopt;
     const UInt m = magnitude(value);
-    if (m != 0 && m >= kLimit / kPowers[std::size_t(shift)] + 1)
+    if (m > kScaleLimits[std::size_t(shift)])
         return std::nullopt;
     const UInt scaled = m * kPowers[std::size_t(shift)];
-    if (scaled >= kLimit)
-        return std::nullopt;
     return value < 0 ? -Int(scaled) : Int(scaled);
 }
 
@@ -101,6 +112,9 @@ std::optional<Decimal> Decimal::fromDouble(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
+    // Whole numbers below 2^53 (counts, day numbers) are their own decimal.
+    if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
+        return make(Int(std::int64_t(value)), 0);
     char text[64];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     return parse(std::string_view(text, std::size_t(written.ptr - text)));
