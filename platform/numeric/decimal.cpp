@@ -76,6 +76,11 @@ std::optional<Int> scaleUp(Int value, int shift)
     return value < 0 ? -Int(scaled) : Int(scaled);
 }
 
+// Powers of ten that doubles hold exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 } // namespace
 
 Decimal::Decimal(Int coefficient, int exponent) : m_coefficient(coefficient), m_exponent(exponent)
@@ -115,6 +120,16 @@ std::optional<Decimal> Decimal::fromDouble(double value)
     // Whole numbers below 2^53 (counts, day numbers) are their own decimal.
     if (std::fabs(value) < 9007199254740992.0 && value == std::trunc(value))
         return make(Int(std::int64_t(value)), 0);
+    // Few decimals (weights, prices): the first k for which some r / 10^k reads
+    // back as the value gives the shortest form. Below 2^52 doubles lie closer
+    // together than 10^-k there, so that r is the only candidate.
+    for (int k = 1; k <= 9; ++k) {
+        const double r = std::nearbyint(value * kExactPowers[std::size_t(k)]);
+        if (std::fabs(r) >= 4503599627370496.0)
+            break;
+        if (r / kExactPowers[std::size_t(k)] == value)
+            return make(Int(std::int64_t(r)), -k);
+    }
     char text[64];
     const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
     return parse(std::string_view(text, std::size_t(written.ptr - text)));
@@ -206,12 +221,10 @@ double Decimal::toDouble() const
         return 0.0;
     // Both factors exact as doubles: one division or multiplication rounds
     // correctly. Powers of ten up to 10^22 are exact doubles.
-    static constexpr double exactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (magnitude(m_coefficient) <= (UInt(1) << 53) && m_exponent >= -22 && m_exponent <= 22) {
         const double c = double(std::int64_t(m_coefficient));
-        return m_exponent < 0 ? c / exactPowers[-m_exponent] : c * exactPowers[m_exponent];
+        return m_exponent < 0 ? c / kExactPowers[std::size_t(-m_exponent)]
+                              : c * kExactPowers[std::size_t(m_exponent)];
     }
     // The standard reading of a decimal text is correctly rounded.
     const std::string text = (m_coefficient < 0 ? "-" : "") + digitsOf(magnitude(m_coefficient)) +

@@ -1,6 +1,9 @@
 #include "decimal.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <charconv>
 
 using numeric::Decimal;
 
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void rounding_data();
     void rounding();
     void doublesStandForTheirShortestDecimal();
+    void shortestFormAgreesWithTheStandardLibrary();
 };
 
 void tst_Decimal::parse_data()
@@ -188,6 +192,33 @@ void tst_Decimal::doublesStandForTheirShortestDecimal()
     // Beyond 2^53 or 10^22 the conversion reads the decimal text.
     QCOMPARE(number("12345678901234567890.5").toDouble(), 12345678901234567890.5);
     QCOMPARE(number("1.5e-30").toDouble(), 1.5e-30);
+}
+
+// The quick ways of reading a double must give the decimal of its shortest
+// round-trip text, as std::to_chars writes it.
+void tst_Decimal::shortestFormAgreesWithTheStandardLibrary()
+{
+    QRandomGenerator random(20261215);
+    const double powers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e12};
+    for (int i = 0; i < 200000; ++i) {
+        const double scale = powers[random.bounded(int(std::size(powers)))];
+        double value = double(random.bounded(quint64(1) << (i % 2 ? 40 : 56))) / scale;
+        if (i % 3 == 0)
+            value = -value;
+        if (i % 7 == 0)
+            value = random.generateDouble() * scale; // full 17 digits
+        char text[64];
+        const auto written = std::to_chars(text, text + sizeof text, value);
+        const std::string reference =
+            Decimal::parse(std::string_view(text, std::size_t(written.ptr - text)))->toString();
+        const std::string quick = Decimal::fromDouble(value)->toString();
+        if (quick != reference)
+            QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                 .arg(QString::fromLatin1(text, int(written.ptr - text)),
+                                      QString::fromStdString(quick),
+                                      QString::fromStdString(reference))));
+        QCOMPARE(Decimal::fromDouble(value)->toDouble(), value);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Decimal)
