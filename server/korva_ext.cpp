@@ -140,6 +140,16 @@ QString valueString(sqlite3_value *v)
     return QString::fromUtf8(valueBytes(v));
 }
 
+// The value as the server turns it into text: a number as it writes numbers
+// (18, not SQLite's 18.0; .5, not 0.5).
+QString serverText(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_FLOAT)
+        return QString::fromLatin1(server::detail::numberText(sqlite3_value_double(v)));
+    return valueString(v);
+}
+
 bool isNumber(int type)
 {
     return type == SQLITE_INTEGER || type == SQLITE_FLOAT;
@@ -289,12 +299,12 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         escape = esc.front();
     }
     std::vector<LikeToken> tokens;
-    if (!likeTokens(toU32(valueString(argv[0])), escape, tokens)) {
+    if (!likeTokens(toU32(serverText(argv[0])), escape, tokens)) {
         resultError(ctx, QStringLiteral("ORA-01424: missing or illegal character following "
                                         "the escape character"));
         return;
     }
-    sqlite3_result_int(ctx, likeMatch(tokens, toU32(valueString(argv[1]))) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(tokens, toU32(serverText(argv[1]))) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -391,7 +401,7 @@ void upperFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, valueString(argv[0]).toUpper().toUtf8());
+        resultText(ctx, serverText(argv[0]).toUpper().toUtf8());
 }
 
 void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -399,7 +409,7 @@ void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, valueString(argv[0]).toLower().toUtf8());
+        resultText(ctx, serverText(argv[0]).toLower().toUtf8());
 }
 
 // A number as the server writes it in text (see detail::numberText).

@@ -299,6 +299,9 @@ void tst_Dialect::serverMeaning_data()
     row("instr backwards", "select instr('banana', 'an', -1) from dual", "4");
     row("instr not found", "select instr('banana', 'x') from dual", "0");
     row("upper of accents", "select upper('pão') from dual", "PÃO");
+    row("upper of a number as the server writes it", "select upper(0.5) from dual", ".5");
+    row("like on a whole number held as floating point",
+        "select count(*) from dual where 18.0 like '18'", "1");
     row("like is case-sensitive on accents", "select count(*) from dual where 'ÉGUA' like 'é%'",
         "0");
     // Nulls.
