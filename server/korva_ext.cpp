@@ -22,6 +22,9 @@
 **     ORA_SET_ROLE(role, pw)       SET ROLE ... IDENTIFIED BY, checked against
 **                                  the salted hash in KORVA__ROLE_SENHA
 **     RAISE_APPLICATION_ERROR(n, text)  fails with "ORA-<n>: text"
+**     ORA_ADD, ORA_SUB, ORA_MUL, ORA_DIV, ORA_SUM, ORA_AVG, ROUND, MOD
+**                                  NUMBER arithmetic, exact in decimal (oranumber.cpp)
+**     LENGTH, SUBSTR, INSTR        the server's character functions (orastring.cpp)
 **
 **   Session objects
 **     temp.KORVA__KORVA_SESSION    the connection's own session parameter rows
@@ -61,6 +64,10 @@ SQLITE_EXTENSION_INIT1
 
 #include "korva_ext.h"
 #include "korva_ext_p.h"
+#include "oranumber_p.h"
+#include "orastring_p.h"
+
+#include "decimal.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -131,6 +138,16 @@ QByteArray valueBytes(sqlite3_value *v)
 QString valueString(sqlite3_value *v)
 {
     return QString::fromUtf8(valueBytes(v));
+}
+
+// The value as the server turns it into text: a number as it writes numbers
+// (18, not SQLite's 18.0; .5, not 0.5).
+QString serverText(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    if (type == SQLITE_FLOAT)
+        return QString::fromLatin1(server::detail::numberText(sqlite3_value_double(v)));
+    return valueString(v);
 }
 
 bool isNumber(int type)
@@ -282,12 +299,12 @@ void likeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         escape = esc.front();
     }
     std::vector<LikeToken> tokens;
-    if (!likeTokens(toU32(valueString(argv[0])), escape, tokens)) {
+    if (!likeTokens(toU32(serverText(argv[0])), escape, tokens)) {
         resultError(ctx, QStringLiteral("ORA-01424: missing or illegal character following "
                                         "the escape character"));
         return;
     }
-    sqlite3_result_int(ctx, likeMatch(tokens, toU32(valueString(argv[1]))) ? 1 : 0);
+    sqlite3_result_int(ctx, likeMatch(tokens, toU32(serverText(argv[1]))) ? 1 : 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -337,22 +354,15 @@ void decodeFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_null(ctx);
 }
 
-// x truncated to `digits` decimals (negative: to tens, hundreds...). Works on the
-// shortest decimal text of x, so 1.15 keeps 1.1 and not 1.14999...
+// x truncated to `digits` decimals (negative: to tens, hundreds...), on the
+// decimal that x stands for, so 1.15 keeps 1.1 and not 1.14999...
 double truncDigits(double x, int digits)
 {
-    if (!std::isfinite(x))
+    const std::optional<numeric::Decimal> value = numeric::Decimal::fromDouble(x);
+    if (!value)
         return x;
-    if (digits < 0)
-        return std::trunc(x / std::pow(10.0, -digits)) * std::pow(10.0, -digits);
-    char buf[512];
-    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    std::string text(buf, r.ptr);
-    const std::size_t dot = text.find('.');
-    if (dot == std::string::npos)
-        return x;
-    text.resize(std::min(text.size(), dot + 1 + std::size_t(digits)));
-    return std::stod(text);
+    const std::optional<numeric::Decimal> truncated = value->truncated(digits);
+    return truncated ? truncated->toDouble() : x;
 }
 
 void truncFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -391,7 +401,7 @@ void upperFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, valueString(argv[0]).toUpper().toUtf8());
+        resultText(ctx, serverText(argv[0]).toUpper().toUtf8());
 }
 
 void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -399,21 +409,15 @@ void lowerFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, valueString(argv[0]).toLower().toUtf8());
+        resultText(ctx, serverText(argv[0]).toLower().toUtf8());
 }
 
-// A number as the server writes it in text: integral values without a
-// fraction, others as the shortest decimal that reads back the same value.
+// A number as the server writes it in text (see detail::numberText).
 QByteArray numberText(sqlite3_value *v)
 {
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return QByteArray::number(sqlite3_value_int64(v));
-    const double d = sqlite3_value_double(v);
-    if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e18)
-        return QByteArray::number(qint64(d));
-    char buf[512];
-    const auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-    return QByteArray(buf, int(r.ptr - buf));
+    return server::detail::numberText(sqlite3_value_double(v));
 }
 
 void concatFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -786,13 +790,15 @@ void custoMedioFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // A cancelled table still answers; the report form keeps it from being chosen.
 void precoCalculadoDataFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    latestValue(ctx, argc, argv,
-                "SELECT PRECO * (1 + COALESCE(PERCENTUAL_AJUSTE, 0) / 100.0)"
-                "  FROM KORVA_VEN__TABELA_PRECO_ITEM"
-                " WHERE SEQUENCIAL_TABELA_PRECO = ?1 AND SEQUENCIAL_PRODUTO = ?2"
-                "   AND DATA_INICIO_VIGENCIA <= ?3"
-                "   AND (DATA_FIM_VIGENCIA IS NULL OR DATA_FIM_VIGENCIA >= CAST(?3 AS INTEGER))"
-                " ORDER BY DATA_INICIO_VIGENCIA DESC LIMIT 1");
+    latestValue(
+        ctx, argc, argv,
+        "SELECT CAST(ORA_MUL(PRECO, ORA_ADD(1, ORA_DIV(COALESCE(PERCENTUAL_AJUSTE, 0), 100)))"
+        " AS REAL)"
+        "  FROM KORVA_VEN__TABELA_PRECO_ITEM"
+        " WHERE SEQUENCIAL_TABELA_PRECO = ?1 AND SEQUENCIAL_PRODUTO = ?2"
+        "   AND DATA_INICIO_VIGENCIA <= ?3"
+        "   AND (DATA_FIM_VIGENCIA IS NULL OR DATA_FIM_VIGENCIA >= CAST(?3 AS INTEGER))"
+        " ORDER BY DATA_INICIO_VIGENCIA DESC LIMIT 1");
 }
 
 // f_valor_ultima_entrada(material, data, empresa, almoxarifado): the unit value
@@ -990,7 +996,7 @@ int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
                  "SELECT ip.ID_INVENTARIO, ip.ID_INVENTARIO_PRODUTO, p.CODIGO_PRODUTO,"
                  "       p.CODIGO_MATERIAL, ip.SEQUENCIAL_PRODUTO,"
                  "       COALESCE(l.DESCRICAO_ETIQUETA, p.DESCRICAO) AS DESCRICAO_PRODUTO,"
-                 "       TOTAL(l.PESO), COUNT(l.ID_LOTE_ENTRADA)"
+                 "       CAST(COALESCE(ORA_SUM(l.PESO), 0) AS REAL), COUNT(l.ID_LOTE_ENTRADA)"
                  "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
                  "  LEFT JOIN KORVA_VEN__PRODUTO p"
                  "         ON p.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
@@ -1153,6 +1159,12 @@ extern "C" KORVA_EXT_EXPORT int sqlite3_korvaext_init(sqlite3 *db, char **pzErrM
                                nullptr);
     if (rc != SQLITE_OK)
         return fail(db, pzErrMsg, rc, "PPL_SALDO_ANTERIOR");
+    const char *failedName = nullptr;
+    rc = server::detail::registerNumberFunctions(db, &failedName);
+    if (rc == SQLITE_OK)
+        rc = server::detail::registerStringFunctions(db, &failedName);
+    if (rc != SQLITE_OK)
+        return fail(db, pzErrMsg, rc, failedName);
     rc = sqlite3_exec(db,
                       "CREATE TEMP TABLE IF NOT EXISTS KORVA__KORVA_SESSION("
                       " NAME VARCHAR2(200),"

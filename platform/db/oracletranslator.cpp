@@ -65,6 +65,33 @@ bool isReserved(const QString &upper)
     return words.contains(upper);
 }
 
+// Built-in functions of the server that run with the server's meaning: those
+// the extension registers and those whose SQLite namesake means the same.
+// Any other function is rejected rather than run with SQLite's meaning.
+bool isKnownFunction(const QString &upper)
+{
+    static const QSet<QString> names{QStringLiteral("COUNT"),
+                                     QStringLiteral("SUM"),
+                                     QStringLiteral("AVG"),
+                                     QStringLiteral("MIN"),
+                                     QStringLiteral("MAX"),
+                                     QStringLiteral("NVL"),
+                                     QStringLiteral("DECODE"),
+                                     QStringLiteral("COALESCE"),
+                                     QStringLiteral("TRUNC"),
+                                     QStringLiteral("ROUND"),
+                                     QStringLiteral("MOD"),
+                                     QStringLiteral("ABS"),
+                                     QStringLiteral("UPPER"),
+                                     QStringLiteral("LOWER"),
+                                     QStringLiteral("LENGTH"),
+                                     QStringLiteral("SUBSTR"),
+                                     QStringLiteral("INSTR"),
+                                     QStringLiteral("TO_CHAR"),
+                                     QStringLiteral("RAISE_APPLICATION_ERROR")};
+    return names.contains(upper);
+}
+
 // Reserved words of the server that never start an operand.
 bool startsNoOperand(const QString &upper)
 {
@@ -836,7 +863,8 @@ private:
     }
 
     // `+`, `-` and `||` share one precedence level and bind from the left, so
-    // `a + b || c` concatenates the sum.
+    // `a + b || c` concatenates the sum. The arithmetic operators become the
+    // server's exact decimal operations.
     QString additive()
     {
         QString accumulated = term();
@@ -859,8 +887,10 @@ private:
                 concatenated << term().trimmed();
             } else if (isOperator("+") || isOperator("-")) {
                 closeConcat();
-                accumulated += take();
-                accumulated += term();
+                const QString function =
+                    isOperator("+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB");
+                ++m_pos;
+                accumulated = arithmetic(function, accumulated, term());
             } else {
                 closeConcat();
                 return accumulated;
@@ -872,10 +902,20 @@ private:
     {
         QString out = factor();
         while (isOperator("*") || isOperator("/")) {
-            out += take();
-            out += factor();
+            const QString function =
+                isOperator("*") ? QStringLiteral("ORA_MUL") : QStringLiteral("ORA_DIV");
+            ++m_pos;
+            out = arithmetic(function, out, factor());
         }
         return out;
+    }
+
+    // `left op right` as a call of the server's decimal operation.
+    static QString arithmetic(const QString &function, const QString &left, const QString &right)
+    {
+        const QString lead = left.startsWith(u' ') ? QStringLiteral(" ") : QString();
+        return lead + function + u'(' + left.trimmed() + QStringLiteral(", ") + right.trimmed() +
+               u')';
     }
 
     QString factor()
@@ -978,25 +1018,6 @@ private:
         return out + expectWord("END");
     }
 
-    QString castExpression(const QString &lead)
-    {
-        ++m_pos; // CAST
-        QString out = lead + QStringLiteral("CAST");
-        out += expectPunct("(");
-        out += expression();
-        out += expectWord("AS");
-        if (peek().kind != Kind::Word)
-            unexpected(QStringLiteral("where a type was expected"));
-        out += take();
-        if (isPunct("(")) {
-            out += take();
-            while (peek().kind == Kind::Number || isPunct(","))
-                out += take();
-            out += expectPunct(")");
-        }
-        return out + expectPunct(")");
-    }
-
     QString namePrimary()
     {
         const Token &first = peek();
@@ -1007,8 +1028,10 @@ private:
                 return caseExpression();
             if (word == u"NULL")
                 return take();
+            // SQLite's CAST neither rounds to a NUMBER's scale nor rejects text
+            // that is no number.
             if (word == u"CAST" && isPunct("(", 1))
-                return castExpression(lead);
+                unsupported(QStringLiteral("CAST"), position());
             if ((word == u"DATE" || word == u"TIMESTAMP" || word == u"INTERVAL") &&
                 peek(1).kind == Kind::String)
                 unsupported(QStringLiteral("%1 literal").arg(word), position());
@@ -1053,6 +1076,16 @@ private:
                 return routine + argumentList();
             m_serverColumnName = partName(name.parts.last());
             return routine + QStringLiteral("()");
+        }
+        if (call) {
+            const QString &word = name.parts.first().upper;
+            const bool plainWord = name.parts.size() == 1 && name.parts.first().kind == Kind::Word;
+            if (!plainWord || !isKnownFunction(word))
+                unsupported(QStringLiteral("function %1").arg(plainWord ? word : name.source()),
+                            name.position);
+            // Sums and averages in the server's exact decimal arithmetic.
+            if (word == u"SUM" || word == u"AVG")
+                return lead + QStringLiteral("ORA_") + word + argumentList();
         }
         const QString plain = lead + plainName(name);
         return call ? plain + argumentList() : plain;

@@ -14,8 +14,11 @@ namespace db {
 // `S__PKG__ROUTINE`, ORA_* helper functions). Anything it does not know how
 // to translate faithfully is rejected with a DbError naming the construct.
 // Beyond the name mapping it keeps the server's meaning where SQLite differs:
-// `||` becomes ORA_CONCAT, `''` becomes NULL, MINUS becomes EXCEPT, and an
-// ORDER BY item without NULLS FIRST/LAST sorts nulls as the greatest values.
+// `+ - * /` and SUM/AVG become the extension's exact decimal operations
+// (ORA_ADD, ORA_SUB, ORA_MUL, ORA_DIV, ORA_SUM, ORA_AVG), `||` becomes
+// ORA_CONCAT, `''` becomes NULL, MINUS becomes EXCEPT, and an ORDER BY item
+// without NULLS FIRST/LAST sorts nulls as the greatest values. Only functions
+// that keep the server's meaning pass; any other is rejected by name.
 // Comments are dropped.
 class OracleTranslator
 {

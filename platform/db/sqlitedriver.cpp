@@ -21,9 +21,12 @@ DbError sqliteError(const QString &text, int sqliteCode)
     QString message = text;
     const QString noTable = QStringLiteral("no such table: ");
     const QString noFunction = QStringLiteral("no such function: ");
+    const QString noColumn = QStringLiteral("no such column: ");
     if (message.startsWith(noTable))
         message = QStringLiteral("ORA-00942: table or view does not exist: ") +
                   message.mid(noTable.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+    else if (message.startsWith(noColumn))
+        message = QStringLiteral("ORA-00904: invalid identifier: ") + message.mid(noColumn.size());
     else if (message.startsWith(noFunction))
         message = QStringLiteral("ORA-00904: invalid identifier: ") +
                   message.mid(noFunction.size()).replace(QStringLiteral("__"), QStringLiteral("."));
@@ -105,7 +108,13 @@ void settleTypes(ResultSet *result)
 SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns)
     : m_db(handle), m_owns(owns),
       m_translator([this](const QString &name) { return tableExists(name); })
-{}
+{
+    // A double-quoted name that names no column is an error, as on the server,
+    // not SQLite's fallback to a string literal (a filter on a mistyped column
+    // would match every row).
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+}
 
 SqliteConnection::~SqliteConnection()
 {

@@ -43,8 +43,8 @@ Strip flatten(QList<Strip> strips, double dx)
 
 } // namespace
 
-void BandLayout::accumulate(QHash<const DBCalc *, double> &sums, const QList<const DBCalc *> &calcs,
-                            const DataPipeline *reportPipeline)
+void BandLayout::accumulate(QHash<const DBCalc *, numeric::Decimal> &sums,
+                            const QList<const DBCalc *> &calcs, const DataPipeline *reportPipeline)
 {
     for (const DBCalc *calc : calcs) {
         const DataPipeline *source = calc->pipeline() ? calc->pipeline() : reportPipeline;
@@ -52,7 +52,7 @@ void BandLayout::accumulate(QHash<const DBCalc *, double> &sums, const QList<con
             continue;
         const QVariant value = source->value(calc->dataField());
         if (!value.isNull())
-            sums[calc] += value.toDouble();
+            DBCalc::add(sums[calc], value);
     }
 }
 
@@ -127,7 +127,7 @@ QList<Strip> BandLayout::layoutChild(const SubReport &subReport, const RenderCon
         return {};
 
     Q_EMIT child.beforePrint();
-    QHash<const DBCalc *, double> sums;
+    QHash<const DBCalc *, numeric::Decimal> sums;
     RenderContext childContext = context;
     childContext.pipeline = pipeline;
     childContext.sums = &sums;

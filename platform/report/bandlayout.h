@@ -25,8 +25,8 @@ public:
     static QList<Strip> layoutChild(const SubReport &subReport, const RenderContext &context);
 
     // Adds the current row of each sum's pipeline to the sums.
-    static void accumulate(QHash<const DBCalc *, double> &sums, const QList<const DBCalc *> &calcs,
-                           const DataPipeline *reportPipeline);
+    static void accumulate(QHash<const DBCalc *, numeric::Decimal> &sums,
+                           const QList<const DBCalc *> &calcs, const DataPipeline *reportPipeline);
 };
 
 } // namespace report

@@ -2,12 +2,20 @@
 
 #include "textelement.h"
 
+#include "decimal.h"
+
+#include <QVariant>
+
 namespace report {
 
 class DataPipeline;
 
 // The sum of a field over every detail row printed so far in the run; in a
 // summary band, over the whole run. NULL values count as nothing.
+//
+// The sum is exact decimal arithmetic on the decimals the values stand for
+// (a stored 18.292 adds as 18.292), as the server would add them, so a total
+// that lands on a half prints rounded as the display format says.
 class DBCalc : public TextElement
 {
 public:
@@ -20,6 +28,10 @@ public:
     void setPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
 
     QString text(const RenderContext &context) const override;
+
+    // Adds `value` to `sum`; text that is no number adds nothing. Throws
+    // ReportError when the sum would need more than 38 digits.
+    static void add(numeric::Decimal &sum, const QVariant &value);
 
 private:
     QString m_dataField;

@@ -47,7 +47,7 @@ private:
     QList<Strip> m_kept;
     int m_keptGroup = -1; // outermost open group that keeps together
     QList<const DBCalc *> m_calcs;
-    QHash<const DBCalc *, double> m_sums;
+    QHash<const DBCalc *, numeric::Decimal> m_sums;
     QList<Page> m_pages;
     QDateTime m_now; // when the run started
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "decimal.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -16,7 +18,7 @@ struct RenderContext
     const RegionalSettings *settings = nullptr;
     int pageNumber = 0;
     QDateTime now;
-    const QHash<const DBCalc *, double> *sums = nullptr;
+    const QHash<const DBCalc *, numeric::Decimal> *sums = nullptr;
 };
 
 } // namespace report

@@ -32,12 +32,15 @@ private Q_SLOTS:
     void keepTogetherOnlyInQuantities();
     void emptyRunIsOneBlankPage();
     void pdfReadsBack();
+    void halfWayFiguresRoundAwayFromZero_data();
+    void halfWayFiguresRoundAwayFromZero();
 
 private:
     report::Report *run(double inventario, int custo, bool caixas);
     static QStringList allTexts(report::Report *r);
     static QList<TextRun> bodyRuns(const Page &page);
     void addLargeInventory();
+    void addHalfWayInventories();
 
     std::unique_ptr<ReportFixture> m_server;
     std::unique_ptr<db::Database> m_db;
@@ -269,6 +272,67 @@ void tst_Layouts::pdfReadsBack()
           QStringLiteral("17,250"), QStringLiteral("345,00"), QStringLiteral("Valor Un."),
           QStringLiteral("TRIVANTA Software"), QStringLiteral("9003")})
         QVERIFY2(text.contains(expected), qPrintable(expected));
+}
+
+// Inventories whose figures land exactly on a half in the last printed digit,
+// where binary floating point falls just short of it. Base date 2026-03-01,
+// boxes labelled 2026-02-20, all read 'M'.
+//   300: product 5 ("EXATO") counts 18.292 + 18.095 + 17.753 (warehouse 10, so
+//        also the balance: 54.14) + 17.758 + 18.187 + 18.240 (warehouse 20):
+//        count 108.325, divergence 54.185; unit cost 1.
+//   301: product 6 counts 1.105 and product 7 counts 0.13: the count column
+//        sums to 1.235.
+void tst_Layouts::addHalfWayInventories()
+{
+    m_server->exec(QStringLiteral(
+        "INSERT INTO KORVA_PCP__INVENTARIO(ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM, "
+        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES "
+        "(300, 46083, 46083.5, 46082, 2, 10), (301, 46083, 46083.5, 46082, 2, 10);"
+        "INSERT INTO KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL, "
+        "DESCRICAO) VALUES (5, 105, 505, 'EXATO'), (6, 106, 506, 'MEIO A'), "
+        "(7, 107, 507, 'MEIO B');"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (3005, 300, 5), (3106, 301, 6), "
+        "(3107, 301, 7);"
+        "INSERT INTO KORVA_PCP__LOTE_ENTRADA(ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
+        "CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA) VALUES "
+        "(501, 5001, 5, 10, 18.292, 46073), (502, 5002, 5, 10, 18.095, 46073), "
+        "(503, 5003, 5, 10, 17.753, 46073), (504, 5004, 5, 20, 17.758, 46073), "
+        "(505, 5005, 5, 20, 18.187, 46073), (506, 5006, 5, 20, 18.240, 46073), "
+        "(601, 6001, 6, 20, 1.105, 46073), (701, 7001, 7, 20, 0.13, 46073);"
+        "INSERT INTO KORVA_PCP__INVENTARIO_CONTAGEM(ID_INVENTARIO_CONTAGEM, "
+        "ID_INVENTARIO_PRODUTO, ID_LOTE_ENTRADA, LEITURA) VALUES "
+        "(501, 3005, 501, 'M'), (502, 3005, 502, 'M'), (503, 3005, 503, 'M'), "
+        "(504, 3005, 504, 'M'), (505, 3005, 505, 'M'), (506, 3005, 506, 'M'), "
+        "(601, 3106, 601, 'M'), (701, 3107, 701, 'M');"
+        "INSERT INTO KORVA_PCP__CUSTO_PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, DATA, "
+        "CUSTO_UNITARIO) VALUES (5, 10, 46000, 1);"));
+}
+
+void tst_Layouts::halfWayFiguresRoundAwayFromZero_data()
+{
+    QTest::addColumn<double>("inventario");
+    QTest::addColumn<int>("custo");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("sum and difference of weights")
+        << 300.0 << 4 << QStringList{QStringLiteral("54,14"), QStringLiteral("108,33"),
+                                     QStringLiteral("54,19")};
+    QTest::newRow("values: weight times unit value")
+        << 300.0 << 0 << QStringList{QStringLiteral("108,325"), QStringLiteral("108,33"),
+                                     QStringLiteral("54,185"), QStringLiteral("54,19")};
+    QTest::newRow("column sum of the summary")
+        << 301.0 << 4 << QStringList{QStringLiteral("1,11"), QStringLiteral("1,24")};
+}
+
+void tst_Layouts::halfWayFiguresRoundAwayFromZero()
+{
+    QFETCH(double, inventario);
+    QFETCH(int, custo);
+    QFETCH(QStringList, shown);
+    addHalfWayInventories();
+    const QStringList texts = run(inventario, custo, false)->page(0).texts();
+    for (const QString &text : std::as_const(shown))
+        QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" in ") +
+                                                  texts.join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(tst_Layouts)

@@ -105,8 +105,9 @@ void TestKorvaExt::builtins_data()
                                             << "t:1 - Câmara";
     QTest::newRow("concat writes integral reals without fraction") << "ORA_CONCAT(3.0, 'kg')"
                                                                    << "t:3kg";
-    QTest::newRow("concat writes the shortest decimal") << "ORA_CONCAT(0.1, '|', 2.5, '|', -0.75)"
-                                                        << "t:0.1|2.5|-0.75";
+    QTest::newRow("concat writes the shortest decimal without a leading zero")
+        << "ORA_CONCAT(0.1, '|', 2.5, '|', -0.75)"
+        << "t:.1|2.5|-.75";
     QTest::newRow("concat skips nulls") << "ORA_CONCAT(NULL, 'a', NULL, 'b')"
                                         << "t:ab";
     QTest::newRow("concat of nulls is null") << "ORA_CONCAT(NULL, NULL)"

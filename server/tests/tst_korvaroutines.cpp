@@ -82,6 +82,7 @@ private slots:
     void balanceErrors();
     void valueRoutines_data();
     void valueRoutines();
+    void routinesComputeInDecimal();
     void postingKeepsInconsistenciesUntilCleared();
     void postingWithoutInconsistencies();
     void pendingInconsistenciesArePerConnection();
@@ -210,6 +211,32 @@ void TestKorvaRoutines::valueRoutines()
     db.exec(QString::fromUtf8(kValues));
     // Stored values come back as integers where they are whole; compare as reals.
     QCOMPARE(db.value(QStringLiteral("SELECT ") + call + QStringLiteral(" + 0.0")), expected);
+}
+
+// Weights and prices as the server adds and multiplies them: six box weights
+// that sum to exactly 108.325 (binary floating point gives 108.32499999999999)
+// and a price of 22 adjusted by 10% (24.200000000000003 in binary).
+void TestKorvaRoutines::routinesComputeInDecimal()
+{
+    ServerDb db;
+    db.exec(QString::fromUtf8(kStock));
+    db.exec(QString::fromUtf8(kValues));
+    db.exec(QStringLiteral(
+        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, DATA_BASE_ESTOQUE, SITUACAO,"
+        " CODIGO_ALMOXARIFADO) VALUES (20, 45362, 45361, 2, 2);"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (2003, 20, 3);"
+        "INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES"
+        " (31, 9031, 3, 2, 18.292, 45352, NULL, NULL), (32, 9032, 3, 2, 18.095, 45352, NULL, NULL),"
+        " (33, 9033, 3, 2, 17.753, 45352, NULL, NULL), (34, 9034, 3, 2, 17.758, 45352, NULL, NULL),"
+        " (35, 9035, 3, 2, 18.187, 45352, NULL, NULL), (36, 9036, 3, 2, 18.240, 45352, NULL, "
+        "NULL);"));
+    QCOMPARE(db.value(QStringLiteral("SELECT PESO_ESTOQUE = 108.325 FROM "
+                                     "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(20, 0)")),
+             QStringLiteral("i:1"));
+    QCOMPARE(db.value(QStringLiteral(
+                 "SELECT KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA(11, 1, 45361.75)"
+                 " = 24.2")),
+             QStringLiteral("i:1"));
 }
 
 void TestKorvaRoutines::postingKeepsInconsistenciesUntilCleared()

@@ -22,6 +22,9 @@ private Q_SLOTS:
     void dateColumnsAreDateTimes();
     void rejectedConstructsNameThemselves_data();
     void rejectedConstructsNameThemselves();
+    void serverMeaning_data();
+    void serverMeaning();
+    void reportFiguresAreExactDecimals();
 
 private:
     QString run(const QString &sql);
@@ -68,7 +71,7 @@ QString tst_Dialect::run(const QString &sql)
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'g', 12);
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
     return v.toString();
 }
 
@@ -209,6 +212,11 @@ void tst_Dialect::rejectedConstructsNameThemselves_data()
                                         << QStringLiteral("CONNECT BY");
     QTest::newRow("rownum") << QStringLiteral("select 1 from dual where rownum = 1")
                             << QStringLiteral("ROWNUM");
+    QTest::newRow("function without a faithful translation")
+        << QStringLiteral("select trim(' a ') from dual") << QStringLiteral("function TRIM");
+    QTest::newRow("conversion function")
+        << QStringLiteral("select to_date('01/03/2026', 'DD/MM/YYYY') from dual")
+        << QStringLiteral("function TO_DATE");
 }
 
 void tst_Dialect::rejectedConstructsNameThemselves()
@@ -221,6 +229,140 @@ void tst_Dialect::rejectedConstructsNameThemselves()
     } catch (const db::DbError &e) {
         QVERIFY2(e.message().contains(construct, Qt::CaseInsensitive), qPrintable(e.message()));
     }
+}
+
+// Each construct as the server reads it: the first value of the first row, or
+// "error: " and a text the error must contain.
+void tst_Dialect::serverMeaning_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *name, const char *sql, const char *expected) {
+        QTest::newRow(name) << QString::fromUtf8(sql) << QString::fromUtf8(expected);
+    };
+    // Arithmetic is decimal.
+    row("division of integers", "select 10/4 from dual", "2.5");
+    row("odd half", "select 7/2 from dual", "3.5");
+    row("division that does not end", "select 2/3 from dual", "0.6666666666666666");
+    row("division by zero", "select 1/0 from dual", "error: ORA-01476");
+    row("sum of decimals", "select 0.1 + 0.2 from dual", "0.3");
+    row("difference of decimals", "select 0.3 - 0.1 from dual", "0.2");
+    row("product of decimals", "select 1.1 * 1.1 from dual", "1.21");
+    row("precedence of products", "select 1 + 2 * 3 - 4 / 8 from dual", "6.5");
+    row("integers stay integers", "select 2 * 3 from dual", "6");
+    row("null operand", "select nvl(1 + null, -1) from dual", "-1");
+    row("text read as a number", "select '1.5' * 2 from dual", "3");
+    row("text that is no number", "select 'abc' + 1 from dual", "error: ORA-01722");
+    row("weights that sum to a half",
+        "select sum(x) from (select 18.292 x from dual union all select 18.095 from dual"
+        " union all select 17.753 from dual union all select 17.758 from dual"
+        " union all select 18.187 from dual union all select 18.240 from dual)",
+        "108.325");
+    row("sum of no rows", "select sum(x) from (select 1 x from dual) where x = 2", "<null>");
+    row("sum skips nulls",
+        "select sum(x) from (select 0.1 x from dual union all select null from dual"
+        " union all select 0.2 from dual)",
+        "0.3");
+    row("average", "select avg(x) from (select 0.1 x from dual union all select 0.2 from dual)",
+        "0.15");
+    row("difference of sums lands on zero",
+        "select sum(x) - sum(y) from (select 0.1 x, 0.3 y from dual union all"
+        " select 0.2, 0 from dual)",
+        "0");
+    // Rounding and truncation are decimal, half away from zero.
+    row("round half up", "select round(2.5) from dual", "3");
+    row("round half of a negative", "select round(-2.5) from dual", "-3");
+    row("round a half written in decimal", "select round(1.005, 2) from dual", "1.01");
+    row("round 2.675", "select round(2.675, 2) from dual", "2.68");
+    row("round to tens", "select round(125, -1) from dual", "130");
+    row("trunc toward zero", "select trunc(-2.7) from dual", "-2");
+    row("trunc keeps written decimals", "select trunc(1.15, 1) from dual", "1.1");
+    row("trunc to hundreds", "select trunc(1299, -2) from dual", "1200");
+    row("mod takes the dividend's sign", "select mod(-7, 3) from dual", "-1");
+    row("mod by zero", "select mod(7, 0) from dual", "7");
+    row("mod of decimals", "select mod(7.5, 2) from dual", "1.5");
+    // Text.
+    row("numbers concatenate as text", "select 1 || 2 from dual", "12");
+    row("fraction without its leading zero", "select 'x' || 0.5 from dual", "x.5");
+    row("no trailing zeros", "select 'x' || 2.50 from dual", "x2.5");
+    row("to_char of a fraction", "select to_char(-0.25) from dual", "-.25");
+    row("length of empty text is null", "select length('') from dual", "<null>");
+    row("length of a number as written", "select length(0.5) from dual", "2");
+    row("length counts characters", "select length('ação') from dual", "4");
+    row("substr from position 0", "select substr('abcdef', 0, 2) from dual", "ab");
+    row("substr from the end", "select substr('abcdef', -2) from dual", "ef");
+    row("substr before the start", "select substr('abc', -5, 2) from dual", "<null>");
+    row("substr of negative length", "select substr('abc', 2, -1) from dual", "<null>");
+    row("substr past the end is null", "select nvl(substr('abc', 5), 'nada') from dual", "nada");
+    row("instr", "select instr('banana', 'an') from dual", "2");
+    row("instr second occurrence", "select instr('banana', 'an', 1, 2) from dual", "4");
+    row("instr backwards", "select instr('banana', 'an', -1) from dual", "4");
+    row("instr not found", "select instr('banana', 'x') from dual", "0");
+    row("upper of accents", "select upper('pão') from dual", "PÃO");
+    row("upper of a number as the server writes it", "select upper(0.5) from dual", ".5");
+    row("like on a whole number held as floating point",
+        "select count(*) from dual where 18.0 like '18'", "1");
+    row("like is case-sensitive on accents", "select count(*) from dual where 'ÉGUA' like 'é%'",
+        "0");
+    // Nulls.
+    row("null in an IN list never matches", "select count(*) from dual where 1 not in (2, null)",
+        "0");
+    row("IN finds the value beside a null", "select count(*) from dual where 1 in (1, null)", "1");
+    row("decode of null without a null branch", "select decode(null, 1, 'um', 'outro') from dual",
+        "outro");
+    row("nvl of empty text", "select nvl('', 'vazio') from dual", "vazio");
+    // Ordering is binary.
+    row("capitals sort before small letters",
+        "select min(x) from (select 'a' x from dual union all select 'B' from dual)", "B");
+    row("accented letters sort after plain ones",
+        "select max(x) from (select 'É' x from dual union all select 'F' from dual)", "É");
+    // Names.
+    row("quoted name of no column is no string",
+        "select count(*) from korva_pcp.inventario where \"SITUACAOX\" = 'SITUACAOX'",
+        "error: ORA-00904");
+    row("order by a quoted name of no column",
+        "select nome from korva_mat.almoxarifado order by \"NOMEX\"", "error: ORA-00904");
+}
+
+void tst_Dialect::serverMeaning()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    const QString errorMark = QStringLiteral("error: ");
+    try {
+        const QString value = run(sql);
+        QVERIFY2(!expected.startsWith(errorMark), qPrintable(QStringLiteral("got ") + value));
+        QCOMPARE(value, expected);
+    } catch (const db::DbError &e) {
+        QVERIFY2(expected.startsWith(errorMark), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(expected.mid(errorMark.size())), qPrintable(e.message()));
+    }
+}
+
+// The figures of the report query: balance and count weights that sum to a
+// half, the divergence between them, and their values, exactly as the decimals
+// give them.
+void tst_Dialect::reportFiguresAreExactDecimals()
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral(
+        "select z.*, z.kg * z.valor_unitario valor_total, z.dif * z.valor_unitario valor_dif"
+        "  from (select sum(x.peso) kg, sum(x.peso) - sum(x.anterior) dif,"
+        "               round(nvl(12.5, 0), 6) valor_unitario"
+        "          from (select 18.292 peso, 100 anterior from dual"
+        "                union all select 18.095, 0 from dual union all select 17.753, 0 from dual"
+        "                union all select 17.758, 0 from dual union all select 18.187, 0 from dual"
+        "                union all select 18.240, 8.1 from dual) x) z"));
+    q.open();
+    // Exact comparisons: QCOMPARE on doubles would forgive the last bits.
+    const auto shortest = [&q](const char *column) {
+        return QString::number(q.fieldByName(QString::fromLatin1(column)).asFloat(), 'g',
+                               QLocale::FloatingPointShortest);
+    };
+    QCOMPARE(shortest("KG"), QStringLiteral("108.325"));
+    QCOMPARE(shortest("DIF"), QStringLiteral("0.225"));
+    QCOMPARE(shortest("VALOR_TOTAL"), QStringLiteral("1354.0625"));
+    QCOMPARE(shortest("VALOR_DIF"), QStringLiteral("2.8125"));
 }
 
 QTEST_GUILESS_MAIN(tst_Dialect)

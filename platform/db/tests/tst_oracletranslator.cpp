@@ -281,17 +281,35 @@ Database stubDatabase()
     )";
     if (sqlite3_exec(db.get(), schema, nullptr, nullptr, nullptr) != SQLITE_OK)
         qFatal("stub schema: %s", sqlite3_errmsg(db.get()));
-    for (const char *name :
-         {"ORA_CONCAT", "ORA_SYSDATE", "ORA_USER", "ORA_SET_ROLE", "DECODE", "NVL", "TRUNC",
-          "KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO", "KORVA_MAT__CUSTO_MEDIO",
-          "KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA",
-          "KORVA_MAT__F_VALOR_ULTIMA_ENTRADA", "KORVA__PKG_KORVA__GET_EMPRESA",
-          "KORVA__PKG_KORVA__SET_EMPRESA", "KORVA__SET_NLS_PARAMETERS",
-          "KORVA__PKG_ERRO__MENSAGEM_ERRO",
-          "KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",
-          "KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA"}) {
+    for (const char *name : {"ORA_CONCAT",
+                             "ORA_SYSDATE",
+                             "ORA_USER",
+                             "ORA_SET_ROLE",
+                             "DECODE",
+                             "NVL",
+                             "TRUNC",
+                             "ORA_ADD",
+                             "ORA_SUB",
+                             "ORA_MUL",
+                             "ORA_DIV",
+                             "KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO",
+                             "KORVA_MAT__CUSTO_MEDIO",
+                             "KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA",
+                             "KORVA_MAT__F_VALOR_ULTIMA_ENTRADA",
+                             "KORVA__PKG_KORVA__GET_EMPRESA",
+                             "KORVA__PKG_KORVA__SET_EMPRESA",
+                             "KORVA__SET_NLS_PARAMETERS",
+                             "KORVA__PKG_ERRO__MENSAGEM_ERRO",
+                             "KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA",
+                             "KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA"}) {
         sqlite3_create_function(db.get(), name, -1, SQLITE_UTF8, nullptr, nullFunction, nullptr,
                                 nullptr);
+    }
+    for (const char *name : {"ORA_SUM", "ORA_AVG"}) {
+        sqlite3_create_function(
+            db.get(), name, 1, SQLITE_UTF8, nullptr, nullptr,
+            [](sqlite3_context *, int, sqlite3_value **) {},
+            [](sqlite3_context *ctx) { sqlite3_result_null(ctx); });
     }
     static const sqlite3_module module = stubModule();
     sqlite3_create_module(db.get(), "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR", &module,
@@ -371,13 +389,13 @@ void TestOracleTranslator::translation_data()
         << u"SELECT KORVA__PKG_KORVA__GET_EMPRESA() AS GET_EMPRESA FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
     QTest::newRow("pseudo-columns named as the server names them")
         << u"select sysdate, user, sysdate + 1 amanha from dual d"_qs
-        << u"SELECT ORA_SYSDATE() AS SYSDATE, ORA_USER() AS USER, ORA_SYSDATE() + 1 AMANHA FROM (SELECT 'X' AS DUMMY) AS D"_qs;
+        << u"SELECT ORA_SYSDATE() AS SYSDATE, ORA_USER() AS USER, ORA_ADD(ORA_SYSDATE(), 1) AMANHA FROM (SELECT 'X' AS DUMMY) AS D"_qs;
     QTest::newRow("quoted alias kept")
         << u"SELECT SYSDATE \"Data\" FROM DUAL"_qs
         << u"SELECT ORA_SYSDATE() \"Data\" FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
     QTest::newRow("routine of two parts with and without arguments")
         << u"select korva_mat.custo_medio(1, sysdate, 2) + korva.f_taxa from dual"_qs
-        << u"SELECT KORVA_MAT__CUSTO_MEDIO(1, ORA_SYSDATE(), 2) + KORVA__F_TAXA() FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+        << u"SELECT ORA_ADD(KORVA_MAT__CUSTO_MEDIO(1, ORA_SYSDATE(), 2), KORVA__F_TAXA()) FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
     QTest::newRow("three parts naming a table column")
         << u"select korva_pcp.inventario.id_inventario, korva_pcp.inventario.* from korva_pcp.inventario"_qs
         << u"SELECT KORVA_PCP__INVENTARIO.ID_INVENTARIO, KORVA_PCP__INVENTARIO.* FROM KORVA_PCP__INVENTARIO"_qs;
@@ -394,8 +412,11 @@ void TestOracleTranslator::translation_data()
         << u"select (a.codigo ||' - '||a.nome) almoxarifado from t a"_qs
         << u"SELECT (ORA_CONCAT(A.CODIGO, ' - ', A.NOME)) ALMOXARIFADO FROM T AS A"_qs;
     QTest::newRow("concatenation binds like + and -, below * and /")
-        << u"select a + b || c * d - e, -x || f(y, z || w) from t"_qs
-        << u"SELECT ORA_CONCAT(A + B, C * D) - E, ORA_CONCAT(-X, F(Y, ORA_CONCAT(Z, W))) FROM T"_qs;
+        << u"select a + b || c * d - e, -x || nvl(y, z || w) from t"_qs
+        << u"SELECT ORA_SUB(ORA_CONCAT(ORA_ADD(A, B), ORA_MUL(C, D)), E), ORA_CONCAT(-X, NVL(Y, ORA_CONCAT(Z, W))) FROM T"_qs;
+    QTest::newRow("arithmetic in decimal, left to right, products first")
+        << u"select a - b - c, a / b * c, a + b * c, (a + b) / -c from t"_qs
+        << u"SELECT ORA_SUB(ORA_SUB(A, B), C), ORA_MUL(ORA_DIV(A, B), C), ORA_ADD(A, ORA_MUL(B, C)), ORA_DIV((ORA_ADD(A, B)), -C) FROM T"_qs;
     QTest::newRow("concatenation of CASE, parameter and subquery")
         << u"select case when a = 1 then 'x' end || :p || (select max(b) from u) from t"_qs
         << u"SELECT ORA_CONCAT(CASE WHEN A = 1 THEN 'x' END, ?1, (SELECT MAX(B) FROM U)) FROM T"_qs;
@@ -426,7 +447,7 @@ void TestOracleTranslator::translation_data()
         << u"SELECT 1 FROM T WHERE A IS NOT NULL AND B NOT BETWEEN 1 AND 2 AND C NOT IN (SELECT C FROM U) AND EXISTS (SELECT 1 FROM V) AND D LIKE 'x!%' ESCAPE '!'"_qs;
     QTest::newRow("aggregates, grouping and having")
         << u"select count(*), count(distinct a), sum(b) s from t group by c having count(*) > 1"_qs
-        << u"SELECT COUNT(*), COUNT(DISTINCT A), SUM(B) S FROM T GROUP BY C HAVING COUNT(*) > 1"_qs;
+        << u"SELECT COUNT(*), COUNT(DISTINCT A), ORA_SUM(B) S FROM T GROUP BY C HAVING COUNT(*) > 1"_qs;
     QTest::newRow("ANSI joins over schema tables")
         << u"select a.x from korva.a a left outer join korva.b b on a.id = b.id join korva.c using (id)"_qs
         << u"SELECT A.X FROM KORVA__A AS A LEFT OUTER JOIN KORVA__B AS B ON A.ID = B.ID JOIN KORVA__C USING (ID)"_qs;
@@ -440,8 +461,6 @@ void TestOracleTranslator::translation_data()
         << u"UPDATE KORVA_FIS__EMPRESA AS E SET RAZAO_SOCIAL = NULL, CODIGO_EMPRESA = (SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL) WHERE E.CODIGO_EMPRESA = ?1"_qs;
     QTest::newRow("trailing semicolon dropped")
         << u"select 1 from dual;"_qs << u"SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
-    QTest::newRow("cast kept") << u"select cast(a as number(10,2)) from t"_qs
-                               << u"SELECT CAST(A AS NUMBER(10,2)) FROM T"_qs;
 }
 
 void TestOracleTranslator::translation()
@@ -562,6 +581,12 @@ void TestOracleTranslator::rejected_data()
     QTest::newRow("connect by") << u"select a from t connect by prior a = b"_qs << u"CONNECT BY"_qs;
     QTest::newRow("start with") << u"select a from t start with a = 1"_qs << u"START WITH"_qs;
     QTest::newRow("rownum") << u"select * from t where rownum = 1"_qs << u"ROWNUM"_qs;
+    QTest::newRow("cast, which would not round to the scale")
+        << u"select cast(a as number(10,2)) from t"_qs << u"CAST"_qs;
+    QTest::newRow("function without the server's meaning")
+        << u"select replace(a, 'x', '') from t"_qs << u"function REPLACE"_qs;
+    QTest::newRow("quoted function name") << u"select \"NVL\"(a, 1) from t"_qs
+                                          << u"function \"NVL\""_qs;
     QTest::newRow("nextval") << u"select korva.seq_x.nextval from dual"_qs
                              << u"sequence NEXTVAL"_qs;
     QTest::newRow("currval") << u"select s . currval from dual"_qs << u"sequence CURRVAL"_qs;

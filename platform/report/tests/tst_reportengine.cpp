@@ -155,6 +155,7 @@ private Q_SLOTS:
     void runWithoutRowsGivesOneBlankPage();
     void headerAndFooterOnEveryPage();
     void sumCoversEveryRowOfTheRun();
+    void sumAddsTheRowsDecimals();
     void groupFooterReadsTheLastRowOfItsGroup();
     void boxListInSixColumns();
     void boxListOffLeavesNoGap();
@@ -231,6 +232,20 @@ void TestReportEngine::sumCoversEveryRowOfTheRun()
     fixture.report.reset();
     texts = allTexts(fixture.report);
     QCOMPARE(texts.count(total), 1);
+}
+
+// 1.105 + 0.13 is 1.2349999999999999 in binary floating point and would print
+// 1,23; the sum of the decimals is 1.235 and prints 1,24.
+void TestReportEngine::sumAddsTheRowsDecimals()
+{
+    ProductReport fixture(0);
+    fixture.boxDetails = false;
+    fixture.products.appendRow({1, QStringLiteral("A"), 1.105, QVariant()});
+    fixture.products.appendRow({2, QStringLiteral("B"), 0.13, QVariant()});
+    const QString format = QStringLiteral("#,0.00;-#,0.00");
+    const QStringList texts = allTexts(fixture.report);
+    QVERIFY(texts.contains(DisplayFormat::format(1.235, format)));
+    QVERIFY(!texts.contains(DisplayFormat::format(1.105 + 0.13, format)));
 }
 
 void TestReportEngine::groupFooterReadsTheLastRowOfItsGroup()

@@ -1,0 +1,311 @@
+/*
+** Arithmetic of the server's NUMBER type on SQLite.
+**
+** SQLite computes in binary floating point and in integers (10/4 is 2); the
+** server computes in decimal. Each operand stands for the decimal of its
+** shortest round-trip form (a stored 18.292 is 18.292), the operation is done
+** exactly on those decimals, and the result is the double nearest to the exact
+** decimal. So 18.292 + 18.095 + 17.753 + 17.758 + 18.187 + 18.240 gives the
+** double nearest 108.325 rather than 108.32499999999999.
+**
+**   ORA_ADD(a, b), ORA_SUB(a, b), ORA_MUL(a, b), ORA_DIV(a, b)
+**                       a + b, a - b, a * b, a / b; the translator writes the
+**                       operators as these calls. A quotient that does not end
+**                       is rounded to 36 significant digits.
+**   ORA_SUM(x), ORA_AVG(x)   SUM and AVG; NULLs are left out, no rows give NULL
+**   ROUND(x [, d])      half away from zero on the decimal ('ROUND(1.005, 2)' is 1.01)
+**   MOD(a, b)           remainder with the sign of a; MOD(a, 0) is a
+**
+** NULL operands give NULL. Text is read as a number ("ORA-01722: invalid number"
+** when it is none). Two integer operands give an integer where the exact result
+** is one; everything else gives a floating-point value. A result that needs more
+** than 38 digits fails with ORA-01426 rather than being rounded silently.
+*/
+#include <sqlite3ext.h>
+SQLITE_EXTENSION_INIT3
+
+#include "oranumber_p.h"
+
+#include "decimal.h"
+
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+namespace server::detail {
+
+namespace {
+
+using numeric::Decimal;
+
+void resultError(sqlite3_context *ctx, const std::string &message)
+{
+    sqlite3_result_error(ctx, message.data(), int(message.size()));
+}
+
+void overflow(sqlite3_context *ctx, const char *what)
+{
+    resultError(ctx,
+                std::string("ORA-01426: numeric overflow: ") + what + " needs more than 38 digits");
+}
+
+// The operand's decimal; empty after reporting the error to `ctx`.
+std::optional<Decimal> operand(sqlite3_context *ctx, sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Decimal::fromInteger(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        if (std::optional<Decimal> d = Decimal::fromDouble(sqlite3_value_double(v)))
+            return d;
+        resultError(ctx, "ORA-01426: numeric overflow: not a finite number");
+        return std::nullopt;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        if (std::optional<Decimal> d =
+                Decimal::parse(std::string_view(text, std::size_t(sqlite3_value_bytes(v)))))
+            return d;
+        break;
+    }
+    default:
+        break;
+    }
+    resultError(ctx, "ORA-01722: invalid number");
+    return std::nullopt;
+}
+
+void resultDecimal(sqlite3_context *ctx, const Decimal &value, bool asInteger)
+{
+    if (asInteger && value.isInt64())
+        sqlite3_result_int64(ctx, sqlite3_int64(value.toInt64()));
+    else
+        sqlite3_result_double(ctx, value.toDouble());
+}
+
+bool bothIntegers(sqlite3_value **argv)
+{
+    return sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+           sqlite3_value_type(argv[1]) == SQLITE_INTEGER;
+}
+
+enum class Op
+{
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Remainder
+};
+
+template <Op op> void binaryFunc(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const std::optional<Decimal> a = operand(ctx, argv[0]);
+    if (!a)
+        return;
+    const std::optional<Decimal> b = operand(ctx, argv[1]);
+    if (!b)
+        return;
+    std::optional<Decimal> result;
+    const char *name = "";
+    switch (op) {
+    case Op::Add:
+        result = *a + *b;
+        name = "addition";
+        break;
+    case Op::Subtract:
+        result = *a - *b;
+        name = "subtraction";
+        break;
+    case Op::Multiply:
+        result = *a * *b;
+        name = "multiplication";
+        break;
+    case Op::Divide:
+        if (b->isZero()) {
+            resultError(ctx, "ORA-01476: divisor is equal to zero");
+            return;
+        }
+        result = *a / *b;
+        name = "division";
+        break;
+    case Op::Remainder:
+        result = a->remainder(*b);
+        name = "MOD";
+        break;
+    }
+    if (!result) {
+        overflow(ctx, name);
+        return;
+    }
+    resultDecimal(ctx, *result, bothIntegers(argv));
+}
+
+void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const std::optional<Decimal> value = operand(ctx, argv[0]);
+    if (!value)
+        return;
+    int places = 0;
+    if (argc == 2) {
+        const std::optional<Decimal> digits = operand(ctx, argv[1]);
+        if (!digits)
+            return;
+        // The server takes the places as an integer, dropping any fraction.
+        const std::optional<Decimal> whole = digits->truncated(0);
+        if (!whole || !whole->isInt64() || whole->toInt64() < -1000 || whole->toInt64() > 1000) {
+            resultError(ctx, "ORA-01428: argument is out of range (ROUND places)");
+            return;
+        }
+        places = int(whole->toInt64());
+    }
+    const std::optional<Decimal> result = value->rounded(places);
+    if (!result) {
+        overflow(ctx, "ROUND");
+        return;
+    }
+    resultDecimal(ctx, *result, sqlite3_value_type(argv[0]) == SQLITE_INTEGER);
+}
+
+// Aggregate state in the memory SQLite hands over, zeroed and aligned only to
+// 8 bytes: the sum is copied in and out, as its 128-bit coefficient needs 16.
+struct Accumulator
+{
+    bool failed;
+    bool allIntegers;
+    sqlite3_int64 count;
+    unsigned char sum[sizeof(Decimal)];
+
+    Decimal total() const
+    {
+        if (count == 0)
+            return Decimal();
+        Decimal value;
+        std::memcpy(static_cast<void *>(&value), sum, sizeof value);
+        return value;
+    }
+    void setTotal(const Decimal &value)
+    {
+        std::memcpy(sum, static_cast<const void *>(&value), sizeof value);
+    }
+};
+static_assert(std::is_trivially_copyable_v<Decimal>);
+
+void sumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    auto *state =
+        static_cast<Accumulator *>(sqlite3_aggregate_context(ctx, int(sizeof(Accumulator))));
+    if (!state) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (state->failed)
+        return;
+    if (state->count == 0)
+        state->allIntegers = true;
+    const std::optional<Decimal> value = operand(ctx, argv[0]);
+    if (!value) {
+        state->failed = true;
+        return;
+    }
+    const std::optional<Decimal> sum = state->total() + *value;
+    if (!sum) {
+        state->failed = true;
+        overflow(ctx, "SUM");
+        return;
+    }
+    state->setTotal(*sum);
+    ++state->count;
+    state->allIntegers = state->allIntegers && sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+}
+
+const Accumulator *finalState(sqlite3_context *ctx)
+{
+    return static_cast<const Accumulator *>(sqlite3_aggregate_context(ctx, 0));
+}
+
+void sumFinal(sqlite3_context *ctx)
+{
+    const Accumulator *state = finalState(ctx);
+    if (!state || state->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (!state->failed)
+        resultDecimal(ctx, state->total(), state->allIntegers);
+}
+
+void avgFinal(sqlite3_context *ctx)
+{
+    const Accumulator *state = finalState(ctx);
+    if (!state || state->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (state->failed)
+        return;
+    const std::optional<Decimal> average =
+        state->total() / Decimal::fromInteger(std::int64_t(state->count));
+    if (!average) {
+        overflow(ctx, "AVG");
+        return;
+    }
+    resultDecimal(ctx, *average, false);
+}
+
+constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+
+} // namespace
+
+int registerNumberFunctions(sqlite3 *db, const char **failedName)
+{
+    struct Scalar
+    {
+        const char *name;
+        int nArg;
+        void (*func)(sqlite3_context *, int, sqlite3_value **);
+    };
+    static const Scalar scalars[] = {
+        {"ORA_ADD", 2, binaryFunc<Op::Add>},
+        {"ORA_SUB", 2, binaryFunc<Op::Subtract>},
+        {"ORA_MUL", 2, binaryFunc<Op::Multiply>},
+        {"ORA_DIV", 2, binaryFunc<Op::Divide>},
+        {"MOD", 2, binaryFunc<Op::Remainder>},
+        {"ROUND", 1, roundFunc},
+        {"ROUND", 2, roundFunc},
+    };
+    for (const Scalar &f : scalars) {
+        const int rc = sqlite3_create_function_v2(db, f.name, f.nArg, kPure, nullptr, f.func,
+                                                  nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) {
+            *failedName = f.name;
+            return rc;
+        }
+    }
+    int rc = sqlite3_create_function_v2(db, "ORA_SUM", 1, kPure, nullptr, nullptr, sumStep,
+                                        sumFinal, nullptr);
+    if (rc != SQLITE_OK) {
+        *failedName = "ORA_SUM";
+        return rc;
+    }
+    rc = sqlite3_create_function_v2(db, "ORA_AVG", 1, kPure, nullptr, nullptr, sumStep, avgFinal,
+                                    nullptr);
+    if (rc != SQLITE_OK)
+        *failedName = "ORA_AVG";
+    return rc;
+}
+
+} // namespace server::detail
