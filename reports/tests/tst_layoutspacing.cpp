@@ -1,6 +1,7 @@
 #include "band.h"
 #include "database.h"
 #include "dbcalc.h"
+#include "decimal.h"
 #include "page.h"
 #include "regionalsettings.h"
 #include "report.h"
@@ -62,10 +63,10 @@ void tst_LayoutSpacing::largeFiguresKeepApart()
     report::Report *r = m_relatorio->layout(custo);
     const report::RegionalSettings settings =
         report::RegionalSettings::fromLocale(QLocale(QStringLiteral("pt_BR")));
-    QHash<const report::DBCalc *, double> sums;
+    QHash<const report::DBCalc *, numeric::Decimal> sums;
     for (const auto &element : r->summary()->elements()) {
         if (auto *sum = dynamic_cast<const report::DBCalc *>(element.get()))
-            sums.insert(sum, -987654321.987);
+            sums.insert(sum, *numeric::Decimal::parse("-987654321.987"));
     }
     QVERIFY(sums.size() >= 6);
     report::RenderContext context;
