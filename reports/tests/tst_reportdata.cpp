@@ -224,5 +224,5 @@ void tst_ReportData::boxesOfOneProduct()
     QCOMPARE(numbers, (QList<double>{9001, 9003}));
 }
 
-QTEST_GUILESS_MAIN(tst_ReportData)
+QTEST_MAIN(tst_ReportData)
 #include "tst_reportdata.moc"
