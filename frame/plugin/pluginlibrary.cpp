@@ -1,8 +1,8 @@
 #include "pluginlibrary.h"
 
 #include "datamodule_library.h"
+#include "daynumber.h"
 #include "dialogs.h"
-#include "field.h"
 #include "libraryapplication.h"
 #include "regionalsettings.h"
 #include "tf_erro.h"
@@ -92,7 +92,7 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
                 frame::LibraryApplication::instance().release(form);
         }
     } free{guard};
-    if (!clocksAgree(DataServidor(), QDateTime::currentDateTime())) {
+    if (!clocksAgree(DataServidor(), db::wallClock(QDateTime::currentDateTime()))) {
         frame::showWarning(
             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;

@@ -20,7 +20,8 @@ bool isStarted();
 void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal);
 
 // True when the clocks are within 0.125 day of each other (exactly three hours
-// passes).
+// passes). Both are wall-clock readings, compared as calendar date and time of
+// day whatever their QDateTime spec: no zone or summer time enters.
 bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 // Frees the long-lived objects in creation order; a second call frees nothing.

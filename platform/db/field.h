@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daynumber.h"
 #include "fieldtype.h"
 
 #include <QDateTime>
@@ -42,10 +43,5 @@ private:
     FieldType m_type;
     QString m_displayLabel;
 };
-
-// Day numbers of the server's DATE type: whole days since 1899-12-30, the time
-// of day as the fraction.
-double toDayNumber(const QDateTime &dateTime);
-QDateTime fromDayNumber(double days);
 
 } // namespace db

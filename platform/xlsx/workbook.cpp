@@ -2,6 +2,8 @@
 
 #include "xlsxerror.h"
 
+#include "daynumber.h"
+
 #include <QFile>
 #include <xlsxwriter.h>
 
@@ -12,12 +14,10 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
+// A date-time cell holds the wall clock's day number, as the database does.
 double dayNumber(const QDateTime &value)
 {
-    if (!value.isValid())
-        return 0.0;
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return double(zero.msecsTo(QDateTime(value.date(), value.time()))) / 86400000.0;
+    return value.isValid() ? db::toDayNumber(value) : 0.0;
 }
 
 bool hasTime(const QVariant &value)

@@ -3,8 +3,10 @@
 #include "query.h"
 #include "testserver.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <ctime>
 
 using namespace db;
 
@@ -25,6 +27,8 @@ private Q_SLOTS:
     void changingTextClosesAndKeepsValues();
     void typedFieldsAndNull_data();
     void typedFieldsAndNull();
+    void datesAreWallClockValues_data();
+    void datesAreWallClockValues();
     void navigationAndCachedEdits();
     void fieldsByNameIgnoreCase();
     void databaseNamesIgnoreCase();
@@ -169,6 +173,55 @@ void tst_Query::typedFieldsAndNull()
         QCOMPARE(f.asFloat(), 0.0);
         QVERIFY(!f.asDateTime().isValid());
     }
+}
+
+void tst_Query::datesAreWallClockValues_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char *zone :
+         {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires", "Europe/Berlin", "UTC"})
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
+// Binding, fetching and the server's own date routines agree on the calendar
+// date and time of day, in any zone: 00:30 of 2018-11-04 never showed on São
+// Paulo's clocks, and 1899's local mean times differ from today's offsets.
+void tst_Query::datesAreWallClockValues()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", zone);
+    tzset();
+    const auto restore = qScopeGuard([&] {
+        qputenv("TZ", previous);
+        tzset();
+    });
+    const QDateTime skipped = wallClock(QDate(2018, 11, 4), QTime(0, 30));
+    Query insert(QStringLiteral("Data_Base"));
+    insert.setSqlText(
+        QStringLiteral("insert into korva_ven.amostra (id, quando) values (4, :quando)"));
+    insert.paramByName(QStringLiteral("quando")).setAsDateTime(skipped);
+    insert.execSql();
+
+    Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral(
+        "select quando, to_char(quando, 'YYYY-MM-DD HH24:MI:SS') texto, quando - :desde dias,"
+        " to_char(trunc(quando) + 0.99998, 'YYYY-MM-DD HH24:MI:SS') corte"
+        " from korva_ven.amostra where id in (1, 4) order by id"));
+    q.paramByName(QStringLiteral("desde"))
+        .setAsDateTime(QDateTime(QDate(2018, 11, 3), QTime(0, 30)));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("quando")).asDateTime(),
+             wallClock(QDate(2025, 12, 9), QTime(12, 0)));
+    QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(),
+             QStringLiteral("2025-12-09 12:00:00"));
+    QCOMPARE(q.fieldByName(QStringLiteral("corte")).asString(),
+             QStringLiteral("2025-12-09 23:59:58"));
+    q.next();
+    QCOMPARE(q.fieldByName(QStringLiteral("quando")).asDateTime(), skipped);
+    QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(),
+             QStringLiteral("2018-11-04 00:30:00"));
+    QCOMPARE(q.fieldByName(QStringLiteral("dias")).asFloat(), 1.0);
 }
 
 void tst_Query::navigationAndCachedEdits()
