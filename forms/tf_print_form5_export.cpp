@@ -6,6 +6,7 @@
 
 #include "ownedwindow.h"
 
+#include "daynumber.h"
 #include "dialogs.h"
 #include "openofficedesktop.h"
 #include "printformlang.h"
@@ -256,9 +257,8 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
                     excel->setNumber(row + 1, col, numeric ? field.asFloat() : number);
                 } else if (toDate(text, &date)) {
                     excel->setDate(row + 1, col,
-                                   value.typeId() == QMetaType::QDateTime
-                                       ? field.asDateTime()
-                                       : QDateTime(date, QTime(0, 0)));
+                                   value.typeId() == QMetaType::QDateTime ? field.asDateTime()
+                                                                          : db::wallClock(date));
                 } else {
                     excel->setText(row + 1, col, text);
                 }

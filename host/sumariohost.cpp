@@ -5,11 +5,14 @@
 // --modeless), then calls LibExit and unloads the library.
 #include "connectionsettings.h"
 #include "korva_ext.h"
+#include "regionalsetup.h"
 #include "sumario_inventario.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTextStream>
 #include <sqlite3.h>
@@ -70,8 +73,14 @@ int main(int argc, char **argv)
     parser.process(app);
 
     QTextStream err(stderr);
-    if (parser.isSet(config))
-        ConnectionSettings::setConfigPath(parser.value(config));
+    // The library reads the same settings file (its database defaults and the
+    // regional locale) through SUMARIO_CONFIG.
+    if (parser.isSet(config)) {
+        const QString path = QFileInfo(parser.value(config)).absoluteFilePath();
+        ConnectionSettings::setConfigPath(path);
+        qputenv("SUMARIO_CONFIG", QFile::encodeName(path));
+    }
+    applyRegionalSettings();
     const ConnectionSettings settings = ConnectionSettings::load();
     if (settings.file.isEmpty()) {
         err << "sumario-host: no database configured (--config FILE or SUMARIO_CONFIG)\n";

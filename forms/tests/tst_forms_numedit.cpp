@@ -1,4 +1,5 @@
 #include "numedit.h"
+#include "regionalsettings.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -32,6 +33,7 @@ class TestNumEdit : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void defaults();
     void paintsSeparatorsOnlyWithoutFocus();
     void decimalsReformatTheValue();
@@ -45,6 +47,12 @@ private Q_SLOTS:
     void inRangeExits();
     void firstClickSelectsAll();
 };
+
+// Numbers and dates as the users in Brazil read them.
+void TestNumEdit::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void TestNumEdit::defaults()
 {

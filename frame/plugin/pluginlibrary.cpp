@@ -4,7 +4,7 @@
 #include "daynumber.h"
 #include "dialogs.h"
 #include "libraryapplication.h"
-#include "regionalsettings.h"
+#include "regionalsetup.h"
 #include "tf_erro.h"
 #include "tf_pesquisaglobal.h"
 #include "tf_pesquisaglobal2.h"
@@ -61,9 +61,7 @@ void startUp()
     dataModule = std::make_unique<TDataModule_Library>();
     DataModule_Library = dataModule.get();
 
-    report::RegionalSettings settings = report::RegionalSettings::current();
-    settings.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
-    report::RegionalSettings::setCurrent(settings);
+    applyRegionalSettings();
     started = true;
 }
 

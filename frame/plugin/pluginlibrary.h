@@ -9,8 +9,9 @@ class TF_RSumarioInventarioFisico;
 namespace plugin {
 
 // Makes the search dialogs, the error dialog and the data module, in this
-// order, and sets the short date format; needs a QApplication (made here when
-// the host has none). Runs once; later calls do nothing.
+// order, and settles the regional settings (the settings file's locale, the
+// short date format "dd/mm/yyyy"); needs a QApplication (made here when the
+// host has none). Runs once; later calls do nothing.
 void startUp();
 bool isStarted();
 

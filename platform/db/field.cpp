@@ -1,5 +1,6 @@
 #include "field.h"
 
+#include "datetimetext.h"
 #include "dberror.h"
 #include "query.h"
 
@@ -35,12 +36,8 @@ QString Field::asString() const
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return regional::DateTimeText::plain(v.toDateTime());
     default:
         return v.toString();
     }

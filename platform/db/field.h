@@ -27,6 +27,7 @@ public:
 
     bool isNull() const;
     QVariant asVariant() const;
+    // Dates in the library's short date format, with the time unless midnight.
     QString asString() const;
     double asFloat() const;
     qint64 asInteger() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "regionalsettings.h"
+
 #include <QDateTime>
 #include <QHash>
 
@@ -7,7 +9,6 @@ namespace report {
 
 class DataPipeline;
 class DBCalc;
-class RegionalSettings;
 
 // What elements may read while a band is laid out.
 struct RenderContext

@@ -1,8 +1,9 @@
 #include "database.h"
 #include "page.h"
 #include "query.h"
-#include "reportfixture.h"
+#include "regionalsettings.h"
 #include "report.h"
+#include "reportfixture.h"
 #include "sumarioinventariorelatorio.h"
 
 #include <QProcess>
@@ -18,6 +19,7 @@ class tst_Layouts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void thirteenBoxesInRowsOfSix();
@@ -44,6 +46,12 @@ private:
     std::unique_ptr<SumarioInventarioRelatorio> m_relatorio;
     bool m_caixas = false;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_Layouts::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_Layouts::init()
 {

@@ -1,6 +1,7 @@
 #include "database.h"
 #include "dberror.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "testserver.h"
 
 #include <QScopeGuard>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void typedFieldsAndNull();
     void datesAreWallClockValues_data();
     void datesAreWallClockValues();
+    void datesAsTextInTheRegionalSettings();
     void navigationAndCachedEdits();
     void fieldsByNameIgnoreCase();
     void databaseNamesIgnoreCase();
@@ -222,6 +224,21 @@ void tst_Query::datesAreWallClockValues()
     QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(),
              QStringLiteral("2018-11-04 00:30:00"));
     QCOMPARE(q.fieldByName(QStringLiteral("dias")).asFloat(), 1.0);
+}
+
+// Without a format of its own a date reads in the library's short date format
+// with the regional separators, as the report and the grids show it.
+void tst_Query::datesAsTextInTheRegionalSettings()
+{
+    const auto restore = qScopeGuard([] { regional::RegionalSettings::apply(); });
+    Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral("select quando from korva_ven.amostra order by id"));
+    q.open();
+    regional::RegionalSettings::apply(QStringLiteral("de_DE"));
+    QCOMPARE(q.field(0).asString(), QStringLiteral("09.12.2025 12:00:00"));
+    q.last();
+    regional::RegionalSettings::apply(QStringLiteral("en_US"));
+    QCOMPARE(q.field(0).asString(), QStringLiteral("10/12/2025"));
 }
 
 void tst_Query::navigationAndCachedEdits()
