@@ -2,6 +2,7 @@
 #include "guard.h"
 #include "libraryapplication.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "scripteddialogs.h"
 #include "spreadsheetsession.h"
 #include "testserver.h"
@@ -97,6 +98,7 @@ class tst_FormsExportExcel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -120,6 +122,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_errors;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_FormsExportExcel::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_FormsExportExcel::init()
 {

@@ -2,6 +2,7 @@
 #include "datamodule_library.h"
 #include "libraryapplication.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "report.h"
 #include "scripteddialogs.h"
 #include "sumarioinventariorelatorio.h"
@@ -65,6 +66,7 @@ private:
 
 void tst_ReportForm::initTestCase()
 {
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
     m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
     m_server->writeSettings();
     m_module = std::make_unique<TDataModule_Library>();

@@ -18,6 +18,7 @@ class tst_Query : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -46,6 +47,12 @@ private:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<Database> m_db;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_Query::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_Query::init()
 {
@@ -230,7 +237,8 @@ void tst_Query::datesAreWallClockValues()
 // with the regional separators, as the report and the grids show it.
 void tst_Query::datesAsTextInTheRegionalSettings()
 {
-    const auto restore = qScopeGuard([] { regional::RegionalSettings::apply(); });
+    const auto restore =
+        qScopeGuard([] { regional::RegionalSettings::apply(QStringLiteral("pt_BR")); });
     Query q(QStringLiteral("Data_Base"));
     q.setSqlText(QStringLiteral("select quando from korva_ven.amostra order by id"));
     q.open();
