@@ -5,6 +5,7 @@
 #include "report.h"
 #include "reportfixture.h"
 #include "sumarioinventariorelatorio.h"
+#include "timezonescope.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void boxesFollowTheCheckBox();
     void baseDateLine_data();
     void baseDateLine();
+    void headerDatesInAnyZone_data();
+    void headerDatesInAnyZone();
     void columnsByBasis_data();
     void columnsByBasis();
     void negativeDivergencesAndSums();
@@ -176,6 +179,26 @@ void tst_Layouts::baseDateLine()
     const QStringList texts = run(inventario, custo, false)->page(0).texts();
     QCOMPARE(texts.contains(QStringLiteral("Data Base:")), shown);
     QCOMPARE(texts.contains(QStringLiteral("01/03/2026")), shown);
+}
+
+void tst_Layouts::headerDatesInAnyZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char *zone :
+         {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires", "Europe/Berlin", "UTC"})
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
+// The inventory's dates print as stored, whatever the machine's zone.
+void tst_Layouts::headerDatesInAnyZone()
+{
+    QFETCH(QByteArray, zone);
+    const TimeZoneScope inZone(zone);
+    const QStringList texts = run(100, 0, false)->page(0).texts();
+    for (const QString &expected :
+         {QStringLiteral("02/03/2026"), QStringLiteral("02/03/2026 06:00"),
+          QStringLiteral("02/03/2026 17:00"), QStringLiteral("01/03/2026")})
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 void tst_Layouts::columnsByBasis_data()

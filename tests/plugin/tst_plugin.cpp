@@ -1,5 +1,6 @@
 #include "sumario_inventario.h"
 #include "testserver.h"
+#include "timezonescope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -7,12 +8,10 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <ctime>
 #include <dlfcn.h>
 #include <functional>
 
@@ -203,13 +202,7 @@ void tst_Plugin::modalClockCheck()
     QFETCH(QByteArray, zone);
     QFETCH(int, offsetMinutes);
     QFETCH(bool, formShown);
-    const QByteArray previousZone = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const auto restoreZone = qScopeGuard([&] {
-        qputenv("TZ", previousZone);
-        tzset();
-    });
+    const TimeZoneScope inZone(zone);
     const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
     qputenv("SUMARIO_SERVER_NOW", server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
     QStringList seen;

@@ -1,7 +1,7 @@
 #include "daynumber.h"
+#include "timezonescope.h"
 
 #include <QTest>
-#include <ctime>
 
 // Stored date-times are wall-clock values: the day number of a date and time
 // of day, and back, must not move with the machine's zone, its summer time or
@@ -11,7 +11,6 @@ class tst_DayNumber : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanupTestCase();
     void wallClockRoundTrip_data();
     void wallClockRoundTrip();
     void fractionsToTheNearestSecond_data();
@@ -26,18 +25,7 @@ namespace {
 const char *const zones[] = {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires",
                              "Europe/Berlin", "UTC"};
 
-void useZone(const QByteArray &zone)
-{
-    qputenv("TZ", zone);
-    tzset();
-}
-
 } // namespace
-
-void tst_DayNumber::cleanupTestCase()
-{
-    useZone("America/Sao_Paulo");
-}
 
 void tst_DayNumber::wallClockRoundTrip_data()
 {
@@ -78,7 +66,7 @@ void tst_DayNumber::wallClockRoundTrip()
     QFETCH(QDate, date);
     QFETCH(QTime, time);
     QFETCH(double, days);
-    useZone(zone);
+    const TimeZoneScope inZone(zone);
     QCOMPARE(db::toDayNumber(date, time), days);
     QCOMPARE(db::toDayNumber(db::wallClock(date, time)), days);
     const QDateTime back = db::fromDayNumber(days);
@@ -111,7 +99,7 @@ void tst_DayNumber::fractionsToTheNearestSecond()
 {
     QFETCH(double, days);
     QFETCH(QDateTime, expected);
-    useZone("America/Sao_Paulo");
+    const TimeZoneScope inZone("America/Sao_Paulo");
     QCOMPARE(db::fromDayNumber(days), expected);
 }
 
@@ -127,7 +115,7 @@ void tst_DayNumber::localClockReadsAsItShows_data()
 void tst_DayNumber::localClockReadsAsItShows()
 {
     QFETCH(QByteArray, zone);
-    useZone(zone);
+    const TimeZoneScope inZone(zone);
     const QDateTime local(QDate(2024, 3, 11), QTime(0, 0));
     QCOMPARE(local.timeSpec(), Qt::LocalTime);
     QCOMPARE(db::toDayNumber(local), 45362.0);

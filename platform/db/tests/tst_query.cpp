@@ -3,11 +3,11 @@
 #include "query.h"
 #include "regionalsettings.h"
 #include "testserver.h"
+#include "timezonescope.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
-#include <ctime>
 
 using namespace db;
 
@@ -198,13 +198,7 @@ void tst_Query::datesAreWallClockValues_data()
 void tst_Query::datesAreWallClockValues()
 {
     QFETCH(QByteArray, zone);
-    const QByteArray previous = qgetenv("TZ");
-    qputenv("TZ", zone);
-    tzset();
-    const auto restore = qScopeGuard([&] {
-        qputenv("TZ", previous);
-        tzset();
-    });
+    const TimeZoneScope inZone(zone);
     const QDateTime skipped = wallClock(QDate(2018, 11, 4), QTime(0, 30));
     Query insert(QStringLiteral("Data_Base"));
     insert.setSqlText(
