@@ -84,7 +84,7 @@ QDateTime Field::asDateTime() const
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
+        return wallClock(v.toDateTime());
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
         v.typeId() == QMetaType::Int)
         return fromDayNumber(v.toDouble());

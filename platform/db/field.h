@@ -31,6 +31,7 @@ public:
     QString asString() const;
     double asFloat() const;
     qint64 asInteger() const;
+    // A wall-clock value in the carrier of db::wallClock() (no zone).
     QDateTime asDateTime() const;
 
     // Changes the value in the query's cached copy of the current row only;
