@@ -22,7 +22,8 @@ QVariant BuscaCampo(const QString &table, const QString &column, const QString &
 // The server session's current company code (0 when it has none).
 QVariant EmpresaAtual();
 
-// The server's current date and time.
+// The server's current date and time: its wall clock, in a carrier of
+// db::wallClock() (no zone).
 QDateTime DataServidor();
 
 // Takes over the session parameter rows the host left on the server: reads the

@@ -6,6 +6,7 @@
 
 #include "ownedwindow.h"
 
+#include "daynumber.h"
 #include "dialogs.h"
 #include "openofficedesktop.h"
 #include "printformlang.h"
@@ -262,7 +263,9 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
                                          value.typeId() == QMetaType::LongLong;
                     excel->setNumber(row + 1, col, numeric ? field.asFloat() : number);
                 } else if (toDate(text, &date)) {
-                    excel->setDate(row + 1, col, QDateTime(date, QTime(0, 0)));
+                    excel->setDate(row + 1, col,
+                                   value.typeId() == QMetaType::QDateTime ? field.asDateTime()
+                                                                          : db::wallClock(date));
                 } else {
                     excel->setText(row + 1, col, text);
                 }

@@ -3,12 +3,11 @@
 #include "connectionsettings.h"
 #include "dberror.h"
 
-#include "regionalsettings.h"
+#include "regionalsetup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLocale>
 #include <QTextStream>
 #include <cstdio>
 #include <unistd.h>
@@ -119,15 +118,7 @@ int main(int argc, char **argv)
         }
     }
 
-    // Number and date separators: SUMARIO_LOCALE, else the settings' locale,
-    // else the system's.
-    QString locale = qEnvironmentVariable("SUMARIO_LOCALE");
-    if (locale.isEmpty())
-        locale = ConnectionSettings::load().locale;
-    if (!locale.isEmpty()) {
-        QLocale::setDefault(QLocale(locale));
-        report::RegionalSettings::setCurrent(report::RegionalSettings::fromLocale(QLocale(locale)));
-    }
+    applyRegionalSettings();
 
     const QString command = args.takeFirst();
     try {

@@ -77,11 +77,7 @@ int main(int argc, char **argv)
     outDir = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("screenshots");
     QDir().mkpath(outDir);
     // As the demo plant's users see it: Brazilian separators, dd/mm/yyyy.
-    QLocale::setDefault(QLocale(QStringLiteral("pt_BR")));
-    report::RegionalSettings regional =
-        report::RegionalSettings::fromLocale(QLocale(QStringLiteral("pt_BR")));
-    regional.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
-    report::RegionalSettings::setCurrent(regional);
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
 
     QTemporaryDir dir;
     sqlite3 *db = nullptr;

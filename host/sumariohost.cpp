@@ -7,11 +7,14 @@
 #include "connectionsettings.h"
 #include "korva_ext.h"
 #include "scriptedclose.h"
+#include "regionalsetup.h"
 #include "sumario_inventario.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTextStream>
 #include <memory>
@@ -87,8 +90,14 @@ int main(int argc, char **argv)
         }
         scriptedUser = std::make_unique<ScriptedClose>(way);
     }
-    if (parser.isSet(config))
-        ConnectionSettings::setConfigPath(parser.value(config));
+    // The library reads the same settings file (its database defaults and the
+    // regional locale) through SUMARIO_CONFIG.
+    if (parser.isSet(config)) {
+        const QString path = QFileInfo(parser.value(config)).absoluteFilePath();
+        ConnectionSettings::setConfigPath(path);
+        qputenv("SUMARIO_CONFIG", QFile::encodeName(path));
+    }
+    applyRegionalSettings();
     const ConnectionSettings settings = ConnectionSettings::load();
     if (settings.file.isEmpty()) {
         err << "sumario-host: no database configured (--config FILE or SUMARIO_CONFIG)\n";

@@ -1,5 +1,6 @@
 #include "queryrowsmodel.h"
 
+#include "datetimetext.h"
 #include "query.h"
 
 #include <QDateTime>
@@ -66,12 +67,8 @@ QString QueryRowsModel::displayText(const QVariant &value)
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return regional::DateTimeText::plain(value.toDateTime());
     default:
         return value.toString();
     }

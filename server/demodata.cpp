@@ -1,11 +1,11 @@
 #include "demodata.h"
 
+#include "daynumber.h"
 #include "korva_ext.h"
 #include "korva_ext_p.h"
 
 #include <QByteArray>
 #include <QDate>
-#include <QDateTime>
 #include <QTime>
 
 #include <optional>
@@ -39,7 +39,7 @@ private:
 
 double at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
-    return detail::dayNumber(QDateTime(QDate(y, m, d), QTime(h, mi, s)));
+    return db::toDayNumber(QDate(y, m, d), QTime(h, mi, s));
 }
 
 [[noreturn]] void fail(sqlite3 *db, const char *what)

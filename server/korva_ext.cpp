@@ -62,6 +62,7 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
+#include "daynumber.h"
 #include "korva_ext.h"
 #include "korva_ext_p.h"
 #include "oranumber_p.h"
@@ -164,17 +165,21 @@ bool anyNull(int argc, sqlite3_value **argv)
     return false;
 }
 
-// The server's current date and time as a day number.
+// The server's current date and time as a day number: the machine's local wall
+// clock, as it reads, in whole seconds. SUMARIO_SERVER_NOW ("yyyy-MM-dd
+// HH:mm:ss", a wall-clock value) pins it.
 double sysdate()
 {
-    const QByteArray pinned = qgetenv("SUMARIO_SERVER_NOW");
+    const QString pinned = qEnvironmentVariable("SUMARIO_SERVER_NOW");
     if (!pinned.isEmpty()) {
-        const QDateTime at = QDateTime::fromString(QString::fromLatin1(pinned),
-                                                   QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        if (at.isValid())
-            return server::detail::dayNumber(at);
+        const QDate date = QDate::fromString(pinned.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QTime time = QTime::fromString(pinned.mid(11), QStringLiteral("HH:mm:ss"));
+        if (date.isValid() && time.isValid() && pinned.size() == 19)
+            return db::toDayNumber(date, time);
     }
-    return server::detail::dayNumber(QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
+    return db::toDayNumber(now.date(), QTime(now.time().hour(), now.time().minute(),
+                                             now.time().second()));
 }
 
 // ---------------------------------------------------------------------------
@@ -450,11 +455,7 @@ void toCharFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         resultText(ctx, isNumber(type) ? numberText(argv[0]) : valueBytes(argv[0]));
         return;
     }
-    const double days = sqlite3_value_double(argv[0]);
-    const qint64 wholeDays = qint64(std::floor(days));
-    const int seconds = int(std::llround((days - double(wholeDays)) * 86400.0));
-    const QDateTime at =
-        QDateTime(QDate(1899, 12, 30).addDays(wholeDays), QTime(0, 0)).addSecs(seconds);
+    const QDateTime at = db::fromDayNumber(sqlite3_value_double(argv[0]));
     const QString mask = valueString(argv[1]).toUpper();
     const std::pair<QString, QString> tokens[] = {{QStringLiteral("YYYY"), QStringLiteral("yyyy")},
                                                   {QStringLiteral("HH24"), QStringLiteral("HH")},

@@ -4,8 +4,6 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QDate>
-#include <QDateTime>
 
 #include <charconv>
 #include <cmath>
@@ -20,15 +18,6 @@ inline QByteArray rolePasswordHash(const QByteArray &salt, const QByteArray &pas
     hash.addData(salt);
     hash.addData(password);
     return hash.result().toHex();
-}
-
-// Day number of the server's DATE type: days since 1899-12-30 00:00, the time of
-// day (whole seconds, as the server keeps them) as the fraction.
-inline double dayNumber(const QDateTime &dateTime)
-{
-    const qint64 days = QDate(1899, 12, 30).daysTo(dateTime.date());
-    const int seconds = dateTime.time().msecsSinceStartOfDay() / 1000;
-    return double(days) + double(seconds) / 86400.0;
 }
 
 // A number as the server writes it in text: integral values without a

@@ -188,7 +188,7 @@ void tst_DataModule::lookupField()
 void tst_DataModule::serverDateAndCompany()
 {
     qputenv("SUMARIO_SERVER_NOW", "2026-03-01 08:30:00");
-    QCOMPARE(DataServidor(), QDateTime(QDate(2026, 3, 1), QTime(8, 30)));
+    QCOMPARE(DataServidor(), db::wallClock(QDate(2026, 3, 1), QTime(8, 30)));
     qunsetenv("SUMARIO_SERVER_NOW");
     m_module->SetEmpresa(4);
     QCOMPARE(EmpresaAtual(), QVariant(4));

@@ -2,6 +2,7 @@
 
 #include "dberror.h"
 #include "page.h"
+#include "regionalsettings.h"
 #include "report.h"
 #include "scripteddialogs.h"
 #include "speedbutton.h"
@@ -26,6 +27,7 @@ class tst_Inconsistencia : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -43,6 +45,12 @@ private:
 
     std::unique_ptr<ErrorFixture> m_fixture;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_Inconsistencia::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 namespace {
 

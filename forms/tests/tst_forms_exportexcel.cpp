@@ -100,6 +100,7 @@ class tst_FormsExportExcel : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -127,6 +128,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QStringList m_errors;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_FormsExportExcel::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_FormsExportExcel::init()
 {

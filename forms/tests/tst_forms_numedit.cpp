@@ -33,6 +33,7 @@ class TestNumEdit : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void defaults();
     void newBoxShowsZeroWithItsDecimals_data();
     void newBoxShowsZeroWithItsDecimals();
@@ -48,6 +49,12 @@ private Q_SLOTS:
     void inRangeExits();
     void firstClickSelectsAll();
 };
+
+// Numbers and dates as the users in Brazil read them.
+void TestNumEdit::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void TestNumEdit::defaults()
 {

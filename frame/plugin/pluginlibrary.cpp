@@ -1,10 +1,10 @@
 #include "pluginlibrary.h"
 
 #include "datamodule_library.h"
+#include "daynumber.h"
 #include "dialogs.h"
-#include "field.h"
 #include "libraryapplication.h"
-#include "regionalsettings.h"
+#include "regionalsetup.h"
 #include "tf_erro.h"
 #include "tf_pesquisaglobal.h"
 #include "tf_pesquisaglobal2.h"
@@ -61,9 +61,7 @@ void startUp()
     dataModule = std::make_unique<TDataModule_Library>();
     DataModule_Library = dataModule.get();
 
-    report::RegionalSettings settings = report::RegionalSettings::current();
-    settings.setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
-    report::RegionalSettings::setCurrent(settings);
+    applyRegionalSettings();
     started = true;
 }
 
@@ -92,7 +90,7 @@ void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
                 frame::LibraryApplication::instance().release(form);
         }
     } free{guard};
-    if (!clocksAgree(DataServidor(), QDateTime::currentDateTime())) {
+    if (!clocksAgree(DataServidor(), db::wallClock(QDateTime::currentDateTime()))) {
         frame::showWarning(
             QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;

@@ -9,8 +9,9 @@ class TF_RSumarioInventarioFisico;
 namespace plugin {
 
 // Makes the search dialogs, the error dialog and the data module, in this
-// order, and sets the short date format; needs a QApplication (made here when
-// the host has none). Runs once; later calls do nothing.
+// order, and settles the regional settings (the settings file's locale, the
+// short date format "dd/mm/yyyy"); needs a QApplication (made here when the
+// host has none). Runs once; later calls do nothing.
 void startUp();
 bool isStarted();
 
@@ -20,7 +21,8 @@ bool isStarted();
 void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal);
 
 // True when the clocks are within 0.125 day of each other (exactly three hours
-// passes).
+// passes). Both are wall-clock readings, compared as calendar date and time of
+// day whatever their QDateTime spec: no zone or summer time enters.
 bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 // Frees the long-lived objects in creation order; a second call frees nothing.

@@ -1,36 +1,12 @@
 #include "field.h"
 
+#include "datetimetext.h"
 #include "dberror.h"
 #include "query.h"
 
-#include <QTimeZone>
 #include <cmath>
 
 namespace db {
-
-namespace {
-
-const QDateTime &dayZero()
-{
-    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
-    return zero;
-}
-
-} // namespace
-
-double toDayNumber(const QDateTime &dateTime)
-{
-    const qint64 msecs = dayZero().msecsTo(QDateTime(dateTime.date(), dateTime.time()));
-    return double(msecs) / 86400000.0;
-}
-
-QDateTime fromDayNumber(double days)
-{
-    // Round to the millisecond: day fractions such as 0.99998 are not exact in
-    // binary and would otherwise land a hair before the intended instant.
-    const qint64 msecs = qint64(std::llround(days * 86400000.0));
-    return dayZero().addMSecs(msecs);
-}
 
 Field::Field(Query *query, int index, const QString &name, FieldType type)
     : m_query(query), m_index(index), m_name(name), m_type(type)
@@ -60,12 +36,8 @@ QString Field::asString() const
             return QString::number(qint64(d));
         return QString::number(d, 'g', 15);
     }
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        if (dt.time() == QTime(0, 0))
-            return dt.toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
+        return regional::DateTimeText::plain(v.toDateTime());
     default:
         return v.toString();
     }
@@ -112,7 +84,7 @@ QDateTime Field::asDateTime() const
     if (v.isNull())
         return {};
     if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
+        return wallClock(v.toDateTime());
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong ||
         v.typeId() == QMetaType::Int)
         return fromDayNumber(v.toDouble());

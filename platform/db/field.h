@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daynumber.h"
 #include "fieldtype.h"
 
 #include <QDateTime>
@@ -26,9 +27,11 @@ public:
 
     bool isNull() const;
     QVariant asVariant() const;
+    // Dates in the library's short date format, with the time unless midnight.
     QString asString() const;
     double asFloat() const;
     qint64 asInteger() const;
+    // A wall-clock value in the carrier of db::wallClock() (no zone).
     QDateTime asDateTime() const;
 
     // Changes the value in the query's cached copy of the current row only;
@@ -42,10 +45,5 @@ private:
     FieldType m_type;
     QString m_displayLabel;
 };
-
-// Day numbers of the server's DATE type: whole days since 1899-12-30, the time
-// of day as the fraction.
-double toDayNumber(const QDateTime &dateTime);
-QDateTime fromDayNumber(double days);
 
 } // namespace db

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "daynumber.h"
 #include "fieldtype.h"
 
 #include <QDateTime>
@@ -25,7 +26,8 @@ public:
     void setAsFloat(double value) { set(FieldType::Float, value); }
     void setAsInteger(qint64 value) { set(FieldType::Integer, value); }
     void setAsString(const QString &value) { set(FieldType::String, value); }
-    void setAsDateTime(const QDateTime &value) { set(FieldType::DateTime, value); }
+    // Binds the date and time of `value` as they read (a wall-clock value).
+    void setAsDateTime(const QDateTime &value) { set(FieldType::DateTime, wallClock(value)); }
     void setNull(FieldType type = FieldType::Unknown) { set(type, QVariant()); }
     // Marks the value as secret: it never appears in an error or a log.
     void setSecret(bool secret) { m_secret = secret; }

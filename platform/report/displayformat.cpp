@@ -1,5 +1,7 @@
 #include "displayformat.h"
 
+#include "datetimetext.h"
+
 #include <QLocale>
 #include <QStringList>
 #include <charconv>
@@ -147,19 +149,6 @@ QString applySection(const NumberSection &section, const Digits &digits,
     return section.prefix + number + section.suffix;
 }
 
-QString monthName(const QDate &date, bool longName)
-{
-    const QLocale locale = qEnvironmentVariableIsEmpty("SUMARIO_LOCALE")
-                               ? QLocale::system()
-                               : QLocale(qEnvironmentVariable("SUMARIO_LOCALE"));
-    return locale.monthName(date.month(), longName ? QLocale::LongFormat : QLocale::ShortFormat);
-}
-
-QString twoDigits(int value)
-{
-    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
-}
-
 // A number format split into its sections and parsed. A report formats
 // every value of a column with the same few formats: the last ones parsed
 // are kept.
@@ -218,71 +207,7 @@ QString DisplayFormat::formatNumber(double value, const QString &displayFormat,
 QString DisplayFormat::formatDateTime(const QDateTime &value, const QString &displayFormat,
                                       const RegionalSettings &settings)
 {
-    const QDate date = value.date();
-    const QTime time = value.time();
-    QString result;
-    bool afterHour = false;
-    qsizetype i = 0;
-    const qsizetype size = displayFormat.size();
-    auto runLength = [&](QChar c) {
-        qsizetype n = 0;
-        while (i + n < size && displayFormat.at(i + n).toLower() == c)
-            ++n;
-        return n;
-    };
-    while (i < size) {
-        const QChar c = displayFormat.at(i).toLower();
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype close = displayFormat.indexOf(displayFormat.at(i), i + 1);
-            const qsizetype stop = close < 0 ? size : close;
-            result += displayFormat.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        if (c == QLatin1Char('d')) {
-            const qsizetype n = runLength(c);
-            result += n >= 2 ? twoDigits(date.day()) : QString::number(date.day());
-            i += n;
-            afterHour = false;
-        } else if (c == QLatin1Char('m')) {
-            const qsizetype n = runLength(c);
-            if (afterHour && n <= 2)
-                result += n == 2 ? twoDigits(time.minute()) : QString::number(time.minute());
-            else if (n >= 3)
-                result += monthName(date, n >= 4);
-            else
-                result += n == 2 ? twoDigits(date.month()) : QString::number(date.month());
-            i += n;
-            afterHour = false;
-        } else if (c == QLatin1Char('y')) {
-            const qsizetype n = runLength(c);
-            result += n <= 2 ? twoDigits(date.year() % 100)
-                             : QStringLiteral("%1").arg(date.year(), 4, 10, QLatin1Char('0'));
-            i += n;
-            afterHour = false;
-        } else if (c == QLatin1Char('h')) {
-            const qsizetype n = runLength(c);
-            result += n >= 2 ? twoDigits(time.hour()) : QString::number(time.hour());
-            i += n;
-            afterHour = true;
-        } else if (c == QLatin1Char('n') || c == QLatin1Char('s')) {
-            const qsizetype n = runLength(c);
-            const int part = c == QLatin1Char('n') ? time.minute() : time.second();
-            result += n >= 2 ? twoDigits(part) : QString::number(part);
-            i += n;
-            afterHour = false;
-        } else if (c == QLatin1Char('/')) {
-            result += settings.dateSeparator();
-            ++i;
-        } else if (c == QLatin1Char(':')) {
-            result += settings.timeSeparator();
-            ++i;
-        } else {
-            result += displayFormat.at(i);
-            ++i;
-        }
-    }
-    return result;
+    return regional::DateTimeText::format(value, displayFormat, settings);
 }
 
 QString DisplayFormat::plainText(const QVariant &value, const RegionalSettings &settings)
@@ -297,16 +222,9 @@ QString DisplayFormat::plainText(const QVariant &value, const RegionalSettings &
         return text;
     }
     case QMetaType::QDate:
-        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), settings.shortDateFormat(),
-                              settings);
-    case QMetaType::QDateTime: {
-        const QDateTime dateTime = value.toDateTime();
-        QString text = formatDateTime(dateTime, settings.shortDateFormat(), settings);
-        if (dateTime.time() != QTime(0, 0))
-            text +=
-                QLatin1Char(' ') + formatDateTime(dateTime, QStringLiteral("hh:nn:ss"), settings);
-        return text;
-    }
+        return regional::DateTimeText::plain(value.toDate(), QTime(0, 0), settings);
+    case QMetaType::QDateTime:
+        return regional::DateTimeText::plain(value.toDateTime(), settings);
     default:
         return value.toString();
     }

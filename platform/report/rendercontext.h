@@ -1,6 +1,7 @@
 #pragma once
 
 #include "decimal.h"
+#include "regionalsettings.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -9,7 +10,6 @@ namespace report {
 
 class DataPipeline;
 class DBCalc;
-class RegionalSettings;
 
 // What elements may read while a band is laid out.
 struct RenderContext

@@ -2,6 +2,8 @@
 
 #include "xlsxerror.h"
 
+#include "daynumber.h"
+
 #include <QFile>
 #include <xlsxwriter.h>
 
@@ -12,16 +14,10 @@ namespace {
 constexpr int MaxRows = 1048576;
 constexpr int MaxColumns = 16384;
 
-// The date-time's own day and time of day counted from day 0: wall-clock
-// arithmetic, so that no time zone (summer time, an old local mean time) moves
-// the cell.
+// A date-time cell holds the wall clock's day number, as the database does.
 double dayNumber(const QDateTime &value)
 {
-    if (!value.isValid())
-        return 0.0;
-    static const QDate zero(1899, 12, 30);
-    return double(zero.daysTo(value.date())) +
-           double(value.time().msecsSinceStartOfDay()) / 86400000.0;
+    return value.isValid() ? db::toDayNumber(value) : 0.0;
 }
 
 bool hasTime(const QVariant &value)

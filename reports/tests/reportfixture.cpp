@@ -6,7 +6,7 @@ namespace {
 
 QString day(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
 {
-    return QString::number(db::toDayNumber(QDateTime(QDate(y, m, d), QTime(h, mi, s))), 'f', 10);
+    return QString::number(db::toDayNumber(QDate(y, m, d), QTime(h, mi, s)), 'f', 10);
 }
 
 } // namespace

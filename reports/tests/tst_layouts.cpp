@@ -1,9 +1,11 @@
 #include "database.h"
 #include "page.h"
 #include "query.h"
-#include "reportfixture.h"
+#include "regionalsettings.h"
 #include "report.h"
+#include "reportfixture.h"
 #include "sumarioinventariorelatorio.h"
+#include "timezonescope.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,12 +20,15 @@ class tst_Layouts : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void thirteenBoxesInRowsOfSix();
     void boxesFollowTheCheckBox();
     void baseDateLine_data();
     void baseDateLine();
+    void headerDatesInAnyZone_data();
+    void headerDatesInAnyZone();
     void columnsByBasis_data();
     void columnsByBasis();
     void negativeDivergencesAndSums();
@@ -47,6 +52,12 @@ private:
     std::unique_ptr<SumarioInventarioRelatorio> m_relatorio;
     bool m_caixas = false;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_Layouts::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_Layouts::init()
 {
@@ -171,6 +182,26 @@ void tst_Layouts::baseDateLine()
     const QStringList texts = run(inventario, custo, false)->page(0).texts();
     QCOMPARE(texts.contains(QStringLiteral("Data Base:")), shown);
     QCOMPARE(texts.contains(QStringLiteral("01/03/2026")), shown);
+}
+
+void tst_Layouts::headerDatesInAnyZone_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char *zone :
+         {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires", "Europe/Berlin", "UTC"})
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
+// The inventory's dates print as stored, whatever the machine's zone.
+void tst_Layouts::headerDatesInAnyZone()
+{
+    QFETCH(QByteArray, zone);
+    const TimeZoneScope inZone(zone);
+    const QStringList texts = run(100, 0, false)->page(0).texts();
+    for (const QString &expected :
+         {QStringLiteral("02/03/2026"), QStringLiteral("02/03/2026 06:00"),
+          QStringLiteral("02/03/2026 17:00"), QStringLiteral("01/03/2026")})
+        QVERIFY2(texts.contains(expected), qPrintable(texts.join(QLatin1Char('|'))));
 }
 
 void tst_Layouts::columnsByBasis_data()

@@ -146,10 +146,10 @@ void tst_ReportData::previousBalanceDate_data()
     QTest::addColumn<double>("inventario");
     QTest::addColumn<QDateTime>("expected");
     QTest::newRow("base date at 23:59:58")
-        << 100.0 << QDateTime(QDate(2026, 3, 1), QTime(23, 59, 58, 272));
-    QTest::newRow("end of the count") << 101.0 << QDateTime(QDate(2026, 3, 10), QTime(15, 0));
+        << 100.0 << db::wallClock(QDate(2026, 3, 1), QTime(23, 59, 58));
+    QTest::newRow("end of the count") << 101.0 << db::wallClock(QDate(2026, 3, 10), QTime(15, 0));
     QTest::newRow("server date when neither")
-        << 102.0 << QDateTime(QDate(2026, 4, 1), QTime(12, 0));
+        << 102.0 << db::wallClock(QDate(2026, 4, 1), QTime(12, 0));
 }
 
 void tst_ReportData::previousBalanceDate()
@@ -199,7 +199,7 @@ void tst_ReportData::inventoryHeader()
     QCOMPARE(q->fieldByName(QStringLiteral("almoxarifado")).asString(),
              QStringLiteral("20 - Câmara 20"));
     QCOMPARE(q->fieldByName(QStringLiteral("data")).asDateTime(),
-             QDateTime(QDate(2026, 3, 10), QTime(0, 0)));
+             db::wallClock(QDate(2026, 3, 10)));
     QCOMPARE(q->fieldByName(QStringLiteral("codigo_empresa")).asFloat(), 1.0);
     QCOMPARE(q->fieldByName(QStringLiteral("descricao_situacao")).asString(),
              QStringLiteral("Iniciado"));

@@ -1,6 +1,7 @@
 #include "dberror.h"
 #include "query.h"
 #include "queryrowsmodel.h"
+#include "regionalsettings.h"
 #include "scripteddialogs.h"
 #include "searchfixture.h"
 #include "searchgrid.h"
@@ -59,6 +60,7 @@ class tst_PesquisaGlobal5 : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void priceTableLookup();
@@ -81,6 +83,12 @@ private:
     std::unique_ptr<SearchFixture> fx;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_PesquisaGlobal5::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_PesquisaGlobal5::init()
 {

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +18,8 @@ private Q_SLOTS:
     void sqlErrorsGoToStandardError();
     void reportWritesPdf_data();
     void reportWritesPdf();
+    void reportInTheRegionalSettings_data();
+    void reportInTheRegionalSettings();
     void settingsFileIsPrivate();
     void commandHelp_data();
     void commandHelp();
@@ -28,15 +31,17 @@ private:
         QString out;
         QString err;
     };
-    Result run(const QStringList &arguments);
+    Result run(const QStringList &arguments,
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
     QTemporaryDir m_dir;
     QString m_db;
 };
 
-tst_Cli::Result tst_Cli::run(const QStringList &arguments)
+tst_Cli::Result tst_Cli::run(const QStringList &arguments, const QProcessEnvironment &environment)
 {
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(QStringLiteral(SUMARIO_INVENTARIO_EXE), arguments);
     if (!p.waitForFinished(120000))
         return {-1, {}, QStringLiteral("timed out")};
@@ -176,6 +181,53 @@ void tst_Cli::reportWritesPdf()
     QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".partial")));
+}
+
+void tst_Cli::reportInTheRegionalSettings_data()
+{
+    QTest::addColumn<bool>("withSettings");
+    QTest::addColumn<QString>("environmentLocale");
+    QTest::addColumn<QString>("money");
+    const QString brazilian = QStringLiteral("\\b\\d{1,3}(\\.\\d{3})*,\\d{2}\\b");
+    const QString american = QStringLiteral("\\b\\d{1,3}(,\\d{3})*\\.\\d{2}\\b");
+    // The demo settings file names pt_BR.
+    QTest::newRow("the settings file's locale before the environment's")
+        << true << QStringLiteral("en_US") << brazilian;
+    QTest::newRow("the environment's without a settings file")
+        << false << QStringLiteral("pt_BR") << brazilian;
+    QTest::newRow("the system's (C) when nothing names one") << false << QString() << american;
+}
+
+// Numbers follow the regional settings; the issue date is in the library's
+// short date format whatever the locale.
+void tst_Cli::reportInTheRegionalSettings()
+{
+    QFETCH(bool, withSettings);
+    QFETCH(QString, environmentLocale);
+    QFETCH(QString, money);
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!environmentLocale.isEmpty())
+        environment.insert(QStringLiteral("SUMARIO_LOCALE"), environmentLocale);
+    const QString pdf = m_dir.filePath(QStringLiteral("regional.pdf"));
+    QStringList arguments;
+    if (withSettings)
+        arguments << QStringLiteral("--config") << m_dir.filePath(QStringLiteral("s.ini"));
+    arguments << QStringLiteral("report") << QStringLiteral("--db") << m_db
+              << QStringLiteral("--pdf") << pdf << QStringLiteral("--inventory")
+              << QStringLiteral("1") << QStringLiteral("--basis") << QStringLiteral("0");
+    const Result r = run(arguments, environment);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    QVERIFY2(page.contains(QRegularExpression(money)), qPrintable(page.left(3000)));
+    const QRegularExpressionMatch issued =
+        QRegularExpression(QStringLiteral("Emissão:\\s+(\\S+)")).match(page);
+    QVERIFY2(issued.hasMatch(), qPrintable(page.left(3000)));
+    QCOMPARE(issued.captured(1), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void tst_Cli::settingsFileIsPrivate()

@@ -196,7 +196,7 @@ void tst_Dialect::dateColumnsAreDateTimes()
     q.open();
     QCOMPARE(q.fieldByName(QStringLiteral("DATA")).dataType(), db::FieldType::DateTime);
     QCOMPARE(q.fieldByName(QStringLiteral("FIM")).asDateTime(),
-             QDateTime(QDate(2026, 3, 1), QTime(14, 30)));
+             db::wallClock(QDate(2026, 3, 1), QTime(14, 30)));
     QCOMPARE(q.fieldByName(QStringLiteral("SITUACAO")).dataType(), db::FieldType::Float);
 }
 

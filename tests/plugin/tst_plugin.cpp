@@ -1,9 +1,11 @@
 #include "sumario_inventario.h"
 #include "testserver.h"
+#include "timezonescope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -23,6 +25,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void longLivedObjectsAtLoad();
+    void regionalSettingsFromTheSettingsFile();
     void languageFromSessionRows_data();
     void languageFromSessionRows();
     void modalClockCheck_data();
@@ -54,6 +57,9 @@ void tst_Plugin::initTestCase()
 {
     m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
     qputenv("SUMARIO_CONFIG", m_server->writeSettings().toUtf8());
+    // The settings file names pt_BR; the environment names another locale,
+    // which the file overrides.
+    qputenv("SUMARIO_LOCALE", "en_US");
     // dlopen: the library's start-up runs now, with this program's
     // QApplication in place.
     m_library = dlopen(SUMARIO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
@@ -146,6 +152,14 @@ void tst_Plugin::longLivedObjectsAtLoad()
         QVERIFY2(names.contains(QLatin1String(name)), name);
 }
 
+// The library's windows and pages show numbers in the settings file's locale;
+// Qt is shared with the host, so its default locale tells.
+void tst_Plugin::regionalSettingsFromTheSettingsFile()
+{
+    QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
+    QCOMPARE(QLocale().toString(2872.81, 'f', 2), QStringLiteral("2.872,81"));
+}
+
 void tst_Plugin::languageFromSessionRows_data()
 {
     QTest::addColumn<QString>("language");
@@ -183,18 +197,29 @@ void tst_Plugin::languageFromSessionRows()
 
 void tst_Plugin::modalClockCheck_data()
 {
+    QTest::addColumn<QByteArray>("zone");
     QTest::addColumn<int>("offsetMinutes");
     QTest::addColumn<bool>("formShown");
-    QTest::newRow("2h59 ahead shows the form") << 179 << true;
-    QTest::newRow("3h01 ahead warns") << 181 << false;
-    QTest::newRow("3h01 behind warns") << -181 << false;
-    QTest::newRow("2h59 behind shows the form") << -179 << true;
+    const QByteArray saoPaulo("America/Sao_Paulo");
+    QTest::newRow("2h59 ahead shows the form") << saoPaulo << 179 << true;
+    QTest::newRow("3h01 ahead warns") << saoPaulo << 181 << false;
+    QTest::newRow("3h01 behind warns") << saoPaulo << -181 << false;
+    QTest::newRow("2h59 behind shows the form") << saoPaulo << -179 << true;
+    // The clocks compare as they read: the zone's history (Buenos Aires kept
+    // -3:53:48 in 1899, Recife -2:19:36) plays no part.
+    QTest::newRow("Buenos Aires, 2h30 ahead shows the form")
+        << QByteArray("America/Buenos_Aires") << 150 << true;
+    QTest::newRow("Recife, 2h30 behind shows the form")
+        << QByteArray("America/Recife") << -150 << true;
+    QTest::newRow("Berlin, 3h01 ahead warns") << QByteArray("Europe/Berlin") << 181 << false;
 }
 
 void tst_Plugin::modalClockCheck()
 {
+    QFETCH(QByteArray, zone);
     QFETCH(int, offsetMinutes);
     QFETCH(bool, formShown);
+    const TimeZoneScope inZone(zone);
     const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
     qputenv("SUMARIO_SERVER_NOW", server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
     const int formsBefore = allReportForms();

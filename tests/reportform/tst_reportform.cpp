@@ -3,6 +3,7 @@
 #include "langdispatcher.h"
 #include "libraryapplication.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "report.h"
 #include "scripteddialogs.h"
 #include "sumarioinventariorelatorio.h"
@@ -71,6 +72,7 @@ private:
 
 void tst_ReportForm::initTestCase()
 {
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
     m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
     m_server->writeSettings();
     m_module = std::make_unique<TDataModule_Library>();

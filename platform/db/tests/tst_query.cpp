@@ -1,8 +1,11 @@
 #include "database.h"
 #include "dberror.h"
 #include "query.h"
+#include "regionalsettings.h"
 #include "testserver.h"
+#include "timezonescope.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -15,6 +18,7 @@ class tst_Query : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -25,6 +29,9 @@ private Q_SLOTS:
     void changingTextClosesAndKeepsValues();
     void typedFieldsAndNull_data();
     void typedFieldsAndNull();
+    void datesAreWallClockValues_data();
+    void datesAreWallClockValues();
+    void datesAsTextInTheRegionalSettings();
     void navigationAndCachedEdits();
     void fieldsByNameIgnoreCase();
     void databaseNamesIgnoreCase();
@@ -40,6 +47,12 @@ private:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<Database> m_db;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void tst_Query::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void tst_Query::init()
 {
@@ -169,6 +182,65 @@ void tst_Query::typedFieldsAndNull()
         QCOMPARE(f.asFloat(), 0.0);
         QVERIFY(!f.asDateTime().isValid());
     }
+}
+
+void tst_Query::datesAreWallClockValues_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    for (const char *zone :
+         {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires", "Europe/Berlin", "UTC"})
+        QTest::newRow(zone) << QByteArray(zone);
+}
+
+// Binding, fetching and the server's own date routines agree on the calendar
+// date and time of day, in any zone: 00:30 of 2018-11-04 never showed on São
+// Paulo's clocks, and 1899's local mean times differ from today's offsets.
+void tst_Query::datesAreWallClockValues()
+{
+    QFETCH(QByteArray, zone);
+    const TimeZoneScope inZone(zone);
+    const QDateTime skipped = wallClock(QDate(2018, 11, 4), QTime(0, 30));
+    Query insert(QStringLiteral("Data_Base"));
+    insert.setSqlText(
+        QStringLiteral("insert into korva_ven.amostra (id, quando) values (4, :quando)"));
+    insert.paramByName(QStringLiteral("quando")).setAsDateTime(skipped);
+    insert.execSql();
+
+    Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral(
+        "select quando, to_char(quando, 'YYYY-MM-DD HH24:MI:SS') texto, quando - :desde dias,"
+        " to_char(trunc(quando) + 0.99998, 'YYYY-MM-DD HH24:MI:SS') corte"
+        " from korva_ven.amostra where id in (1, 4) order by id"));
+    q.paramByName(QStringLiteral("desde"))
+        .setAsDateTime(QDateTime(QDate(2018, 11, 3), QTime(0, 30)));
+    q.open();
+    QCOMPARE(q.fieldByName(QStringLiteral("quando")).asDateTime(),
+             wallClock(QDate(2025, 12, 9), QTime(12, 0)));
+    QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(),
+             QStringLiteral("2025-12-09 12:00:00"));
+    QCOMPARE(q.fieldByName(QStringLiteral("corte")).asString(),
+             QStringLiteral("2025-12-09 23:59:58"));
+    q.next();
+    QCOMPARE(q.fieldByName(QStringLiteral("quando")).asDateTime(), skipped);
+    QCOMPARE(q.fieldByName(QStringLiteral("texto")).asString(),
+             QStringLiteral("2018-11-04 00:30:00"));
+    QCOMPARE(q.fieldByName(QStringLiteral("dias")).asFloat(), 1.0);
+}
+
+// Without a format of its own a date reads in the library's short date format
+// with the regional separators, as the report and the grids show it.
+void tst_Query::datesAsTextInTheRegionalSettings()
+{
+    const auto restore =
+        qScopeGuard([] { regional::RegionalSettings::apply(QStringLiteral("pt_BR")); });
+    Query q(QStringLiteral("Data_Base"));
+    q.setSqlText(QStringLiteral("select quando from korva_ven.amostra order by id"));
+    q.open();
+    regional::RegionalSettings::apply(QStringLiteral("de_DE"));
+    QCOMPARE(q.field(0).asString(), QStringLiteral("09.12.2025 12:00:00"));
+    q.last();
+    regional::RegionalSettings::apply(QStringLiteral("en_US"));
+    QCOMPARE(q.field(0).asString(), QStringLiteral("10/12/2025"));
 }
 
 void tst_Query::navigationAndCachedEdits()

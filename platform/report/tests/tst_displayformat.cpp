@@ -10,6 +10,7 @@ class TestDisplayFormat : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void regionalSettingsFollowTheLocaleSetting();
     void numbers_data();
     void numbers();
@@ -20,6 +21,11 @@ private Q_SLOTS:
     void otherSeparators();
     void manyFormatsInTurn();
 };
+
+void TestDisplayFormat::initTestCase()
+{
+    RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void TestDisplayFormat::regionalSettingsFollowTheLocaleSetting()
 {

@@ -3,6 +3,7 @@
 #include "dbtext.h"
 #include "query.h"
 #include "querypipeline.h"
+#include "regionalsettings.h"
 #include "report.h"
 #include "subreport.h"
 #include "testserver.h"
@@ -20,6 +21,7 @@ class TestQueryPipeline : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void init();
     void cleanup();
     void readsTheQueryRowsAndMovesItsCursor();
@@ -30,6 +32,12 @@ private:
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<db::Database> m_db;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void TestQueryPipeline::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void TestQueryPipeline::init()
 {

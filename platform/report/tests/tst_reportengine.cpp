@@ -5,6 +5,7 @@
 #include "label.h"
 #include "line.h"
 #include "listpipeline.h"
+#include "regionalsettings.h"
 #include "report.h"
 #include "subreport.h"
 #include "systemvariable.h"
@@ -171,6 +172,7 @@ private Q_SLOTS:
 
 void TestReportEngine::initTestCase()
 {
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Arial"))).family(), QStringLiteral("Liberation Sans"));
 }
 

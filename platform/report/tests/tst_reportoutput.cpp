@@ -4,6 +4,7 @@
 #include "label.h"
 #include "line.h"
 #include "listpipeline.h"
+#include "regionalsettings.h"
 #include "report.h"
 #include "reporterror.h"
 #include "shape.h"
@@ -147,6 +148,7 @@ class TestReportOutput : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void pdfHoldsTheTextsWithEmbeddedFonts();
     void printerToFileGivesTheSamePages();
     void pageNumbersRunThroughTheFile();
@@ -157,6 +159,12 @@ private Q_SLOTS:
 private:
     QTemporaryDir m_dir;
 };
+
+// Numbers and dates as the users in Brazil read them.
+void TestReportOutput::initTestCase()
+{
+    regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
+}
 
 void TestReportOutput::pdfHoldsTheTextsWithEmbeddedFonts()
 {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace report {
+namespace regional {
 
 namespace {
 
@@ -37,14 +37,15 @@ std::optional<RegionalSettings> &currentSettings()
 } // namespace
 
 RegionalSettings::RegionalSettings()
-    : m_decimalSeparator(QStringLiteral(".")), m_thousandSeparator(QStringLiteral(",")),
-      m_dateSeparator(QStringLiteral("/")), m_timeSeparator(QStringLiteral(":")),
-      m_shortDateFormat(QStringLiteral("dd/mm/yyyy"))
+    : m_locale(QLocale::c()), m_decimalSeparator(QStringLiteral(".")),
+      m_thousandSeparator(QStringLiteral(",")), m_dateSeparator(QStringLiteral("/")),
+      m_timeSeparator(QStringLiteral(":")), m_shortDateFormat(QStringLiteral("dd/mm/yyyy"))
 {}
 
 RegionalSettings RegionalSettings::fromLocale(const QLocale &locale)
 {
     RegionalSettings settings;
+    settings.m_locale = locale;
     settings.m_decimalSeparator = locale.decimalPoint();
     settings.m_thousandSeparator = locale.groupSeparator();
     const QString dateFormat = locale.dateFormat(QLocale::ShortFormat);
@@ -55,12 +56,31 @@ RegionalSettings RegionalSettings::fromLocale(const QLocale &locale)
     return settings;
 }
 
+QLocale RegionalSettings::chooseLocale(const QString &configured)
+{
+    if (!configured.trimmed().isEmpty())
+        return QLocale(configured.trimmed());
+    const QString environment = qEnvironmentVariable("SUMARIO_LOCALE").trimmed();
+    if (!environment.isEmpty())
+        return QLocale(environment);
+    return QLocale::system();
+}
+
+void RegionalSettings::apply(const QString &configured)
+{
+    const QLocale locale = chooseLocale(configured);
+    QLocale::setDefault(locale);
+    RegionalSettings settings = fromLocale(locale);
+    settings.setShortDateFormat(libraryShortDateFormat());
+    setCurrent(settings);
+}
+
 const RegionalSettings &RegionalSettings::current()
 {
     auto &settings = currentSettings();
     if (!settings) {
-        const QString name = qEnvironmentVariable("SUMARIO_LOCALE");
-        settings = fromLocale(name.isEmpty() ? QLocale::system() : QLocale(name));
+        settings = fromLocale(chooseLocale(QString()));
+        settings->setShortDateFormat(libraryShortDateFormat());
     }
     return *settings;
 }
@@ -70,4 +90,4 @@ void RegionalSettings::setCurrent(const RegionalSettings &settings)
     currentSettings() = settings;
 }
 
-} // namespace report
+} // namespace regional
