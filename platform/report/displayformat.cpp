@@ -239,12 +239,12 @@ QString DisplayFormat::format(const QVariant &value, const QString &displayForma
         return plainText(value, settings);
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return formatDateTime(QDateTime(value.toDate(), QTime(0, 0)), displayFormat, settings);
+        return regional::DateTimeText::format(value.toDate(), QTime(0, 0), displayFormat, settings);
     case QMetaType::QDateTime:
         return formatDateTime(value.toDateTime(), displayFormat, settings);
     case QMetaType::QTime:
-        return formatDateTime(QDateTime(QDate(1899, 12, 30), value.toTime()), displayFormat,
-                              settings);
+        return regional::DateTimeText::format(QDate(1899, 12, 30), value.toTime(), displayFormat,
+                                              settings);
     case QMetaType::QString:
     case QMetaType::QByteArray: {
         bool ok = false;

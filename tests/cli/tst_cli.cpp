@@ -198,7 +198,7 @@ void tst_Cli::reportInTheRegionalSettings_data()
     QTest::newRow("the system's (C) when nothing names one") << false << QString() << american;
 }
 
-// Numbers follow the regional settings; the issue date is in the library's
+// Numbers follow the regional settings; the "Emissão:" date is in the library's
 // short date format whatever the locale.
 void tst_Cli::reportInTheRegionalSettings()
 {

@@ -1,4 +1,5 @@
 #include "displayformat.h"
+#include "timezonescope.h"
 
 #include <QTest>
 
@@ -107,6 +108,9 @@ void TestDisplayFormat::datesAndTimes_data()
         << QVariant(moment) << QStringLiteral("\"dia\" dd") << "dia 07";
     QTest::newRow("null date") << QVariant(QMetaType(QMetaType::QDateTime))
                                << QStringLiteral("dd/mm/yyyy") << "";
+    // São Paulo's clocks skipped that midnight; a date value has no zone.
+    QTest::newRow("date value on a day summer time began")
+        << QVariant(QDate(2018, 11, 4)) << QStringLiteral("dd/mm/yyyy hh:nn") << "04/11/2018 00:00";
 }
 
 void TestDisplayFormat::datesAndTimes()
@@ -114,6 +118,7 @@ void TestDisplayFormat::datesAndTimes()
     QFETCH(QVariant, value);
     QFETCH(QString, format);
     QFETCH(QString, expected);
+    const TimeZoneScope inZone("America/Sao_Paulo");
     QCOMPARE(DisplayFormat::format(value, format), expected);
 }
 
