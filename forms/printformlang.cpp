@@ -89,16 +89,7 @@ QString PrintFormLang::dialogText(DialogText text) const
 QString PrintFormLang::dialogText(DialogText text, int language)
 {
     // The Portuguese texts are the platform's own words, which are English.
-    static const Texts spanish =
-        QString::fromUtf8("Advertencia|Error|Información|Confirmar|&Sí|&No|OK|Cancelar|&Abortar|"
-                          "&Reintente|&Pasar por alto|&Todo|N&o a todo|Sí &a todo|&Ayudar")
-            .split(QLatin1Char('|'));
-    static const Texts english = QStringLiteral("Warning|Error|Information|Confirm|&Yes|&No|OK|"
-                                                "Cancel|&Abort|&Retry|&Ignore|&All|N&o to All|"
-                                                "Yes to &All|&Help")
-                                     .split(QLatin1Char('|'));
-    const int index = int(text);
-    return language == Spanish ? spanish.at(index) : english.at(index);
+    return i18n::DialogTexts::text(text, language == Spanish ? Spanish : English);
 }
 
 bool PrintFormLang::link()

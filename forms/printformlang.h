@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dialogtexts.h"
 #include "langdispatcher.h"
 
 #include <QHash>
@@ -30,24 +31,7 @@ public:
         Spanish = 2,
         English = 3,
     };
-    enum class DialogText
-    {
-        Warning,
-        Error,
-        Information,
-        Confirm,
-        Yes,
-        No,
-        Ok,
-        Cancel,
-        Abort,
-        Retry,
-        Ignore,
-        All,
-        NoToAll,
-        YesToAll,
-        Help,
-    };
+    using DialogText = i18n::DialogTexts::Text;
     // One text in the three languages, in language order.
     using Texts = QStringList;
 

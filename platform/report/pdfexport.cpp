@@ -101,32 +101,6 @@ quint16 bigEndian16(const QByteArray &data, int offset)
     return quint16((uchar(data.at(offset)) << 8) | uchar(data.at(offset + 1)));
 }
 
-void put32(QByteArray &out, quint32 value)
-{
-    out += char(value >> 24);
-    out += char(value >> 16);
-    out += char(value >> 8);
-    out += char(value);
-}
-
-void put16(QByteArray &out, quint16 value)
-{
-    out += char(value >> 8);
-    out += char(value);
-}
-
-quint32 checksum(const QByteArray &table)
-{
-    quint32 sum = 0;
-    for (qsizetype i = 0; i < table.size(); i += 4) {
-        quint32 word = 0;
-        for (int j = 0; j < 4; ++j)
-            word = (word << 8) | (i + j < table.size() ? uchar(table.at(i + j)) : 0);
-        sum += word;
-    }
-    return sum;
-}
-
 // The whole font file rebuilt from its tables, as a TrueType font program:
 // for fonts that cannot be cut down to a subset.
 QByteArray fontProgram(const QRawFont &font)
@@ -139,32 +113,7 @@ QByteArray fontProgram(const QRawFont &font)
         if (!table.isEmpty())
             tables.append({QByteArray(tag), table});
     }
-    const quint16 count = quint16(tables.size());
-    quint16 power = 1;
-    quint16 log = 0;
-    while (power * 2 <= count) {
-        power *= 2;
-        ++log;
-    }
-    QByteArray out;
-    put32(out, 0x00010000);
-    put16(out, count);
-    put16(out, quint16(power * 16));
-    put16(out, log);
-    put16(out, quint16(count * 16 - power * 16));
-    quint32 offset = 12 + 16 * count;
-    for (const auto &[tag, table] : tables) {
-        out += tag;
-        put32(out, checksum(table));
-        put32(out, offset);
-        put32(out, quint32(table.size()));
-        offset += quint32((table.size() + 3) & ~3);
-    }
-    for (const auto &[tag, table] : tables) {
-        out += table;
-        out.append(int((4 - table.size() % 4) % 4), '\0');
-    }
-    return out;
+    return TrueTypeSubset::fontFile(tables);
 }
 
 QByteArray compressed(const QByteArray &data)

@@ -94,7 +94,7 @@ QList<quint32> components(const QByteArray &glyph)
     return parts;
 }
 
-QByteArray fontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
+QByteArray writeFontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
 {
     const quint16 count = quint16(tables.size());
     quint16 power = 1;
@@ -131,6 +131,11 @@ QByteArray fontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
 }
 
 } // namespace
+
+QByteArray TrueTypeSubset::fontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
+{
+    return writeFontFile(tables);
+}
 
 QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint32> &glyphs)
 {
@@ -239,7 +244,7 @@ QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint
         if (!table.isEmpty())
             out.append({name, table});
     }
-    return fontFile(out);
+    return writeFontFile(out);
 }
 
 QByteArray TrueTypeSubset::tag(const QByteArray &fontName, const std::set<quint32> &glyphs)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <functional>
 #include <set>
 
@@ -21,6 +23,10 @@ public:
 
     // Empty when the font has no TrueType outlines (glyf, loca, head, maxp).
     static QByteArray build(const TableSource &tables, const std::set<quint32> &glyphs);
+
+    // A font file made of the given tables (tag, data), in that order, with
+    // its table directory, checksums and head's checksum adjustment.
+    static QByteArray fontFile(const QList<QPair<QByteArray, QByteArray>> &tables);
 
     // The six capital letters that mark a subset's font name ("ABCDEF+Name"),
     // drawn from the font's name and the glyphs kept.
