@@ -187,8 +187,7 @@ void tst_Layouts::baseDateLine()
 void tst_Layouts::headerDatesInAnyZone_data()
 {
     QTest::addColumn<QByteArray>("zone");
-    for (const char *zone :
-         {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires", "Europe/Berlin", "UTC"})
+    for (const char *zone : TimeZoneScope::testZones)
         QTest::newRow(zone) << QByteArray(zone);
 }
 

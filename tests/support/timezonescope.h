@@ -21,6 +21,11 @@ public:
             qputenv("TZ", m_previous);
         tzset();
     }
+    // Zones whose rules have moved stored dates: São Paulo and Berlin with
+    // summer time, Recife and Buenos Aires with odd histories, and UTC.
+    static constexpr const char *testZones[] = {"America/Sao_Paulo", "America/Recife",
+                                                "America/Buenos_Aires", "Europe/Berlin", "UTC"};
+
     TimeZoneScope(const TimeZoneScope &) = delete;
     TimeZoneScope &operator=(const TimeZoneScope &) = delete;
 

@@ -20,13 +20,6 @@ private Q_SLOTS:
     void outOfRange();
 };
 
-namespace {
-
-const char *const zones[] = {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires",
-                             "Europe/Berlin", "UTC"};
-
-} // namespace
-
 void tst_DayNumber::wallClockRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("zone");
@@ -53,7 +46,7 @@ void tst_DayNumber::wallClockRoundTrip_data()
         {"repeated by the end of summer time", QDate(2019, 2, 16), QTime(23, 30),
          43512.0 + 23.5 / 24.0},
     };
-    for (const char *zone : zones) {
+    for (const char *zone : TimeZoneScope::testZones) {
         for (const auto &c : cases) {
             QTest::addRow("%s, %s", zone, c.name) << QByteArray(zone) << c.date << c.time << c.days;
         }
@@ -106,7 +99,7 @@ void tst_DayNumber::fractionsToTheNearestSecond()
 void tst_DayNumber::localClockReadsAsItShows_data()
 {
     QTest::addColumn<QByteArray>("zone");
-    for (const char *zone : zones)
+    for (const char *zone : TimeZoneScope::testZones)
         QTest::newRow(zone) << QByteArray(zone);
 }
 

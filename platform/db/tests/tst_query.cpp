@@ -187,8 +187,7 @@ void tst_Query::typedFieldsAndNull()
 void tst_Query::datesAreWallClockValues_data()
 {
     QTest::addColumn<QByteArray>("zone");
-    for (const char *zone :
-         {"America/Sao_Paulo", "America/Recife", "America/Buenos_Aires", "Europe/Berlin", "UTC"})
+    for (const char *zone : TimeZoneScope::testZones)
         QTest::newRow(zone) << QByteArray(zone);
 }
 
