@@ -3,6 +3,7 @@
 #include "band.h"
 #include "dbcalc.h"
 #include "dbtext.h"
+#include "fittedvalue.h"
 #include "group.h"
 #include "label.h"
 #include "line.h"
@@ -10,9 +11,6 @@
 #include "shape.h"
 #include "subreport.h"
 #include "systemvariable.h"
-#include "textmeasure.h"
-
-#include <algorithm>
 
 using namespace report;
 
@@ -21,42 +19,6 @@ namespace {
 constexpr double fullWidth = 284.163;
 // The least space between two values printed side by side.
 constexpr double valueGap = 0.8;
-// The smallest size a value shrinks to so that it fits its room.
-constexpr double minimumPoints = 5;
-
-// A right-aligned value that never runs into the text on its left. Its room
-// reaches from `roomLeft` to its designed right edge (the column's edge, which
-// stays where the layout puts it). A text wider than that room, such as a
-// nine-digit total or a four-digit page number, prints in a smaller size, its
-// baseline where the designed size puts it.
-template <class Value> class FittedValue : public Value
-{
-public:
-    using Value::Value;
-
-    void setRoomLeft(double left) { m_roomLeft = left; }
-
-    double render(const RenderContext &context, QList<PageItem> &out) const override
-    {
-        const QString printed = this->text(context);
-        const double right = this->left() + this->width();
-        const double room = right - std::min(m_roomLeft, this->left());
-        QFont font = this->font();
-        while (TextMeasure::width(printed, font) > room && font.pointSizeF() > minimumPoints)
-            font.setPointSizeF(std::max(minimumPoints, font.pointSizeF() - 0.5));
-        const double designed =
-            this->height() > 0 ? this->height() : TextMeasure::lineHeight(this->font());
-        const double shrunk = TextMeasure::lineHeight(font);
-        const double width = TextMeasure::width(printed, font);
-        const QRectF rect(right - width, this->top() + (designed - shrunk), width, shrunk);
-        if (!printed.isEmpty())
-            out.append(TextRun{rect, printed, font, this->color(), Qt::AlignRight});
-        return this->top() + designed;
-    }
-
-private:
-    double m_roomLeft = 0;
-};
 
 struct Column
 {
