@@ -11,11 +11,11 @@
 
 #include "database.h"
 #include "demodata.h"
-#include "korva_ext.h"
 #include "oracletranslator.h"
 #include "query.h"
 #include "regionalsettings.h"
 #include "report.h"
+#include "server.h"
 #include "stopwatch.h"
 #include "sumarioinventariorelatorio.h"
 

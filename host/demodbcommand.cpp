@@ -2,7 +2,7 @@
 #include "commands.h"
 #include "connectionsettings.h"
 #include "demodata.h"
-#include "korva_ext.h"
+#include "server.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "hostconnection.h"
 
-#include "korva_ext.h"
+#include "server.h"
 
 #include <QFileInfo>
 #include <stdexcept>

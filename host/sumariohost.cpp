@@ -5,7 +5,7 @@
 // --modeless), then calls LibExit and unloads the library. With --close WAY a
 // scripted user closes the report as a person would.
 #include "connectionsettings.h"
-#include "korva_ext.h"
+#include "server.h"
 #include "scriptedclose.h"
 #include "regionalsetup.h"
 #include "sumario_inventario.h"

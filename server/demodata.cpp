@@ -1,8 +1,7 @@
 #include "demodata.h"
 
 #include "daynumber.h"
-#include "korva_ext.h"
-#include "korva_ext_p.h"
+#include "server.h"
 
 #include <QByteArray>
 #include <QDate>

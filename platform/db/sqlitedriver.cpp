@@ -2,7 +2,7 @@
 
 #include "dberror.h"
 #include "field.h"
-#include "korva_ext.h"
+#include "server.h"
 #include "sqliteconnection_p.h"
 
 #include <QDateTime>

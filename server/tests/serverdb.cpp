@@ -1,6 +1,6 @@
 #include "serverdb.h"
 
-#include "korva_ext.h"
+#include "server.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
 #include "demodata.h"
-#include "korva_ext.h"
+#include "server.h"
 #include "serverdb.h"
 
 #include <QCryptographicHash>

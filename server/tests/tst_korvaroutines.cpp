@@ -1,4 +1,4 @@
-#include "korva_ext.h"
+#include "server.h"
 #include "serverdb.h"
 
 #include <QTemporaryDir>

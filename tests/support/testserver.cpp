@@ -2,7 +2,7 @@
 
 #include "connectionsettings.h"
 #include "demodata.h"
-#include "korva_ext.h"
+#include "server.h"
 
 #include <stdexcept>
 

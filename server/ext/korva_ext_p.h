@@ -1,6 +1,7 @@
 #pragma once
 
-// Pieces shared by the extension and the helpers of the static server library.
+// Pieces shared by the extension and the C++ helpers of the static server
+// library (server.cpp); plain Qt, no SQLite.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -8,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace server::detail {
+namespace server::ext {
 
 // Salted hash of a role password as KORVA__ROLE_SENHA stores it: hex SHA-256 of
 // the salt's bytes followed by the password's UTF-8 bytes.
@@ -37,4 +38,4 @@ inline QByteArray numberText(double d)
     return text;
 }
 
-} // namespace server::detail
+} // namespace server::ext

@@ -1,3 +1,5 @@
+#include "server.h"
+
 #include "korva_ext.h"
 #include "korva_ext_p.h"
 
@@ -33,7 +35,7 @@ void setRolePassword(sqlite3 *db, const QString &role, const QString &password)
     QRandomGenerator::system()->fillRange(saltWords);
     const QByteArray salt =
         QByteArray(reinterpret_cast<const char *>(saltWords), sizeof saltWords).toHex();
-    const QByteArray hash = detail::rolePasswordHash(salt, password.toUtf8());
+    const QByteArray hash = ext::rolePasswordHash(salt, password.toUtf8());
     const QByteArray name = role.trimmed().toUpper().toUtf8();
 
     sqlite3_stmt *stmt = nullptr;

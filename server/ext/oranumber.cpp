@@ -21,10 +21,7 @@
 ** is one; everything else gives a floating-point value. A result that needs more
 ** than 38 digits fails with ORA-01426 rather than being rounded silently.
 */
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT3
-
-#include "oranumber_p.h"
+#include "ext_p.h"
 
 #include "decimal.h"
 
@@ -34,7 +31,7 @@ SQLITE_EXTENSION_INIT3
 #include <string_view>
 #include <type_traits>
 
-namespace server::detail {
+namespace server::ext {
 
 namespace {
 
@@ -266,46 +263,23 @@ void avgFinal(sqlite3_context *ctx)
     resultDecimal(ctx, *average, false);
 }
 
-constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+const Function kFunctions[] = {
+    {"ORA_ADD", 2, kPure, binaryFunc<Op::Add>},
+    {"ORA_SUB", 2, kPure, binaryFunc<Op::Subtract>},
+    {"ORA_MUL", 2, kPure, binaryFunc<Op::Multiply>},
+    {"ORA_DIV", 2, kPure, binaryFunc<Op::Divide>},
+    {"MOD", 2, kPure, binaryFunc<Op::Remainder>},
+    {"ROUND", 1, kPure, roundFunc},
+    {"ROUND", 2, kPure, roundFunc},
+    {"ORA_SUM", 1, kPure, nullptr, sumStep, sumFinal},
+    {"ORA_AVG", 1, kPure, nullptr, sumStep, avgFinal},
+};
 
 } // namespace
 
-int registerNumberFunctions(sqlite3 *db, const char **failedName)
+int registerNumber(sqlite3 *db, Session *, const char **failedName)
 {
-    struct Scalar
-    {
-        const char *name;
-        int nArg;
-        void (*func)(sqlite3_context *, int, sqlite3_value **);
-    };
-    static const Scalar scalars[] = {
-        {"ORA_ADD", 2, binaryFunc<Op::Add>},
-        {"ORA_SUB", 2, binaryFunc<Op::Subtract>},
-        {"ORA_MUL", 2, binaryFunc<Op::Multiply>},
-        {"ORA_DIV", 2, binaryFunc<Op::Divide>},
-        {"MOD", 2, binaryFunc<Op::Remainder>},
-        {"ROUND", 1, roundFunc},
-        {"ROUND", 2, roundFunc},
-    };
-    for (const Scalar &f : scalars) {
-        const int rc = sqlite3_create_function_v2(db, f.name, f.nArg, kPure, nullptr, f.func,
-                                                  nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            *failedName = f.name;
-            return rc;
-        }
-    }
-    int rc = sqlite3_create_function_v2(db, "ORA_SUM", 1, kPure, nullptr, nullptr, sumStep,
-                                        sumFinal, nullptr);
-    if (rc != SQLITE_OK) {
-        *failedName = "ORA_SUM";
-        return rc;
-    }
-    rc = sqlite3_create_function_v2(db, "ORA_AVG", 1, kPure, nullptr, nullptr, sumStep, avgFinal,
-                                    nullptr);
-    if (rc != SQLITE_OK)
-        *failedName = "ORA_AVG";
-    return rc;
+    return registerFunctions(db, kFunctions, nullptr, failedName);
 }
 
-} // namespace server::detail
+} // namespace server::ext

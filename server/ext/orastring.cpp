@@ -13,11 +13,7 @@
 ** Positions and counts are numbers truncated to integers. An empty result is
 ** NULL, as the server has no empty strings.
 */
-#include <sqlite3ext.h>
-SQLITE_EXTENSION_INIT3
-
-#include "orastring_p.h"
-
+#include "ext_p.h"
 #include "korva_ext_p.h"
 
 #include <QByteArray>
@@ -26,7 +22,7 @@ SQLITE_EXTENSION_INIT3
 #include <cmath>
 #include <string>
 
-namespace server::detail {
+namespace server::ext {
 
 namespace {
 
@@ -166,31 +162,17 @@ void instrFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     sqlite3_result_int64(ctx, sqlite3_int64(found));
 }
 
-constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+const Function kFunctions[] = {
+    {"LENGTH", 1, kPure, lengthFunc}, {"SUBSTR", 2, kPure, substrFunc},
+    {"SUBSTR", 3, kPure, substrFunc}, {"INSTR", 2, kPure, instrFunc},
+    {"INSTR", 3, kPure, instrFunc},   {"INSTR", 4, kPure, instrFunc},
+};
 
 } // namespace
 
-int registerStringFunctions(sqlite3 *db, const char **failedName)
+int registerString(sqlite3 *db, Session *, const char **failedName)
 {
-    struct Scalar
-    {
-        const char *name;
-        int nArg;
-        void (*func)(sqlite3_context *, int, sqlite3_value **);
-    };
-    static const Scalar scalars[] = {
-        {"LENGTH", 1, lengthFunc}, {"SUBSTR", 2, substrFunc}, {"SUBSTR", 3, substrFunc},
-        {"INSTR", 2, instrFunc},   {"INSTR", 3, instrFunc},   {"INSTR", 4, instrFunc},
-    };
-    for (const Scalar &f : scalars) {
-        const int rc = sqlite3_create_function_v2(db, f.name, f.nArg, kPure, nullptr, f.func,
-                                                  nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK) {
-            *failedName = f.name;
-            return rc;
-        }
-    }
-    return SQLITE_OK;
+    return registerFunctions(db, kFunctions, nullptr, failedName);
 }
 
-} // namespace server::detail
+} // namespace server::ext

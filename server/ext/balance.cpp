@@ -1,0 +1,305 @@
+/*
+** KORVA_PCP.PKG_INVENTARIO.PPL_SALDO_ANTERIOR(inventario, modo), a table
+** function (an eponymous virtual table):
+**
+**   SELECT ... FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(:inv, :modo)
+**
+** Columns ID_INVENTARIO, ID_INVENTARIO_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL,
+** SEQUENCIAL_PRODUTO, DESCRICAO_PRODUTO, PESO_ESTOQUE, QUANTIDADE_ESTOQUE; the
+** arguments are the hidden columns P_ID_INVENTARIO and P_MODO.
+**
+** The stock held before the count, per inventory product, from the boxes of
+** KORVA_PCP__LOTE_ENTRADA:
+**   - the balance date-time is the inventory's stock base date's day plus
+**     0.99998 of a day (23:59:58); without a base date, DATA_FIM_CONTAGEM;
+**     with neither, the current date-time (ORA_SYSDATE);
+**   - a box is in stock at that date-time when it belongs to the inventory's
+**     warehouse (CODIGO_ALMOXARIFADO), was labelled at or before it
+**     (DATA_ETIQUETA) and had not left stock by then (DATA_MOVIMENTACAO_SAIDA
+**     empty or later);
+**   - for each product of KORVA_PCP__INVENTARIO_PRODUTO of the inventory, its
+**     boxes in stock are summed per description: PESO_ESTOQUE is the sum of
+**     their weights, QUANTIDADE_ESTOQUE their number. The description is the
+**     box's label text (DESCRICAO_ETIQUETA) where it has one, else the product's
+**     DESCRICAO, so a product whose labels name it differently gets a row under
+**     that name; product code, material and sequential come from
+**     KORVA_VEN__PRODUTO.
+** modo 0: only rows with stock (an inventory product with no box in stock
+**         gives no row);
+** modo 1: besides, one row with weight 0 and quantity 0, under the product's
+**         description, for every inventory product with no box in stock.
+** Any other modo is an error. An unknown or NULL inventory gives no rows.
+**
+** Errors: without both arguments, "PPL_SALDO_ANTERIOR: informe o inventário e
+** o modo"; another modo, "ORA-20001: PPL_SALDO_ANTERIOR: modo <m> inválido (use
+** 0 ou 1)."; a failing read, SQLite's message.
+*/
+#include "ext_p.h"
+#include "helpers_p.h"
+#include "statement_p.h"
+
+#include <QString>
+
+#include <cmath>
+#include <vector>
+
+namespace server::ext {
+
+namespace {
+
+enum BalanceColumn
+{
+    ColIdInventario,
+    ColIdInventarioProduto,
+    ColCodigoProduto,
+    ColCodigoMaterial,
+    ColSequencialProduto,
+    ColDescricaoProduto,
+    ColPesoEstoque,
+    ColQuantidadeEstoque,
+    ColArgInventario,
+    ColArgModo,
+};
+constexpr int kBalanceValueColumns = ColArgInventario;
+
+using BalanceRow = std::array<Value, kBalanceValueColumns>;
+
+struct BalanceTable : sqlite3_vtab
+{
+    sqlite3 *db = nullptr;
+};
+
+struct BalanceCursor : sqlite3_vtab_cursor
+{
+    std::vector<BalanceRow> rows;
+    std::size_t current = 0;
+    Value argInventario;
+    Value argModo;
+};
+
+int balanceConnect(sqlite3 *db, void *, int, const char *const *, sqlite3_vtab **ppVtab, char **)
+{
+    const int rc = sqlite3_declare_vtab(db, "CREATE TABLE x("
+                                            " ID_INVENTARIO NUMBER,"
+                                            " ID_INVENTARIO_PRODUTO NUMBER,"
+                                            " CODIGO_PRODUTO NUMBER,"
+                                            " CODIGO_MATERIAL NUMBER,"
+                                            " SEQUENCIAL_PRODUTO NUMBER,"
+                                            " DESCRICAO_PRODUTO VARCHAR2(200),"
+                                            " PESO_ESTOQUE NUMBER,"
+                                            " QUANTIDADE_ESTOQUE NUMBER,"
+                                            " P_ID_INVENTARIO HIDDEN,"
+                                            " P_MODO HIDDEN)");
+    if (rc != SQLITE_OK)
+        return rc;
+    auto *table = new BalanceTable;
+    table->db = db;
+    *ppVtab = table;
+    return SQLITE_OK;
+}
+
+int balanceDisconnect(sqlite3_vtab *vtab)
+{
+    delete static_cast<BalanceTable *>(vtab);
+    return SQLITE_OK;
+}
+
+// Both arguments must be given as equality constraints; idxNum says which
+// were found (1 inventory, 2 mode), argv carries them in that order.
+int balanceBestIndex(sqlite3_vtab *, sqlite3_index_info *info)
+{
+    int inventario = -1, modo = -1;
+    for (int i = 0; i < info->nConstraint; ++i) {
+        const auto &c = info->aConstraint[i];
+        if (c.iColumn != ColArgInventario && c.iColumn != ColArgModo)
+            continue;
+        if (!c.usable)
+            return SQLITE_CONSTRAINT;
+        if (c.op != SQLITE_INDEX_CONSTRAINT_EQ)
+            continue;
+        (c.iColumn == ColArgInventario ? inventario : modo) = i;
+    }
+    int next = 1;
+    info->idxNum = 0;
+    if (inventario >= 0) {
+        info->aConstraintUsage[inventario].argvIndex = next++;
+        info->aConstraintUsage[inventario].omit = 1;
+        info->idxNum |= 1;
+    }
+    if (modo >= 0) {
+        info->aConstraintUsage[modo].argvIndex = next++;
+        info->aConstraintUsage[modo].omit = 1;
+        info->idxNum |= 2;
+    }
+    info->estimatedCost = 1000.0;
+    info->estimatedRows = 1000;
+    return SQLITE_OK;
+}
+
+int balanceOpen(sqlite3_vtab *, sqlite3_vtab_cursor **ppCursor)
+{
+    *ppCursor = new BalanceCursor;
+    return SQLITE_OK;
+}
+
+int balanceClose(sqlite3_vtab_cursor *cursor)
+{
+    delete static_cast<BalanceCursor *>(cursor);
+    return SQLITE_OK;
+}
+
+int balanceFail(sqlite3_vtab *vtab, const QString &message)
+{
+    sqlite3_free(vtab->zErrMsg);
+    vtab->zErrMsg = sqlite3_mprintf("%s", message.toUtf8().constData());
+    return SQLITE_ERROR;
+}
+
+int balanceDbFail(BalanceTable *table)
+{
+    return balanceFail(table, QString::fromUtf8(sqlite3_errmsg(table->db)));
+}
+
+int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
+                  sqlite3_value **argv)
+{
+    auto *cursor = static_cast<BalanceCursor *>(base);
+    auto *table = static_cast<BalanceTable *>(base->pVtab);
+    cursor->rows.clear();
+    cursor->current = 0;
+    if (idxNum != 3 || argc != 2)
+        return balanceFail(table, QStringLiteral("PPL_SALDO_ANTERIOR: informe o inventário e "
+                                                 "o modo"));
+    cursor->argInventario = dup(argv[0]);
+    cursor->argModo = dup(argv[1]);
+
+    const int modoType = sqlite3_value_numeric_type(argv[1]);
+    const double modo = sqlite3_value_double(argv[1]);
+    if (!isNumber(modoType) || (modo != 0.0 && modo != 1.0))
+        return balanceFail(table, QStringLiteral("ORA-20001: PPL_SALDO_ANTERIOR: modo %1 "
+                                                 "inválido (use 0 ou 1).")
+                                      .arg(valueString(argv[1])));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return SQLITE_OK;
+
+    Statement header(table->db, "SELECT CODIGO_ALMOXARIFADO, DATA_BASE_ESTOQUE, DATA_FIM_CONTAGEM"
+                                "  FROM KORVA_PCP__INVENTARIO WHERE ID_INVENTARIO = ?1");
+    if (!header.ok())
+        return balanceDbFail(table);
+    sqlite3_bind_value(header.get(), 1, argv[0]);
+    int rc = sqlite3_step(header.get());
+    if (rc == SQLITE_DONE)
+        return SQLITE_OK;
+    if (rc != SQLITE_ROW)
+        return balanceDbFail(table);
+    double balanceAt;
+    if (sqlite3_column_type(header.get(), 1) != SQLITE_NULL)
+        balanceAt = std::trunc(sqlite3_column_double(header.get(), 1)) + 0.99998;
+    else if (sqlite3_column_type(header.get(), 2) != SQLITE_NULL)
+        balanceAt = sqlite3_column_double(header.get(), 2);
+    else
+        balanceAt = sysdate();
+
+    Statement st(table->db,
+                 "SELECT ip.ID_INVENTARIO, ip.ID_INVENTARIO_PRODUTO, p.CODIGO_PRODUTO,"
+                 "       p.CODIGO_MATERIAL, ip.SEQUENCIAL_PRODUTO,"
+                 "       COALESCE(l.DESCRICAO_ETIQUETA, p.DESCRICAO) AS DESCRICAO_PRODUTO,"
+                 "       CAST(COALESCE(ORA_SUM(l.PESO), 0) AS REAL), COUNT(l.ID_LOTE_ENTRADA)"
+                 "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
+                 "  LEFT JOIN KORVA_VEN__PRODUTO p"
+                 "         ON p.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
+                 "  LEFT JOIN KORVA_PCP__LOTE_ENTRADA l"
+                 "         ON l.CODIGO_ALMOXARIFADO = ?2"
+                 "        AND l.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
+                 "        AND l.DATA_ETIQUETA <= ?3"
+                 "        AND (l.DATA_MOVIMENTACAO_SAIDA IS NULL"
+                 "             OR l.DATA_MOVIMENTACAO_SAIDA > ?3)"
+                 " WHERE ip.ID_INVENTARIO = ?1"
+                 " GROUP BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO"
+                 " HAVING ?4 = 1 OR COUNT(l.ID_LOTE_ENTRADA) > 0"
+                 " ORDER BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO");
+    if (!st.ok())
+        return balanceDbFail(table);
+    sqlite3_bind_value(st.get(), 1, argv[0]);
+    sqlite3_bind_value(st.get(), 2, sqlite3_column_value(header.get(), 0));
+    sqlite3_bind_double(st.get(), 3, balanceAt);
+    sqlite3_bind_int(st.get(), 4, int(modo));
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+        BalanceRow row;
+        for (int c = 0; c < kBalanceValueColumns; ++c)
+            row[std::size_t(c)] = dup(sqlite3_column_value(st.get(), c));
+        cursor->rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE)
+        return balanceDbFail(table);
+    return SQLITE_OK;
+}
+
+int balanceNext(sqlite3_vtab_cursor *base)
+{
+    ++static_cast<BalanceCursor *>(base)->current;
+    return SQLITE_OK;
+}
+
+int balanceEof(sqlite3_vtab_cursor *base)
+{
+    const auto *cursor = static_cast<BalanceCursor *>(base);
+    return cursor->current >= cursor->rows.size();
+}
+
+int balanceColumn(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int column)
+{
+    const auto *cursor = static_cast<BalanceCursor *>(base);
+    sqlite3_value *v = nullptr;
+    if (column == ColArgInventario)
+        v = cursor->argInventario.get();
+    else if (column == ColArgModo)
+        v = cursor->argModo.get();
+    else
+        v = cursor->rows[cursor->current][std::size_t(column)].get();
+    if (v)
+        sqlite3_result_value(ctx, v);
+    else
+        sqlite3_result_null(ctx);
+    return SQLITE_OK;
+}
+
+int balanceRowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
+{
+    *rowid = sqlite3_int64(static_cast<BalanceCursor *>(base)->current) + 1;
+    return SQLITE_OK;
+}
+
+sqlite3_module balanceModule()
+{
+    sqlite3_module m{};
+    m.iVersion = 0;
+    m.xCreate = nullptr; // eponymous only: exists as a table function, never created
+    m.xConnect = balanceConnect;
+    m.xBestIndex = balanceBestIndex;
+    m.xDisconnect = balanceDisconnect;
+    m.xDestroy = balanceDisconnect;
+    m.xOpen = balanceOpen;
+    m.xClose = balanceClose;
+    m.xFilter = balanceFilter;
+    m.xNext = balanceNext;
+    m.xEof = balanceEof;
+    m.xColumn = balanceColumn;
+    m.xRowid = balanceRowid;
+    return m;
+}
+
+const sqlite3_module kBalanceModule = balanceModule();
+
+} // namespace
+
+int registerBalance(sqlite3 *db, Session *, const char **failedName)
+{
+    const int rc = sqlite3_create_module(db, "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR",
+                                         &kBalanceModule, nullptr);
+    if (rc != SQLITE_OK)
+        *failedName = "PPL_SALDO_ANTERIOR";
+    return rc;
+}
+
+} // namespace server::ext
