@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <stdexcept>
+
 class TestKorvaExt : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ private slots:
     void mensagemErro();
     void mensagemErroReadsItsTable();
     void loadableModule();
+    void loadableModuleRegistersWhatTheServerDoes();
+    void registrationFailureNamesWhatFailed();
 };
 
 void TestKorvaExt::builtins_data()
@@ -350,6 +354,68 @@ void TestKorvaExt::loadableModule()
     QCOMPARE(sqlite3_column_int(stmt, 2), 0);
     sqlite3_finalize(stmt);
     QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
+namespace {
+
+// The connection's functions ("name/arguments", names in lower case) and modules,
+// sorted.
+QStringList catalogue(sqlite3 *db)
+{
+    QStringList entries;
+    for (const char *sql : {"SELECT name || '/' || narg FROM pragma_function_list",
+                            "SELECT 'module ' || name FROM pragma_module_list"}) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+            return {QString::fromUtf8(sqlite3_errmsg(db))};
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            entries << QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+    }
+    entries.removeDuplicates();
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+void TestKorvaExt::loadableModuleRegistersWhatTheServerDoes()
+{
+    const ServerDb linked(QStringLiteral(":memory:"), false);
+
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    QCOMPARE(sqlite3_enable_load_extension(db, 1), SQLITE_OK);
+    QCOMPARE(sqlite3_load_extension(db, KORVA_EXT_MODULE, nullptr, nullptr), SQLITE_OK);
+    const QStringList loaded = catalogue(db);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+
+    QVERIFY(loaded.contains(QStringLiteral("korva__pkg_erro__mensagem_erro/1")));
+    QVERIFY(
+        loaded.contains(QStringLiteral("module KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR")));
+    QCOMPARE(loaded, catalogue(linked.handle()));
+}
+
+// A function cannot be replaced while a statement runs; registering again then
+// fails with the name of what could not be registered and SQLite's reason.
+void TestKorvaExt::registrationFailureNamesWhatFailed()
+{
+    ServerDb db;
+    sqlite3_stmt *running = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT 1 UNION ALL SELECT 2", -1, &running, nullptr),
+             SQLITE_OK);
+    QCOMPARE(sqlite3_step(running), SQLITE_ROW);
+    QString message;
+    try {
+        server::registerServer(db.handle());
+    } catch (const std::runtime_error &e) {
+        message = QString::fromUtf8(e.what());
+    }
+    sqlite3_finalize(running);
+    QCOMPARE(message, QStringLiteral("korva_ext: KORVA__SESSION_STATE: unable to delete/modify "
+                                     "user-function due to active statements"));
+    QCOMPARE(db.value(QStringLiteral("SELECT ORA_USER()")), QStringLiteral("t:KORVA"));
 }
 
 QTEST_GUILESS_MAIN(TestKorvaExt)
