@@ -57,9 +57,8 @@ bool isReserved(const QString &upper)
     return words.contains(upper);
 }
 
-// Built-in functions of the server that every dialect runs with the server's
-// meaning (the embedded server registers those SQLite would read otherwise).
-// Any other function is rejected rather than run with another meaning.
+// Built-in functions of the server that every target runs with the server's
+// meaning. Any other function is rejected rather than run with another one.
 bool isKnownFunction(const QString &upper)
 {
     static const QSet<QString> names{QStringLiteral("COUNT"),
