@@ -16,6 +16,7 @@
 #include "regionalsettings.h"
 #include "report.h"
 #include "server.h"
+#include "sqlitedialect.h"
 #include "stopwatch.h"
 #include "sumarioinventariorelatorio.h"
 
@@ -200,7 +201,12 @@ Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options
 
 QJsonObject translated(sqlite3 *handle, const db::Query &query)
 {
-    const db::OracleTranslator translator([handle](const QString &name) {
+    static const db::SqliteDialect dialect;
+    // The server's schemas, as the driver is given them.
+    static const QStringList schemas{QStringLiteral("KORVA"), QStringLiteral("KORVA_FIS"),
+                                     QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_PCP"),
+                                     QStringLiteral("KORVA_VEN")};
+    const db::OracleTranslator translator(dialect, schemas, [handle](const QString &name) {
         return sqlite3_table_column_metadata(handle, nullptr, name.toUtf8().constData(), nullptr,
                                              nullptr, nullptr, nullptr, nullptr,
                                              nullptr) == SQLITE_OK;

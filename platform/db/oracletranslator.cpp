@@ -1,9 +1,8 @@
 #include "oracletranslator.h"
 
 #include "dberror.h"
+#include "dialect.h"
 #include "sqltokenizer.h"
-
-#include <QSet>
 
 namespace db {
 
@@ -12,6 +11,7 @@ namespace {
 using Kind = SqlToken::Kind;
 using Translation = OracleTranslator::Translation;
 using Statement = OracleTranslator::Statement;
+using Arithmetic = Dialect::Arithmetic;
 
 const QString errorContext = QStringLiteral("SQL translation");
 
@@ -28,14 +28,6 @@ const QString rolePasswordName = QStringLiteral("*ROLE PASSWORD*");
     fail(QStringLiteral("Unsupported SQL construct: %1 (at character %2)")
              .arg(construct)
              .arg(position + 1));
-}
-
-bool isSchema(const QString &name)
-{
-    static const QSet<QString> schemas{QStringLiteral("KORVA"), QStringLiteral("KORVA_FIS"),
-                                       QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_PCP"),
-                                       QStringLiteral("KORVA_VEN")};
-    return schemas.contains(name);
 }
 
 // Words that end an expression or a table reference and so never stand as an
@@ -65,9 +57,8 @@ bool isReserved(const QString &upper)
     return words.contains(upper);
 }
 
-// Built-in functions of the server that run with the server's meaning: those
-// the extension registers and those whose SQLite namesake means the same.
-// Any other function is rejected rather than run with SQLite's meaning.
+// Built-in functions of the server that every target runs with the server's
+// meaning. Any other function is rejected rather than run with another one.
 bool isKnownFunction(const QString &upper)
 {
     static const QSet<QString> names{QStringLiteral("COUNT"),
@@ -110,38 +101,24 @@ bool startsNoOperand(const QString &upper)
     return words.contains(upper);
 }
 
-// An identifier as SQLite is to read it: bare where SQLite allows it, quoted
-// otherwise (`#` is an identifier character of the server only).
-QString sqliteIdentifier(const QString &name)
-{
-    bool bare = !name.isEmpty() && !name.at(0).isDigit() && name.at(0) != u'$';
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80))
-            bare = false;
-    }
-    if (bare)
-        return name;
-    QString quoted = name;
-    quoted.replace(u'"', QLatin1String("\"\""));
-    return u'"' + quoted + u'"';
-}
-
 struct Token
 {
     Kind kind;
     QString text;
     QString upper; // words only: the folded spelling
-    bool spaceBefore;
+    QString gap;   // the white space and comments before the token
     int position;
 };
 
 // A possibly qualified name: parts separated by dots, white space allowed
-// around the dots. The last part may be `*`.
+// around the dots. The last part may be `*`. Its tokens are [begin, end).
 struct Name
 {
     QList<Token> parts;
     bool star = false;
     int position = 0;
+    int begin = 0;
+    int end = 0;
 
     QString source() const
     {
@@ -164,33 +141,21 @@ QString partName(const Token &part)
     return inner;
 }
 
-// A part written for SQLite: unquoted words folded, quoted identifiers kept.
-QString partSql(const Token &part)
-{
-    return part.kind == Kind::Word ? sqliteIdentifier(part.upper) : part.text;
-}
-
-bool startsWithSchema(const Name &name)
-{
-    return name.parts.size() >= 2 && isSchema(partName(name.parts.first()));
-}
-
 QList<Token> significantTokens(const QString &sql)
 {
     QList<Token> tokens;
-    bool space = false;
+    QString gap;
     for (const SqlToken &t : SqlTokenizer::tokenize(sql)) {
         if (t.kind == Kind::Whitespace || t.kind == Kind::Comment) {
-            space = true;
+            gap += t.text;
             continue;
         }
         tokens.append(Token{t.kind, t.text, t.kind == Kind::Word ? t.text.toUpper() : QString(),
-                            space, t.position});
-        space = false;
+                            gap, t.position});
+        gap.clear();
     }
     return tokens;
 }
-
 // Rejects the constructs that can be told from single tokens wherever they are.
 void rejectForbiddenTokens(const QList<Token> &tokens)
 {
@@ -239,8 +204,10 @@ void rejectForbiddenTokens(const QList<Token> &tokens)
 class Parser
 {
 public:
-    Parser(const QList<Token> &tokens, const OracleTranslator::TableExists &tableExists)
-        : m_tokens(tokens), m_tableExists(tableExists)
+    Parser(const QString &source, const QList<Token> &tokens, const Dialect &dialect,
+           const QSet<QString> &schemas, const OracleTranslator::TableExists &tableExists)
+        : m_source(source), m_tokens(tokens), m_dialect(dialect), m_schemas(schemas),
+          m_tableExists(tableExists)
     {}
 
     Translation run()
@@ -266,7 +233,7 @@ private:
 
     const Token &peek(int ahead = 0) const
     {
-        static const Token end{Kind::Whitespace, QString(), QString(), false, -1};
+        static const Token end{Kind::Whitespace, QString(), QString(), QString(), -1};
         const int i = m_pos + ahead;
         return i < m_tokens.size() ? m_tokens.at(i) : end;
     }
@@ -304,6 +271,13 @@ private:
         return kind == Kind::Word || kind == Kind::QuotedIdentifier;
     }
 
+    bool isSchema(const QString &name) const { return m_schemas.contains(name); }
+
+    bool startsWithSchema(const Name &name) const
+    {
+        return name.parts.size() >= 2 && isSchema(partName(name.parts.first()));
+    }
+
     int position() const
     {
         if (!atEnd())
@@ -311,20 +285,45 @@ private:
         return m_tokens.isEmpty() ? 0 : m_tokens.last().position + m_tokens.last().text.size();
     }
 
-    static QString space(const Token &t) { return t.spaceBefore ? QStringLiteral(" ") : QString(); }
+    // The source text of the tokens [from, to), as written.
+    QString written(int from, int to) const
+    {
+        const Token &first = m_tokens.at(from);
+        const Token &last = m_tokens.at(to - 1);
+        return m_source.mid(first.position, last.position + last.text.size() - first.position);
+    }
 
-    // The current token as SQLite text, with its leading space; advances.
+    // What stands in the target's text for the gap before `t`.
+    QString space(const Token &t) const { return m_dialect.separator(t.gap); }
+
+    // The same, at least one space: the text before may have been rewritten
+    // to end in a word.
+    QString spaced(const Token &t) const
+    {
+        return m_dialect.separator(t.gap.isEmpty() ? QStringLiteral(" ") : t.gap);
+    }
+
+    // A token as the target writes it, without the gap before it.
+    QString tokenText(const Token &t) const
+    {
+        return t.kind == Kind::Word ? m_dialect.word(t.text) : t.text;
+    }
+
+    // The current token as the target writes it, with the gap before it; advances.
     QString take()
     {
         const Token &t = peek();
         ++m_pos;
-        if (t.kind == Kind::Word)
-            return space(t) + sqliteIdentifier(t.upper);
-        return space(t) + t.text;
+        return space(t) + tokenText(t);
     }
 
-    // The current token as SQLite text without a leading space; advances.
-    QString takeBare() { return take().trimmed(); }
+    // The current word as the dialect's synonym, with the gap before it; advances.
+    QString takeSynonym()
+    {
+        const Token &t = peek();
+        ++m_pos;
+        return space(t) + m_dialect.synonym(t.text);
+    }
 
     [[noreturn]] void unexpected(const QString &where) const
     {
@@ -363,24 +362,35 @@ private:
         return result;
     }
 
+    // `BEGIN stmt; ... END [label];`: its statements one by one, or the whole
+    // block as one statement when the target runs blocks itself.
     void block(Translation &translation)
     {
-        ++m_pos; // BEGIN
+        const bool whole = m_dialect.runsBlocks();
+        m_parameters.clear();
+        QString text = take(); // BEGIN
         for (;;) {
             if (atEnd())
                 fail(QStringLiteral("Anonymous block without END"));
             if (isWord("END")) {
-                ++m_pos;
+                text += take();
                 if (isNameStart())
-                    ++m_pos; // the block's label
+                    text += take(); // the block's label
                 if (isPunct(";"))
-                    ++m_pos;
+                    text += take();
                 if (!atEnd())
                     unexpected(QStringLiteral("after the end of the block"));
+                if (whole)
+                    translation.statements.append(Statement{text.trimmed(), m_parameters, {}});
                 return;
             }
-            translation.statements.append(statement(&Parser::blockStatement));
-            expectPunct(";");
+            if (whole) {
+                text += blockStatement();
+                text += expectPunct(";");
+            } else {
+                translation.statements.append(statement(&Parser::blockStatement));
+                expectPunct(";");
+            }
         }
     }
 
@@ -395,8 +405,8 @@ private:
         if (isWord("DELETE"))
             return deleteStatement();
         if (isWord("CALL")) {
-            ++m_pos;
-            return procedureCall();
+            const QString keyword = take();
+            return procedureCall(keyword);
         }
         if (peek().kind == Kind::Word)
             unsupported(QStringLiteral("statement %1").arg(peek().upper), position());
@@ -427,25 +437,26 @@ private:
             unsupported(QStringLiteral("%1 inside a block").arg(peek().upper), position());
         if (!isNameStart())
             unexpected(QStringLiteral("at the start of a block statement"));
-        return procedureCall();
+        return procedureCall(QString());
     }
 
-    // `name;` or `name(args);` run as a function call.
-    QString procedureCall()
+    // `name;` or `name(args);` run as a procedure; `keyword` is CALL as
+    // written, if it was.
+    QString procedureCall(const QString &keyword)
     {
         const Name name = parseName();
         QString routine;
         if (startsWithSchema(name) && !name.star && name.parts.size() <= 3) {
             routine = routineName(name);
         } else if (name.parts.size() == 1 && !name.star) {
-            routine = partSql(name.parts.first());
+            routine = tokenText(name.parts.first());
         } else {
             unsupported(
                 QStringLiteral("call of %1, which is outside the known schemas").arg(name.source()),
                 name.position);
         }
-        const QString arguments = isPunct("(") ? argumentList() : QStringLiteral("()");
-        return QStringLiteral("SELECT ") + routine + arguments;
+        const QString arguments = isPunct("(") ? argumentList() : QString();
+        return m_dialect.procedureCall(keyword, space(name.parts.first()) + routine, arguments);
     }
 
     QString deleteStatement()
@@ -454,8 +465,8 @@ private:
         if (isWord("FROM"))
             out += take();
         else
-            out += QStringLiteral(" FROM");
-        out += QStringLiteral(" ") + dmlTable();
+            out += m_dialect.deleteWithoutFrom();
+        out += dmlTable();
         if (isWord("WHERE")) {
             out += take();
             out += expression();
@@ -467,7 +478,7 @@ private:
     QString updateStatement()
     {
         QString out = take(); // UPDATE
-        out += QStringLiteral(" ") + dmlTable();
+        out += dmlTable();
         out += expectWord("SET");
         out += expressionList();
         if (isWord("WHERE")) {
@@ -482,7 +493,7 @@ private:
     {
         QString out = take(); // INSERT
         out += expectWord("INTO");
-        out += QStringLiteral(" ") + dmlTable();
+        out += dmlTable();
         if (isPunct("(") && !isWordIn({"SELECT", "WITH"}, 1)) {
             out += take();
             for (;;) {
@@ -518,12 +529,14 @@ private:
     {
         if (!isNameStart())
             unexpected(QStringLiteral("where a table name was expected"));
+        const QString lead = spaced(peek());
         const Name name = parseName();
-        QString out = tableName(name);
+        QString out = lead + tableName(name);
+        QString as;
         if (isWord("AS"))
-            ++m_pos;
+            as = take();
         if (isAlias())
-            out += QStringLiteral(" AS ") + takeBare();
+            out += m_dialect.tableAlias(as, take());
         return out;
     }
 
@@ -548,13 +561,10 @@ private:
         }
         for (;;) {
             if (isPunct("(")) {
-                // SQLite takes no parenthesised member in a compound query.
-                const QString lead = space(peek());
-                ++m_pos;
+                const QString open = take();
                 const QString inner = query();
-                expectPunct(")");
-                out += lead + QStringLiteral("SELECT * FROM (") + inner.trimmed() +
-                       QStringLiteral(")");
+                const QString close = expectPunct(")");
+                out += m_dialect.parenthesisedMember(open, inner, close);
             } else if (isWord("SELECT")) {
                 out += selectCore();
             } else {
@@ -567,8 +577,7 @@ private:
             } else if (isWordIn({"INTERSECT", "EXCEPT"})) {
                 out += take();
             } else if (isWord("MINUS")) {
-                out += space(peek()) + QStringLiteral("EXCEPT");
-                ++m_pos;
+                out += takeSynonym();
             } else {
                 break;
             }
@@ -585,12 +594,10 @@ private:
     QString selectCore()
     {
         QString out = take(); // SELECT
-        if (isWordIn({"DISTINCT", "ALL"})) {
+        if (isWordIn({"DISTINCT", "ALL"}))
             out += take();
-        } else if (isWord("UNIQUE")) {
-            out += space(peek()) + QStringLiteral("DISTINCT");
-            ++m_pos;
-        }
+        else if (isWord("UNIQUE"))
+            out += takeSynonym();
         for (;;) {
             out += selectItem();
             if (!isPunct(","))
@@ -634,7 +641,7 @@ private:
         } else if (isAlias()) {
             out += take();
         } else if (lone && !m_serverColumnName.isEmpty()) {
-            out += QStringLiteral(" AS ") + sqliteIdentifier(m_serverColumnName);
+            out += m_dialect.implicitColumnAlias(m_serverColumnName);
         }
         return out;
     }
@@ -664,8 +671,7 @@ private:
                     unexpected(QStringLiteral("after NULLS"));
                 out += take();
             } else {
-                // The server sorts nulls as the greatest values.
-                out += descending ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+                out += m_dialect.defaultNullOrdering(descending);
             }
             if (!isPunct(","))
                 break;
@@ -718,17 +724,21 @@ private:
             out += isWordIn({"SELECT", "WITH"}) || isPunct("(") ? query() : fromList();
             out += expectPunct(")");
         } else if (isWord("TABLE") && isPunct("(", 1)) {
-            out += space(peek());
-            m_pos += 2;
+            const QString table = take();
+            const QString open = take();
             if (!isNameStart())
                 unsupported(QStringLiteral("TABLE() over anything but a function call"),
                             position());
+            const QString lead = space(peek());
             const Name name = parseName();
             if (!isPunct("(") || name.star)
                 unsupported(QStringLiteral("TABLE() over anything but a function call"),
                             name.position);
-            out += (startsWithSchema(name) ? routineName(name) : plainName(name)) + argumentList();
-            expectPunct(")");
+            const QString call = lead +
+                                 (startsWithSchema(name) ? routineName(name) : plainName(name)) +
+                                 argumentList();
+            const QString close = expectPunct(")");
+            out += m_dialect.tableFunction(table, open, call, close);
         } else if (isNameStart()) {
             const int at = position();
             const Name name = parseName();
@@ -737,23 +747,27 @@ private:
                     QStringLiteral("function %1 in FROM without TABLE()").arg(name.source()), at);
             if (name.parts.size() == 1 && !name.star && name.parts.first().kind == Kind::Word &&
                 name.parts.first().upper == u"DUAL") {
-                out += space(name.parts.first()) + QStringLiteral("(SELECT 'X' AS DUMMY)");
                 if (isWord("AS"))
                     ++m_pos;
-                out += QStringLiteral(" AS ") + (isAlias() ? takeBare() : QStringLiteral("DUAL"));
-                return out;
+                QString alias;
+                if (isAlias()) {
+                    alias = tokenText(peek());
+                    ++m_pos;
+                }
+                return space(name.parts.first()) +
+                       m_dialect.dummyTable(alias, written(name.begin, m_pos));
             }
             out += space(name.parts.first()) + tableName(name);
         } else {
             unexpected(QStringLiteral("where a table was expected"));
         }
         if (isWord("AS")) {
-            out += take();
+            const QString as = take();
             if (!isAlias())
                 unexpected(QStringLiteral("where an alias was expected"));
-            out += take();
+            out += m_dialect.tableAlias(as, take());
         } else if (isAlias()) {
-            out += QStringLiteral(" AS ") + takeBare();
+            out += m_dialect.tableAlias(QString(), take());
         }
         return out;
     }
@@ -764,6 +778,7 @@ private:
     {
         Name name;
         name.position = position();
+        name.begin = m_pos;
         name.parts.append(peek());
         ++m_pos;
         while (isPunct(".")) {
@@ -777,8 +792,40 @@ private:
             name.parts.append(peek(1));
             m_pos += 2;
         }
+        name.end = m_pos;
         return name;
     }
+
+    // The server's names of the first `count` parts.
+    static QStringList serverParts(const Name &name, qsizetype count)
+    {
+        QStringList parts;
+        for (qsizetype i = 0; i < count; ++i)
+            parts << partName(name.parts.at(i));
+        return parts;
+    }
+
+    // The object named by the first `count` parts of a name in a known schema.
+    QString schemaObject(const Name &name, qsizetype count) const
+    {
+        return m_dialect.objectReference(serverParts(name, count),
+                                         written(name.begin, name.begin + 2 * int(count) - 1));
+    }
+
+    // The tokens [from, end) of a name as the target writes them.
+    QString nameTokens(const Name &name, int from) const
+    {
+        QString out;
+        for (int i = from; i < name.end; ++i) {
+            const Token &t = m_tokens.at(i);
+            if (i > name.begin)
+                out += m_dialect.nameSeparator(t.gap);
+            out += tokenText(t);
+        }
+        return out;
+    }
+
+    QString plainName(const Name &name) const { return nameTokens(name, name.begin); }
 
     QString tableName(const Name &name) const
     {
@@ -787,36 +834,22 @@ private:
         if (startsWithSchema(name)) {
             if (name.parts.size() != 2)
                 unsupported(QStringLiteral("table name %1").arg(name.source()), name.position);
-            return sqliteIdentifier(partName(name.parts.at(0)) + QStringLiteral("__") +
-                                    partName(name.parts.at(1)));
+            return schemaObject(name, 2);
         }
         if (name.parts.size() != 1)
             unsupported(
                 QStringLiteral("table name %1 outside the known schemas").arg(name.source()),
                 name.position);
-        return partSql(name.parts.first());
+        return tokenText(name.parts.first());
     }
 
-    // `S.R` -> `S__R`, `S.PKG.R` -> `S__PKG__R`.
+    // `S.R` or `S.PKG.R`.
     QString routineName(const Name &name) const
     {
         if (name.parts.size() > 3)
             unsupported(QStringLiteral("name %1 of more than three parts").arg(name.source()),
                         name.position);
-        QStringList parts;
-        for (const Token &part : name.parts)
-            parts << partName(part);
-        return sqliteIdentifier(parts.join(QLatin1String("__")));
-    }
-
-    static QString plainName(const Name &name)
-    {
-        QStringList parts;
-        for (const Token &part : name.parts)
-            parts << partSql(part);
-        if (name.star)
-            parts << QStringLiteral("*");
-        return parts.join(u'.');
+        return schemaObject(name, name.parts.size());
     }
 
     // --- expressions ---------------------------------------------------------
@@ -851,46 +884,37 @@ private:
             out += additive();
             if (!isBinaryOperator())
                 return out;
-            while (isBinaryOperator()) {
-                if (isOperator("^=")) {
-                    out += space(peek()) + QStringLiteral("<>");
-                    ++m_pos;
-                } else {
-                    out += take();
-                }
-            }
+            while (isBinaryOperator())
+                out += isOperator("^=") ? takeSynonym() : take();
         }
     }
 
     // `+`, `-` and `||` share one precedence level and bind from the left, so
-    // `a + b || c` concatenates the sum. The arithmetic operators become the
-    // server's exact decimal operations.
+    // `a + b || c` concatenates the sum.
     QString additive()
     {
         QString accumulated = term();
-        QStringList concatenated;
-        QString lead;
+        QStringList operands;
+        QStringList operators;
         const auto closeConcat = [&] {
-            if (concatenated.isEmpty())
+            if (operands.isEmpty())
                 return;
-            accumulated = lead + QStringLiteral("ORA_CONCAT(") +
-                          concatenated.join(QLatin1String(", ")) + QStringLiteral(")");
-            concatenated.clear();
+            accumulated = m_dialect.concatenation(operands, operators);
+            operands.clear();
+            operators.clear();
         };
         for (;;) {
             if (isOperator("||")) {
-                ++m_pos;
-                if (concatenated.isEmpty()) {
-                    lead = accumulated.startsWith(u' ') ? QStringLiteral(" ") : QString();
-                    concatenated << accumulated.trimmed();
-                }
-                concatenated << term().trimmed();
+                operators << take();
+                if (operands.isEmpty())
+                    operands << accumulated;
+                operands << term();
             } else if (isOperator("+") || isOperator("-")) {
                 closeConcat();
-                const QString function =
-                    isOperator("+") ? QStringLiteral("ORA_ADD") : QStringLiteral("ORA_SUB");
-                ++m_pos;
-                accumulated = arithmetic(function, accumulated, term());
+                const Arithmetic operation =
+                    isOperator("+") ? Arithmetic::Add : Arithmetic::Subtract;
+                const QString op = take();
+                accumulated = m_dialect.arithmetic(operation, accumulated, op, term());
             } else {
                 closeConcat();
                 return accumulated;
@@ -902,20 +926,12 @@ private:
     {
         QString out = factor();
         while (isOperator("*") || isOperator("/")) {
-            const QString function =
-                isOperator("*") ? QStringLiteral("ORA_MUL") : QStringLiteral("ORA_DIV");
-            ++m_pos;
-            out = arithmetic(function, out, factor());
+            const Arithmetic operation =
+                isOperator("*") ? Arithmetic::Multiply : Arithmetic::Divide;
+            const QString op = take();
+            out = m_dialect.arithmetic(operation, out, op, factor());
         }
         return out;
-    }
-
-    // `left op right` as a call of the server's decimal operation.
-    static QString arithmetic(const QString &function, const QString &left, const QString &right)
-    {
-        const QString lead = left.startsWith(u' ') ? QStringLiteral(" ") : QString();
-        return lead + function + u'(' + left.trimmed() + QStringLiteral(", ") + right.trimmed() +
-               u')';
     }
 
     QString factor()
@@ -934,18 +950,12 @@ private:
         switch (t.kind) {
         case Kind::Number:
             return take();
-        case Kind::String: {
+        case Kind::String:
             ++m_pos;
-            QString literal = t.text;
-            if (!literal.startsWith(u'\''))
-                literal.remove(0, 1); // national character prefix
-            if (literal == u"''")
-                return space(t) + QStringLiteral("NULL");
-            return space(t) + literal;
-        }
+            return space(t) + m_dialect.stringLiteral(t.text);
         case Kind::Parameter:
             ++m_pos;
-            return space(t) + parameter(t.text.mid(1));
+            return space(t) + m_dialect.parameter(t.text, parameterIndex(t.text.mid(1)));
         case Kind::Punctuation:
             if (t.text == u"(")
                 return parenthesised();
@@ -959,7 +969,8 @@ private:
         unexpected(QStringLiteral("where an expression was expected"));
     }
 
-    QString parameter(const QString &name)
+    // The index of a parameter, counted from 1 over the statement's distinct names.
+    int parameterIndex(const QString &name)
     {
         const QString upper = name.toUpper();
         qsizetype index = m_parameters.indexOf(upper);
@@ -967,7 +978,7 @@ private:
             m_parameters.append(upper);
             index = m_parameters.size() - 1;
         }
-        return u'?' + QString::number(index + 1);
+        return int(index) + 1;
     }
 
     QString parenthesised()
@@ -985,12 +996,10 @@ private:
         QString out = expectPunct("(");
         if (isPunct(")"))
             return out + take();
-        if (isWordIn({"DISTINCT", "ALL"})) {
+        if (isWordIn({"DISTINCT", "ALL"}))
             out += take();
-        } else if (isWord("UNIQUE")) {
-            out += space(peek()) + QStringLiteral("DISTINCT");
-            ++m_pos;
-        }
+        else if (isWord("UNIQUE"))
+            out += takeSynonym();
         if (isOperator("*") && isPunct(")", 1))
             out += take();
         else
@@ -1028,7 +1037,7 @@ private:
                 return caseExpression();
             if (word == u"NULL")
                 return take();
-            // SQLite's CAST neither rounds to a NUMBER's scale nor rejects text
+            // A CAST would have to round to a NUMBER's scale and reject text
             // that is no number.
             if (word == u"CAST" && isPunct("(", 1))
                 unsupported(QStringLiteral("CAST"), position());
@@ -1041,8 +1050,7 @@ private:
                 if (word == u"SYSDATE" || word == u"USER") {
                     ++m_pos;
                     m_serverColumnName = word;
-                    return lead + (word == u"SYSDATE" ? QStringLiteral("ORA_SYSDATE()")
-                                                      : QStringLiteral("ORA_USER()"));
+                    return lead + m_dialect.pseudoColumn(word, first.text);
                 }
                 if (word == u"SYSTIMESTAMP" || word == u"CURRENT_DATE" ||
                     word == u"CURRENT_TIMESTAMP" || word == u"CURRENT_TIME" ||
@@ -1060,22 +1068,16 @@ private:
                 if (name.parts.size() != 2)
                     unsupported(QStringLiteral("%1 in an expression").arg(name.source()),
                                 name.position);
-                return lead +
-                       sqliteIdentifier(partName(name.parts.at(0)) + QStringLiteral("__") +
-                                        partName(name.parts.at(1))) +
-                       QStringLiteral(".*");
+                return lead + schemaObject(name, 2) + nameTokens(name, name.begin + 3);
             }
-            if (name.parts.size() == 3 && !call) {
-                const QString table =
-                    partName(name.parts.at(0)) + QStringLiteral("__") + partName(name.parts.at(1));
-                if (m_tableExists && m_tableExists(table))
-                    return lead + sqliteIdentifier(table) + u'.' + partSql(name.parts.at(2));
-            }
-            const QString routine = lead + routineName(name);
+            if (name.parts.size() == 3 && !call && m_tableExists &&
+                m_tableExists(m_dialect.objectName(serverParts(name, 2))))
+                return lead + schemaObject(name, 2) + nameTokens(name, name.begin + 3);
+            const QString routine = routineName(name);
             if (call)
-                return routine + argumentList();
+                return lead + routine + argumentList();
             m_serverColumnName = partName(name.parts.last());
-            return routine + QStringLiteral("()");
+            return lead + m_dialect.callWithoutArguments(routine);
         }
         if (call) {
             const QString &word = name.parts.first().upper;
@@ -1083,15 +1085,15 @@ private:
             if (!plainWord || !isKnownFunction(word))
                 unsupported(QStringLiteral("function %1").arg(plainWord ? word : name.source()),
                             name.position);
-            // Sums and averages in the server's exact decimal arithmetic.
-            if (word == u"SUM" || word == u"AVG")
-                return lead + QStringLiteral("ORA_") + word + argumentList();
+            return lead + m_dialect.function(word, name.parts.first().text) + argumentList();
         }
-        const QString plain = lead + plainName(name);
-        return call ? plain + argumentList() : plain;
+        return lead + plainName(name);
     }
 
+    const QString &m_source;
     const QList<Token> &m_tokens;
+    const Dialect &m_dialect;
+    const QSet<QString> &m_schemas;
     const OracleTranslator::TableExists &m_tableExists;
     int m_pos = 0;
     QStringList m_parameters;
@@ -1121,7 +1123,7 @@ public:
                word().compare(QLatin1String("ROLE"), Qt::CaseInsensitive) == 0;
     }
 
-    Translation translate()
+    Translation translate(const Dialect &dialect)
     {
         const QString role = word().toUpper();
         if (role.isEmpty())
@@ -1140,10 +1142,13 @@ public:
             fail(QStringLiteral("SET ROLE: the password is missing"));
 
         Statement statement;
-        QString quotedRole = role;
-        quotedRole.replace(u'\'', QLatin1String("''"));
-        statement.sql = QStringLiteral("SELECT ORA_SET_ROLE('%1', ?1)").arg(quotedRole);
-        statement.parameterNames << rolePasswordName;
+        statement.sql = dialect.setRole(role, dialect.parameter(u':' + rolePasswordName, 1));
+        if (statement.sql.isEmpty())
+            statement.sql = m_sql.trimmed(); // the target reads the password in the text
+        else
+            statement.parameterNames << rolePasswordName;
+        // Also when the text holds the password: a secret keeps the text out
+        // of any cache.
         statement.fixedBindings << Binding{rolePasswordName, password, true};
         Translation translation;
         translation.statements << statement;
@@ -1168,20 +1173,23 @@ private:
 
 } // namespace
 
-OracleTranslator::OracleTranslator(TableExists tableExists) : m_tableExists(std::move(tableExists))
+OracleTranslator::OracleTranslator(const Dialect &dialect, const QStringList &schemas,
+                                   TableExists tableExists)
+    : m_dialect(dialect), m_schemas(schemas.cbegin(), schemas.cend()),
+      m_tableExists(std::move(tableExists))
 {}
 
 OracleTranslator::Translation OracleTranslator::translate(const QString &oracleSql) const
 {
     RoleStatement role(oracleSql);
     if (role.matches())
-        return role.translate();
+        return role.translate(m_dialect);
 
     const QList<Token> tokens = significantTokens(oracleSql);
     if (tokens.isEmpty())
         fail(QStringLiteral("Empty SQL text"));
     rejectForbiddenTokens(tokens);
-    return Parser(tokens, m_tableExists).run();
+    return Parser(oracleSql, tokens, m_dialect, m_schemas, m_tableExists).run();
 }
 
 } // namespace db

@@ -3,30 +3,31 @@
 #include "driver.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace db {
 
-// Translates SQL texts of the server dialect into SQLite SQL for a database
-// that holds the server's objects under SQLite names (`S__TABLE`,
-// `S__PKG__ROUTINE`, ORA_* helper functions). Anything it does not know how
-// to translate faithfully is rejected with a DbError naming the construct.
-// Beyond the name mapping it keeps the server's meaning where SQLite differs:
-// `+ - * /` and SUM/AVG become the extension's exact decimal operations
-// (ORA_ADD, ORA_SUB, ORA_MUL, ORA_DIV, ORA_SUM, ORA_AVG), `||` becomes
-// ORA_CONCAT, `''` becomes NULL, MINUS becomes EXCEPT, and an ORDER BY item
-// without NULLS FIRST/LAST sorts nulls as the greatest values. Only functions
-// that keep the server's meaning pass; any other is rejected by name.
-// Comments are dropped.
+class Dialect;
+
+// Reads SQL texts of the server dialect, the subset the library sends, and
+// writes them in the dialect of the target database (see Dialect). Anything
+// outside the subset is rejected with a DbError naming the construct, so that
+// no text runs with a meaning other than the server's. Tables and routines are
+// those of the schemas given; `S.TABLE`, `S.ROUTINE` and `S.PKG.ROUTINE` name
+// objects of schema S, other qualified names are ordinary references. Only
+// the server's built-in functions that every dialect renders with the
+// server's meaning pass; any other is rejected by name.
 class OracleTranslator
 {
 public:
     struct Statement
     {
         QString sql;
-        // Parameter bound to ?1, ?2, ...: upper-cased names, one per distinct name.
+        // Parameters in order of their indices: upper-cased names, one per
+        // distinct name.
         QStringList parameterNames;
         // Values taken out of the text (the role password, marked secret),
         // bound by name like the caller's values.
@@ -40,16 +41,22 @@ public:
         bool block = false;
     };
 
-    // Tells whether a SQLite table of that name exists; used to read
-    // `S.TABLE.COLUMN` as a column rather than a packaged routine.
-    using TableExists = std::function<bool(const QString &sqliteTableName)>;
+    // Tells whether the target has a table of that name (the dialect's
+    // `objectName`); used to read `S.TABLE.COLUMN` as a column rather than a
+    // packaged routine.
+    using TableExists = std::function<bool(const QString &tableName)>;
 
-    explicit OracleTranslator(TableExists tableExists = {});
+    // `dialect` must outlive the translator; `schemas` are the server's schema
+    // names, upper case.
+    OracleTranslator(const Dialect &dialect, const QStringList &schemas,
+                     TableExists tableExists = {});
 
     // Throws DbError naming the construct that cannot be translated.
     Translation translate(const QString &oracleSql) const;
 
 private:
+    const Dialect &m_dialect;
+    QSet<QString> m_schemas;
     TableExists m_tableExists;
 };
 

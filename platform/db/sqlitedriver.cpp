@@ -4,6 +4,7 @@
 #include "field.h"
 #include "server.h"
 #include "sqliteconnection_p.h"
+#include "sqlitedialect.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,6 +13,12 @@
 namespace db {
 
 namespace {
+
+// The server's schemas; they are to come with the driver's registration.
+const QStringList serverSchemas{QStringLiteral("KORVA"), QStringLiteral("KORVA_FIS"),
+                                QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_PCP"),
+                                QStringLiteral("KORVA_VEN")};
+const SqliteDialect sqliteDialect;
 
 // Turns SQLite's wording of the common faults into the server's, so that the
 // error translation on the server side recognises them; other texts pass as
@@ -24,12 +31,12 @@ DbError sqliteError(const QString &text, int sqliteCode)
     const QString noColumn = QStringLiteral("no such column: ");
     if (message.startsWith(noTable))
         message = QStringLiteral("ORA-00942: table or view does not exist: ") +
-                  message.mid(noTable.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+                  SqliteDialect::unmangled(message.mid(noTable.size()));
     else if (message.startsWith(noColumn))
         message = QStringLiteral("ORA-00904: invalid identifier: ") + message.mid(noColumn.size());
     else if (message.startsWith(noFunction))
         message = QStringLiteral("ORA-00904: invalid identifier: ") +
-                  message.mid(noFunction.size()).replace(QStringLiteral("__"), QStringLiteral("."));
+                  SqliteDialect::unmangled(message.mid(noFunction.size()));
 
     int code = sqliteCode;
     if (message.startsWith(QStringLiteral("ORA-"))) {
@@ -107,7 +114,8 @@ void settleTypes(ResultSet *result)
 
 SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns)
     : m_db(handle), m_owns(owns),
-      m_translator([this](const QString &name) { return tableExists(name); })
+      m_translator(sqliteDialect, serverSchemas,
+                   [this](const QString &name) { return tableExists(name); })
 {
     // A double-quoted name that names no column is an error, as on the server,
     // not SQLite's fallback to a string literal (a filter on a mistyped column

@@ -1,5 +1,7 @@
 #include "dberror.h"
 #include "oracletranslator.h"
+#include "passthroughdialect.h"
+#include "sqlitedialect.h"
 
 #include <QTest>
 #include <sqlite3.h>
@@ -23,10 +25,17 @@ QString normalised(const QString &sql)
     return out;
 }
 
-OracleTranslator translator()
+const db::SqliteDialect sqlite;
+const db::PassThroughDialect passThrough;
+
+const QStringList serverSchemas{u"KORVA"_qs, u"KORVA_FIS"_qs, u"KORVA_MAT"_qs, u"KORVA_PCP"_qs,
+                                u"KORVA_VEN"_qs};
+
+OracleTranslator translator(const db::Dialect &dialect = sqlite)
 {
-    return OracleTranslator(
-        [](const QString &table) { return table == QLatin1String("KORVA_PCP__INVENTARIO"); });
+    return OracleTranslator(dialect, serverSchemas, [](const QString &table) {
+        return table == QLatin1String("KORVA_PCP__INVENTARIO");
+    });
 }
 
 QStringList translatedStatements(const QString &sql)
@@ -332,14 +341,44 @@ Prepared prepare(sqlite3 *db, const QString &sql)
     return Prepared(raw);
 }
 
-QString errorOf(const QString &sql)
+QString errorOf(const QString &sql, const db::Dialect &dialect = sqlite)
 {
     try {
-        translator().translate(sql);
+        translator(dialect).translate(sql);
     } catch (const db::DbError &e) {
         return e.message();
     }
     return QString();
+}
+
+// The texts the library sends.
+QList<std::pair<const char *, QString>> libraryTexts()
+{
+    return {
+        {"report query", reportQuery},
+        {"inventory header",
+         u"select /*PRG #8266*/\n       i.*,\n       (a.codigo_almoxarifado ||' - '||a.nome) almoxarifado,\n       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') descricao_situacao,\n       a.codigo_empresa\n  from korva_pcp.inventario i,\n       korva_mat.almoxarifado a\n where i.codigo_almoxarifado = a.codigo_almoxarifado\n   and i.id_inventario       = :id_inventario"_qs},
+        {"boxes",
+         u"SELECT /*PRG #8266*/\n       L.NUMERO_CAIXA,\n       L.PESO\n  FROM KORVA_PCP.LOTE_ENTRADA L,\n       KORVA_PCP.INVENTARIO_CONTAGEM IC,\n       KORVA_PCP.INVENTARIO_PRODUTO IP,\n       KORVA_PCP.INVENTARIO I\n WHERE L.ID_LOTE_ENTRADA        = IC.ID_LOTE_ENTRADA\n   AND IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO\n   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO\n   and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))\n   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO"_qs},
+        {"inconsistencies",
+         u"select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie\n "_qs},
+        {"inventory lookup",
+         u"SELECT * FROM (\nSelect /*PRG #8266*/ DATA \"Data\",ID_INVENTARIO \"Código Inventário\", CODIGO_ALMOXARIFADO \"Código Almoxarifado\"   from Korva_Pcp.Inventario I  order by DATA desc\n)\n/* Clausula WHERE */\nWHERE Upper(\"Data\") LIKE '1%'\n/* Clausula ORDER BY */\nORDER BY \"Código Inventário\""_qs},
+        {"company name",
+         u"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"_qs},
+        {"field lookup",
+         u"SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = :1\nAND (razao_social like 'A%')"_qs},
+        {"session rows",
+         u"select * from korva.korva_session where name like '*BDE*%' order by n_value"_qs},
+        {"session delete", u"delete korva.korva_session where name like '*BDE*%'"_qs},
+        {"current company", u"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"_qs},
+        {"server date", u"SELECT SYSDATE \"Data\" FROM DUAL"_qs},
+        {"error message", u"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"_qs},
+        {"set company", u"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"_qs},
+        {"clear inconsistencies",
+         u"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"_qs},
+        {"set role", u"SET ROLE KORVA_USER IDENTIFIED BY x"_qs},
+    };
 }
 
 } // namespace
@@ -362,6 +401,14 @@ private slots:
     void libraryTextsPrepare_data();
     void libraryTextsPrepare();
     void reportQueryColumnsAsTheServerNamesThem();
+    void schemasAreTheOnesGiven();
+    void sqliteNamesTurnBackIntoTheServers();
+    void passThroughKeepsTheText_data();
+    void passThroughKeepsTheText();
+    void passThroughNamesEachParameterOnce();
+    void passThroughSendsBlocksWhole_data();
+    void passThroughSendsBlocksWhole();
+    void passThroughSetRoleKeepsThePasswordSecret();
 };
 
 void TestOracleTranslator::translation_data()
@@ -645,36 +692,15 @@ void TestOracleTranslator::rejected()
     QFETCH(QString, construct);
     const QString message = errorOf(oracle);
     QVERIFY2(message.contains(construct), qPrintable(u"message: "_qs + message));
+    // The subset is the same whatever the target.
+    QCOMPARE(errorOf(oracle, passThrough), message);
 }
 
 void TestOracleTranslator::libraryTextsPrepare_data()
 {
     QTest::addColumn<QString>("oracle");
-
-    QTest::newRow("report query") << reportQuery;
-    QTest::newRow("inventory header")
-        << u"select /*PRG #8266*/\n       i.*,\n       (a.codigo_almoxarifado ||' - '||a.nome) almoxarifado,\n       decode(i.situacao,0,'Pendente',1,'Iniciado',2,'Finalizado') descricao_situacao,\n       a.codigo_empresa\n  from korva_pcp.inventario i,\n       korva_mat.almoxarifado a\n where i.codigo_almoxarifado = a.codigo_almoxarifado\n   and i.id_inventario       = :id_inventario"_qs;
-    QTest::newRow("boxes")
-        << u"SELECT /*PRG #8266*/\n       L.NUMERO_CAIXA,\n       L.PESO\n  FROM KORVA_PCP.LOTE_ENTRADA L,\n       KORVA_PCP.INVENTARIO_CONTAGEM IC,\n       KORVA_PCP.INVENTARIO_PRODUTO IP,\n       KORVA_PCP.INVENTARIO I\n WHERE L.ID_LOTE_ENTRADA        = IC.ID_LOTE_ENTRADA\n   AND IC.ID_INVENTARIO_PRODUTO = IP.ID_INVENTARIO_PRODUTO\n   AND IP.ID_INVENTARIO         = I.ID_INVENTARIO\n   and (((ic.leitura = 'M')and (l.data_etiqueta <= nvl(trunc(i.data_base_estoque)+ 0.99998,(trunc(i.data_fim_contagem) + 0.99999)-1) )) or ((ic.leitura = 'A') and (l.data_movimentacao_saida > i.data_base_estoque)))\n   AND IC.ID_INVENTARIO_PRODUTO = :ID_INVENTARIO_PRODUTO"_qs;
-    QTest::newRow("inconsistencies")
-        << u"select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n  from korva_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie\n "_qs;
-    QTest::newRow("inventory lookup")
-        << u"SELECT * FROM (\nSelect /*PRG #8266*/ DATA \"Data\",ID_INVENTARIO \"Código Inventário\", CODIGO_ALMOXARIFADO \"Código Almoxarifado\"   from Korva_Pcp.Inventario I  order by DATA desc\n)\n/* Clausula WHERE */\nWHERE Upper(\"Data\") LIKE '1%'\n/* Clausula ORDER BY */\nORDER BY \"Código Inventário\""_qs;
-    QTest::newRow("company name")
-        << u"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"_qs;
-    QTest::newRow("field lookup")
-        << u"SELECT razao_social FROM korva_fis.empresa WHERE codigo_empresa = :1\nAND (razao_social like 'A%')"_qs;
-    QTest::newRow("session rows")
-        << u"select * from korva.korva_session where name like '*BDE*%' order by n_value"_qs;
-    QTest::newRow("session delete") << u"delete korva.korva_session where name like '*BDE*%'"_qs;
-    QTest::newRow("current company") << u"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"_qs;
-    QTest::newRow("server date") << u"SELECT SYSDATE \"Data\" FROM DUAL"_qs;
-    QTest::newRow("error message")
-        << u"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"_qs;
-    QTest::newRow("set company") << u"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"_qs;
-    QTest::newRow("clear inconsistencies")
-        << u"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"_qs;
-    QTest::newRow("set role") << u"SET ROLE KORVA_USER IDENTIFIED BY x"_qs;
+    for (const auto &[name, text] : libraryTexts())
+        QTest::newRow(name) << text;
 }
 
 void TestOracleTranslator::libraryTextsPrepare()
@@ -730,6 +756,101 @@ void TestOracleTranslator::reportQueryColumnsAsTheServerNamesThem()
                                u"VALOR_TOTAL_OONTAGEM"_qs,
                                u"VALOR_TOTAL_DIVERGENCIA"_qs};
     QCOMPARE(columns, expected);
+}
+
+void TestOracleTranslator::schemasAreTheOnesGiven()
+{
+    const OracleTranslator vendas(sqlite, {u"VENDAS"_qs});
+    const auto result =
+        vendas.translate(u"select vendas.pkg_preco.atual(p.id) from vendas.pedido p"_qs);
+    QCOMPARE(normalised(result.statements.first().sql),
+             normalised(u"SELECT VENDAS__PKG_PRECO__ATUAL(P.ID) FROM VENDAS__PEDIDO AS P"_qs));
+    try {
+        vendas.translate(u"select * from korva_pcp.inventario"_qs);
+        QFAIL("a schema that was not given is no schema");
+    } catch (const db::DbError &e) {
+        QVERIFY2(e.message().contains(u"outside the known schemas"_qs), qPrintable(e.message()));
+    }
+}
+
+void TestOracleTranslator::sqliteNamesTurnBackIntoTheServers()
+{
+    const QStringList routine{u"KORVA_PCP"_qs, u"PKG_INVENTARIO"_qs, u"PPL_SALDO_ANTERIOR"_qs};
+    QCOMPARE(db::SqliteDialect::mangled(routine),
+             u"KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR"_qs);
+    QCOMPARE(
+        sqlite.serverText(u"no such function: KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR"_qs),
+        u"no such function: KORVA_PCP.PKG_INVENTARIO.PPL_SALDO_ANTERIOR"_qs);
+    QCOMPARE(passThrough.serverText(u"ORA-00942: KORVA_PCP.X"_qs), u"ORA-00942: KORVA_PCP.X"_qs);
+}
+
+// Every text of the translation table and every library text, comments and
+// spacing included; only a plain statement's trailing semicolon goes.
+void TestOracleTranslator::passThroughKeepsTheText_data()
+{
+    translation_data();
+    for (const auto &[name, text] : libraryTexts())
+        QTest::newRow(qPrintable(u"library: "_qs + QString::fromUtf8(name))) << text << QString();
+}
+
+void TestOracleTranslator::passThroughKeepsTheText()
+{
+    QFETCH(QString, oracle);
+    OracleTranslator::Translation result;
+    try {
+        result = translator(passThrough).translate(oracle);
+    } catch (const db::DbError &e) {
+        QFAIL(e.what());
+    }
+    QString expected = oracle.trimmed();
+    if (!result.block && expected.endsWith(u';'))
+        expected.chop(1);
+    QCOMPARE(result.statements.size(), 1);
+    QCOMPARE(result.statements.first().sql, expected);
+}
+
+void TestOracleTranslator::passThroughNamesEachParameterOnce()
+{
+    const QString text =
+        u"select 1 from t where a = :P_custo or b = :p_CUSTO or c = :id or d = :1 or e = :ID"_qs;
+    const auto result = translator(passThrough).translate(text);
+    const auto &statement = result.statements.first();
+    QCOMPARE(statement.sql, text);
+    QCOMPARE(statement.parameterNames, (QStringList{u"P_CUSTO"_qs, u"ID"_qs, u"1"_qs}));
+    QVERIFY(statement.fixedBindings.isEmpty());
+}
+
+void TestOracleTranslator::passThroughSendsBlocksWhole_data()
+{
+    blocks_data();
+}
+
+void TestOracleTranslator::passThroughSendsBlocksWhole()
+{
+    QFETCH(QString, oracle);
+    const auto result = translator(passThrough).translate(oracle);
+    QVERIFY(result.block);
+    QCOMPARE(result.statements.size(), 1);
+    QCOMPARE(result.statements.first().sql, oracle.trimmed());
+
+    const auto parameters =
+        translator(passThrough)
+            .translate(u"begin korva.p(:b, :a); update korva.t set x = :A; end"_qs);
+    QCOMPARE(parameters.statements.first().parameterNames, (QStringList{u"B"_qs, u"A"_qs}));
+}
+
+void TestOracleTranslator::passThroughSetRoleKeepsThePasswordSecret()
+{
+    const QString text = u"SET ROLE korva_user IDENTIFIED BY \"Se\"\"gredo\""_qs;
+    const auto result = translator(passThrough).translate(u"  "_qs + text);
+    QCOMPARE(result.statements.size(), 1);
+    const auto &statement = result.statements.first();
+    QCOMPARE(statement.sql, text);
+    QVERIFY(statement.parameterNames.isEmpty());
+    // Marked secret, so that the connection keeps the text out of its cache.
+    QCOMPARE(statement.fixedBindings.size(), 1);
+    QCOMPARE(statement.fixedBindings.first().value.toString(), u"Se\"gredo"_qs);
+    QVERIFY(statement.fixedBindings.first().secret);
 }
 
 QTEST_GUILESS_MAIN(TestOracleTranslator)

@@ -1,0 +1,133 @@
+#include "passthroughdialect.h"
+
+namespace db {
+
+QString PassThroughDialect::separator(const QString &gap) const
+{
+    return gap;
+}
+
+QString PassThroughDialect::nameSeparator(const QString &gap) const
+{
+    return gap;
+}
+
+QString PassThroughDialect::word(const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::stringLiteral(const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::parameter(const QString &written, int) const
+{
+    return written;
+}
+
+QString PassThroughDialect::synonym(const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::objectName(const QStringList &parts) const
+{
+    return parts.join(u'.');
+}
+
+QString PassThroughDialect::serverText(const QString &text) const
+{
+    return text;
+}
+
+QString PassThroughDialect::objectReference(const QStringList &, const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::callWithoutArguments(const QString &routine) const
+{
+    return routine;
+}
+
+QString PassThroughDialect::implicitColumnAlias(const QString &) const
+{
+    return {};
+}
+
+QString PassThroughDialect::tableAlias(const QString &as, const QString &alias) const
+{
+    return as + alias;
+}
+
+QString PassThroughDialect::arithmetic(Arithmetic, const QString &left, const QString &op,
+                                       const QString &right) const
+{
+    return left + op + right;
+}
+
+QString PassThroughDialect::concatenation(const QStringList &operands,
+                                          const QStringList &operators) const
+{
+    QString out = operands.first();
+    for (qsizetype i = 1; i < operands.size(); ++i)
+        out += operators.at(i - 1) + operands.at(i);
+    return out;
+}
+
+QString PassThroughDialect::function(const QString &, const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::pseudoColumn(const QString &, const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::dummyTable(const QString &, const QString &written) const
+{
+    return written;
+}
+
+QString PassThroughDialect::tableFunction(const QString &table, const QString &open,
+                                          const QString &call, const QString &close) const
+{
+    return table + open + call + close;
+}
+
+QString PassThroughDialect::parenthesisedMember(const QString &open, const QString &query,
+                                                const QString &close) const
+{
+    return open + query + close;
+}
+
+QString PassThroughDialect::defaultNullOrdering(bool) const
+{
+    return {};
+}
+
+QString PassThroughDialect::deleteWithoutFrom() const
+{
+    return {};
+}
+
+QString PassThroughDialect::procedureCall(const QString &keyword, const QString &routine,
+                                          const QString &arguments) const
+{
+    return keyword + routine + arguments;
+}
+
+bool PassThroughDialect::runsBlocks() const
+{
+    return true;
+}
+
+QString PassThroughDialect::setRole(const QString &, const QString &) const
+{
+    return {};
+}
+
+} // namespace db
