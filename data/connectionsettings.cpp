@@ -1,5 +1,7 @@
 #include "connectionsettings.h"
 
+#include "error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -129,9 +131,9 @@ void ConnectionSettings::save(const QString &path) const
 
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw std::runtime_error("cannot write " + path.toStdString());
+        throw base::Error(QStringLiteral("cannot write ") + path);
     out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QByteArray bytes = text.toUtf8();
     if (out.write(bytes) != bytes.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
+        throw base::Error(QStringLiteral("cannot write ") + path);
 }

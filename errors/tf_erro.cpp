@@ -2,6 +2,7 @@
 
 #include "abort.h"
 #include "dberror.h"
+#include "error.h"
 #include "formstyle.h"
 #include "guard.h"
 #include "langdispatcher.h"
@@ -62,6 +63,17 @@ QStringList linhas(const QString &text)
     unified.replace(CrLf, QStringLiteral("\n"));
     unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return unified.split(QLatin1Char('\n'));
+}
+
+// The technical message of an error: the raw text the server is given, and
+// for the library's own errors the detail on the next line. A database error's
+// context names the library's component, not the server's text, and stays out.
+QString mensagemTecnica(const std::exception &e)
+{
+    const auto *error = dynamic_cast<const base::Error *>(&e);
+    if (!error || error->detail().isEmpty() || dynamic_cast<const db::DbError *>(&e))
+        return TF_Erro::messageOf(e);
+    return error->message() + CrLf + error->detail();
 }
 
 // The name of the Enter key in a language of the dispatcher; a language the
@@ -171,9 +183,7 @@ TF_Erro::~TF_Erro()
 
 QString TF_Erro::messageOf(const std::exception &e)
 {
-    if (const auto *dbError = dynamic_cast<const db::DbError *>(&e))
-        return dbError->message();
-    return QString::fromUtf8(e.what());
+    return base::Error::messageOf(e);
 }
 
 void TF_Erro::nomeiaAtalhos()
@@ -202,10 +212,10 @@ void TF_Erro::Translate(QObject *sender, const std::exception &e)
     if (message.contains(QLatin1String("CTB_ONLINE"), Qt::CaseSensitive)) {
         const QStringList failures = processaInconsistencias();
         if (!failures.isEmpty())
-            exibe(message, failures);
+            exibe(message, mensagemTecnica(e), failures);
         return;
     }
-    exibe(message, {});
+    exibe(message, mensagemTecnica(e), {});
 }
 
 // The accounting path: the server records why the posting failed, the list
@@ -261,9 +271,10 @@ QStringList TF_Erro::processaInconsistencias()
 // query, or a step of the accounting path listed in `failures`), the error that
 // started it all is never lost: the dialog shows its translation, or its raw
 // text when the translation cannot be had, followed by an empty line and the
-// raw text of each failure; the technical message holds the raw text of the
-// first error followed the same way by the failures.
-void TF_Erro::exibe(const QString &message, QStringList failures)
+// raw text of each failure; the technical message holds `technical`, the
+// raw text (and detail) of the first error, followed the same way by the
+// failures.
+void TF_Erro::exibe(const QString &message, QString technical, QStringList failures)
 {
     QString shown;
     try {
@@ -281,7 +292,6 @@ void TF_Erro::exibe(const QString &message, QStringList failures)
     }
 
     QStringList memoLines = linhas(shown);
-    QString technical = message;
     for (const QString &failure : std::as_const(failures)) {
         memoLines << QString() << linhas(failure);
         technical += CrLf + CrLf + failure;

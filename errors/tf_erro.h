@@ -14,7 +14,8 @@ class QToolButton;
 // The application-wide error dialog. Translate() is the library's exception
 // handler: accounting posting errors (marker "CTB_ONLINE") show the server's
 // inconsistency list, every other error is translated by the server and shown
-// here, with the raw text kept for the clipboard.
+// here, with the raw text (and the detail of the library's own errors) kept
+// for the clipboard.
 class TF_Erro : public QDialog
 {
     Q_OBJECT
@@ -37,8 +38,9 @@ public:
     void SpeedButton1Click(QObject *sender);
     void Copiarinformaestcnicas1Click(QObject *sender);
 
-    // The text of an exception as the server gave it: a database error's
-    // message without the layer's context line, what() of anything else.
+    // The message of an exception: the server's text of a database error
+    // (without the layer's context), the user message of any other of the
+    // library's errors, what() of anything else.
     static QString messageOf(const std::exception &e);
 
     // However the dialog closes (Esc, the window's close), it closes with OK.
@@ -52,7 +54,7 @@ private:
     // language.
     void nomeiaAtalhos();
     QStringList processaInconsistencias();
-    void exibe(const QString &message, QStringList failures);
+    void exibe(const QString &message, QString technical, QStringList failures);
 };
 
 // The instance created at library load, named after its component name.

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "enterkeyrule.h"
 #include "exitvalidator.h"
+#include "formerror.h"
 #include "formstyle.h"
 #include "guard.h"
 #include "keypreview.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QPalette>
-#include <stdexcept>
 
 TF_Print_Form5 *F_Print_Form5 = nullptr;
 
@@ -179,7 +179,7 @@ void TF_Print_Form5::Preview(QObject *sender, report::Report *report)
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
 {
     if (!ppRelatorio)
-        throw std::invalid_argument("No report to export");
+        throw frame::FormError(QStringLiteral("No report to export"));
     if (QFileInfo::exists(caminho)) {
         const auto answer = frame::dialogs().messageBox(
             this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),

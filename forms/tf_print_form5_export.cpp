@@ -8,6 +8,7 @@
 
 #include "daynumber.h"
 #include "dialogs.h"
+#include "formerror.h"
 #include "openofficedesktop.h"
 #include "printformlang.h"
 #include "query.h"
@@ -21,7 +22,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <stdexcept>
 
 namespace {
 
@@ -184,7 +184,7 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
 {
     try {
         if (!Q_Registro)
-            throw std::invalid_argument("No query to export");
+            throw frame::FormError(QStringLiteral("No query to export"));
         xlsx::Workbook &workbook = XLS(this);
         workbook.clearSheet(0);
         workbook.setFileName(caminho);
@@ -221,7 +221,7 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
                                     int NumeroTotalColunas)
 {
     if (!Q_Registro)
-        throw std::invalid_argument("No query to export");
+        throw frame::FormError(QStringLiteral("No query to export"));
     if (QFileInfo::exists(caminho)) {
         const auto answer = frame::dialogs().messageBox(
             this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),

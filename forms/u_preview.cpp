@@ -1,5 +1,6 @@
 #include "u_preview.h"
 
+#include "formerror.h"
 #include "formstyle.h"
 #include "guard.h"
 #include "numedit.h"
@@ -15,7 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 static void initPreviewResources()
 {
@@ -319,8 +319,7 @@ void TF_Preview::NumEdit1Exit(QObject *)
     bool ok = false;
     const int pageNo = text.toInt(&ok);
     if (!ok)
-        throw std::runtime_error(
-            QStringLiteral("'%1' não é um valor inteiro válido").arg(text).toStdString());
+        throw frame::FormError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
     ppViewer1->gotoPage(pageNo);
 }
 

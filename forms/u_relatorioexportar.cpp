@@ -1,5 +1,6 @@
 #include "u_relatorioexportar.h"
 
+#include "formerror.h"
 #include "guard.h"
 #include "libraryapplication.h"
 #include "speedbutton.h"
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QShowEvent>
 #include <QStyle>
-#include <stdexcept>
 
 TF_RelatorioExportar *F_RelatorioExportar = nullptr;
 
@@ -138,6 +138,6 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
         return;
     }
     if (!ppRelatorio)
-        throw std::invalid_argument("No report to export");
+        throw frame::FormError(QStringLiteral("No report to export"));
     m_printForm->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
 }

@@ -1,10 +1,10 @@
 #include "guard.h"
 
 #include "abort.h"
+#include "error.h"
 #include "libraryapplication.h"
 
 #include <cstdio>
-#include <stdexcept>
 
 namespace frame {
 
@@ -19,7 +19,8 @@ void report(QObject *sender, const std::exception &error)
     } catch (const std::exception &second) {
         // The handler itself failed while reporting: show both messages with
         // the plain box, the original one included, so nothing is lost.
-        const std::runtime_error both(std::string(second.what()) + "\n\n" + error.what());
+        const base::Error both(base::Error::textOf(second) + QStringLiteral("\n\n") +
+                               base::Error::textOf(error));
         try {
             app.showDefault(both);
         } catch (...) {
@@ -41,7 +42,7 @@ bool guard(QObject *sender, const std::function<void()> &handler)
     } catch (const std::exception &error) {
         report(sender, error);
     } catch (...) {
-        report(sender, std::runtime_error("Unknown error"));
+        report(sender, base::Error(QStringLiteral("Unknown error")));
     }
     return false;
 }

@@ -1,6 +1,7 @@
 #include "libraryapplication.h"
 
 #include "dialogs.h"
+#include "error.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -84,7 +85,7 @@ void LibraryApplication::handleException(QObject *sender, const std::exception &
 
 void LibraryApplication::showDefault(const std::exception &error)
 {
-    const QString message = QString::fromUtf8(error.what());
+    const QString message = base::Error::textOf(error);
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
         dialogs().messageBox(nullptr, QCoreApplication::applicationName(), message,
                              Dialogs::Icon::Critical, Dialogs::Ok, Dialogs::Ok);

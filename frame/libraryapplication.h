@@ -43,12 +43,14 @@ public:
     void release(QWidget *window);
 
     // The application-wide handler for exceptions that escape event handlers;
-    // without one, a plain error box shows the message.
+    // without one, a plain error box shows the message (see showDefault()).
     void setExceptionHandler(ExceptionHandler handler);
     bool hasExceptionHandler() const { return bool(m_handler); }
     void clearExceptionHandler() { m_handler = nullptr; }
     void handleException(QObject *sender, const std::exception &error);
-    // The platform's own handling: a plain error box with the message.
+    // The platform's own handling: a plain error box with the message; for
+    // the library's own errors (base::Error) the detail follows on a line of
+    // its own, in brackets.
     void showDefault(const std::exception &error);
 
     // Frees every window still owned (as at unload).

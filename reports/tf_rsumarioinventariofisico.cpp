@@ -3,6 +3,7 @@
 #include "abort.h"
 #include "dialogs.h"
 #include "exitvalidator.h"
+#include "formerror.h"
 #include "guard.h"
 #include "langdispatcher.h"
 #include "ownedwindow.h"
@@ -25,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
-#include <stdexcept>
 
 TF_RSumarioInventarioFisico *F_RSumarioInventarioFisico = nullptr;
 
@@ -55,12 +55,11 @@ double toNumber(const QString &text)
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok)
-        throw std::runtime_error(
+        throw frame::FormError(
             i18n::LangDispatcher::pick(QStringLiteral("'%1' não é um número válido"),
                                        QStringLiteral("'%1' no es un número válido"),
                                        QStringLiteral("'%1' is not a valid floating point value"))
-                .arg(text)
-                .toStdString());
+                .arg(text));
     return value;
 }
 

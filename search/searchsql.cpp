@@ -1,8 +1,9 @@
 #include "searchsql.h"
 
+#include "formerror.h"
+
 #include <QDate>
 #include <QRegularExpression>
-#include <stdexcept>
 
 namespace search {
 
@@ -60,8 +61,7 @@ QString dayKey(const QString &word)
         date = QDate(year, match.captured(3).toInt(), match.captured(1).toInt());
     }
     if (!date.isValid())
-        throw std::runtime_error(
-            QStringLiteral("'%1' não é uma data válida").arg(text).toStdString());
+        throw frame::FormError(QStringLiteral("'%1' não é uma data válida").arg(text));
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 

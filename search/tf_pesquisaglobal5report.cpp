@@ -1,6 +1,7 @@
 #include "tf_pesquisaglobal5report.h"
 
 #include "dialogs.h"
+#include "formerror.h"
 #include "guard.h"
 #include "query.h"
 #include "queryrowsmodel.h"
@@ -223,7 +224,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
                 selEntry = name;
             const int column = multi ? i : i + 1;
             if (column >= viewColumns)
-                throw std::runtime_error("more columns than the grid holds");
+                throw frame::FormError(QStringLiteral("more columns than the grid holds"));
             binding[column] = i;
         }
         m_flagColumn = binding[grdAtivo];

@@ -1,12 +1,17 @@
 #include "errorfixture.h"
 
 #include "dberror.h"
+#include "formerror.h"
 #include "guard.h"
 #include "langdispatcher.h"
 #include "libraryapplication.h"
+#include "officeerror.h"
+#include "reporterror.h"
+#include "scripteddialogs.h"
 #include "speedbutton.h"
 #include "tf_erro.h"
 #include "tf_processarcontabilizacaoinconsistencia.h"
+#include "xlsxerror.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -31,6 +36,10 @@ private Q_SLOTS:
 
     void ordinaryErrorIsTranslated_data();
     void ordinaryErrorIsTranslated();
+    void libraryErrorIsShownWithItsDetail_data();
+    void libraryErrorIsShownWithItsDetail();
+    void errorWithoutTheDialogShowsPlainBox_data();
+    void errorWithoutTheDialogShowsPlainBox();
     void closingTheDialog_data();
     void closingTheDialog();
     void copyHoldsOnlyTheLastError();
@@ -57,6 +66,32 @@ private:
 };
 
 namespace {
+
+enum class Kind
+{
+    Database,
+    Report,
+    Spreadsheet,
+    Office,
+    Form,
+};
+
+[[noreturn]] void throwError(Kind kind, const QString &message, const QString &detail)
+{
+    switch (kind) {
+    case Kind::Database:
+        throw db::DbError::make(message, 1, detail);
+    case Kind::Report:
+        throw report::ReportError(message, detail);
+    case Kind::Spreadsheet:
+        throw xlsx::Error(message, detail);
+    case Kind::Office:
+        throw office::Error(message, detail);
+    case Kind::Form:
+        break;
+    }
+    throw frame::FormError(message, detail);
+}
 
 const QString Heading1 = QStringLiteral("****** Mensagem Exibida ******");
 const QString Heading2 = QStringLiteral("****** Mensagem Técnica ******");
@@ -183,6 +218,108 @@ void tst_Erro::ordinaryErrorIsTranslated()
     QCOMPARE(m_dialog->sMensagemTecnica, message);
     QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
     QCOMPARE(inconsistencyRows(), 1);
+}
+
+void tst_Erro::libraryErrorIsShownWithItsDetail_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<QString>("technical");
+
+    QTest::newRow("report file not written")
+        << Kind::Report << QStringLiteral("Não foi possível gravar o arquivo \"/sem/pasta/x.pdf\".")
+        << QString() << QStringLiteral("Não foi possível gravar o arquivo \"/sem/pasta/x.pdf\".");
+    QTest::newRow("spreadsheet error with its cause")
+        << Kind::Spreadsheet << QStringLiteral("Could not save the workbook 'relatório.xlsx'")
+        << QStringLiteral("Permission denied")
+        << QStringLiteral("Could not save the workbook 'relatório.xlsx'\r\nPermission denied");
+    QTest::newRow("office program not started")
+        << Kind::Office << QStringLiteral("Could not start OpenOffice (soffice)") << QString()
+        << QStringLiteral("Could not start OpenOffice (soffice)");
+    QTest::newRow("form error in the user's language with the field")
+        << Kind::Form << QStringLiteral("'12,5x' no es un número válido")
+        << QStringLiteral("edtInventario")
+        << QStringLiteral("'12,5x' no es un número válido\r\nedtInventario");
+}
+
+// The library's own errors reach the dialog through the guard as a server
+// error does: the server is given the user message, the dialog shows what it
+// makes of it, and the technical message holds the message and the detail.
+void tst_Erro::libraryErrorIsShownWithItsDetail()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    QFETCH(QString, technical);
+
+    startTrace();
+    QStringList shown;
+    ModalWatcher watcher([&](QWidget *modal) {
+        shown = m_dialog->Memo1->toPlainText().split(QLatin1Char('\n'));
+        m_dialog->Copiarinformaestcnicas1->trigger();
+        modal->close();
+    });
+    QVERIFY(!frame::guard(nullptr, [&] { throwError(kind, message, detail); }));
+
+    QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_Erro")});
+    QCOMPARE(shown, QStringList{message});
+    QCOMPARE(m_dialog->sMensagemTecnica, technical);
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             withCrLf({Heading1, message, QString(), Heading2, technical}));
+    QVERIFY(m_trace.join(QLatin1Char('\n')).contains(QLatin1String("MENSAGEM_ERRO")));
+}
+
+void tst_Erro::errorWithoutTheDialogShowsPlainBox_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("handlerFails");
+    QTest::addColumn<QString>("box");
+
+    QTest::newRow("form error with its detail")
+        << Kind::Form << QStringLiteral("'x' não é um valor inteiro válido")
+        << QStringLiteral("NumEdit1") << false
+        << QStringLiteral("'x' não é um valor inteiro válido\n[NumEdit1]");
+    QTest::newRow("report error") << Kind::Report
+                                  << QStringLiteral("Não foi possível imprimir o relatório.")
+                                  << QString() << false
+                                  << QStringLiteral("Não foi possível imprimir o relatório.");
+    QTest::newRow("database error with its context line")
+        << Kind::Database << QStringLiteral("ORA-00942: table or view does not exist")
+        << QStringLiteral("Q_Relatorio") << false
+        << QStringLiteral("ORA-00942: table or view does not exist\n[Q_Relatorio]");
+    QTest::newRow("failing handler keeps both errors and their details")
+        << Kind::Spreadsheet << QStringLiteral("Sheet index 3 out of range")
+        << QStringLiteral("XLS") << true
+        << QStringLiteral("tradução falhou\n[F_Erro]\n\nSheet index 3 out of range\n[XLS]");
+}
+
+// Without the error dialog as the handler (or when the handler fails), the
+// guard's plain box shows the message and the detail of any of the library's
+// errors.
+void tst_Erro::errorWithoutTheDialogShowsPlainBox()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, detail);
+    QFETCH(bool, handlerFails);
+    QFETCH(QString, box);
+
+    frame::LibraryApplication &application = frame::LibraryApplication::instance();
+    if (handlerFails)
+        application.setExceptionHandler([](QObject *, const std::exception &) {
+            throw frame::FormError(QStringLiteral("tradução falhou"), QStringLiteral("F_Erro"));
+        });
+    else
+        application.clearExceptionHandler();
+    ScriptedDialogs dialogs;
+    QVERIFY(!frame::guard(nullptr, [&] { throwError(kind, message, detail); }));
+
+    QCOMPARE(dialogs.texts(), QStringList{box});
+    QCOMPARE(dialogs.shown.first().icon, frame::Dialogs::Icon::Critical);
+    QVERIFY(m_dialog->sMensagemTecnica.isEmpty());
 }
 
 void tst_Erro::closingTheDialog_data()

@@ -1,15 +1,11 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "xlsxerror.h"
 
 namespace office {
 
-// An office program that could not be started or a session call that failed.
-class Error : public std::runtime_error
-{
-public:
-    explicit Error(const QString &message);
-};
+// An office program that could not be started or a session call that failed:
+// the one spreadsheet error, under this layer's name.
+using Error = xlsx::Error;
 
 } // namespace office

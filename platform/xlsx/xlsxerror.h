@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QString>
-#include <stdexcept>
+#include "error.h"
 
 namespace xlsx {
 
-// A failure of the spreadsheet writer (bad sheet, file not written).
-class Error : public std::runtime_error
+// A failure of the spreadsheet work: the workbook writer (bad sheet, file not
+// written) or, as office::Error, the office program that opens or fills it.
+class Error : public base::Error
 {
 public:
-    explicit Error(const QString &message);
+    using base::Error::Error;
 };
 
 } // namespace xlsx

@@ -1,7 +1,0 @@
-#include "officeerror.h"
-
-namespace office {
-
-Error::Error(const QString &message) : std::runtime_error(message.toStdString()) {}
-
-} // namespace office

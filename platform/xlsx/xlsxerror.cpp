@@ -1,7 +1,0 @@
-#include "xlsxerror.h"
-
-namespace xlsx {
-
-Error::Error(const QString &message) : std::runtime_error(message.toStdString()) {}
-
-} // namespace xlsx
