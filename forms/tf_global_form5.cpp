@@ -1,6 +1,6 @@
 #include "tf_global_form5.h"
 
-#include "formstyle.h"
+#include "formlook.h"
 #include "toolbarpanel.h"
 
 #include <QPalette>
@@ -12,7 +12,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(398, 210);
-    setFont(forms::windowFont());
+    setFont(frame::windowFont());
     setFontColor(Qt::white);
 
     Panel_ToolBar = new ToolBarPanel(this);

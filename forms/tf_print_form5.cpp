@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "enterkeyrule.h"
 #include "exitvalidator.h"
-#include "formstyle.h"
+#include "formlook.h"
 #include "guard.h"
 #include "keypreview.h"
 #include "ownedwindow.h"
@@ -35,7 +35,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, DerivedFormCreate)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(481, 199);
-    setFont(forms::windowFont());
+    setFont(frame::windowFont());
     QPalette black = palette();
     black.setColor(QPalette::WindowText, Qt::black);
     setPalette(black);

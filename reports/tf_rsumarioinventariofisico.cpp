@@ -3,6 +3,7 @@
 #include "abort.h"
 #include "dialogs.h"
 #include "exitvalidator.h"
+#include "formlook.h"
 #include "guard.h"
 #include "langdispatcher.h"
 #include "ownedwindow.h"
@@ -67,14 +68,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-        l->setPalette(p);
-    }
+    if (bold)
+        frame::setValueLabelLook(l);
     l->adjustSize();
     l->move(left, top);
     l->setAlignment(align | Qt::AlignVCenter);
