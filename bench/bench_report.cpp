@@ -142,8 +142,9 @@ int runPdf(const Options &options)
     SumarioInventarioRelatorio relatorio;
     relatorio.caixasMarcadas = [] { return true; };
     const Stopwatch stopwatch;
-    relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
-    report::Report *layout = relatorio.layout(options.basis);
+    relatorio.abreRelatorio(options.inventory, static_cast<ValuationBasis>(options.basis),
+                            sequencialTabela(options.basis));
+    report::Report *layout = relatorio.layout(static_cast<ValuationBasis>(options.basis));
     layout->generateAll();
     const Stopwatch::Span generated = stopwatch.elapsed();
     const qint64 generatedPeak = peakResidentKb();
@@ -324,11 +325,11 @@ int runAll(const Options &options)
             floor.boxes = run.boxes;
 
             Stopwatch stopwatch;
-            relatorio.abreRelatorio(options.inventory, options.basis,
+            relatorio.abreRelatorio(options.inventory, static_cast<ValuationBasis>(options.basis),
                                     sequencialTabela(options.basis));
             reportOpen = faster(stopwatch.elapsed(), reportOpen, round);
             stopwatch.restart();
-            relatorio.layout(options.basis)->generateNextPage();
+            relatorio.layout(static_cast<ValuationBasis>(options.basis))->generateNextPage();
             firstPage = faster(stopwatch.elapsed(), firstPage, round);
         }
         writeStatements(statements, connection.handle, relatorio, options);

@@ -3,7 +3,7 @@
 #include "abort.h"
 #include "dberror.h"
 #include "error.h"
-#include "formstyle.h"
+#include "formlook.h"
 #include "guard.h"
 #include "langdispatcher.h"
 #include "libraryapplication.h"
@@ -106,14 +106,8 @@ TF_Erro::TF_Erro(QWidget *owner)
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
-    QPalette white = palette();
-    white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setAutoFillBackground(true);
-    const QFont formFont = forms::windowFont();
-    setFont(formFont);
-
-    const QColor navy(0, 0, 128);
+    frame::setWhiteBackground(this);
+    setFont(frame::windowFont());
 
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
@@ -126,10 +120,8 @@ TF_Erro::TF_Erro(QWidget *owner)
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    SpeedButton1->setFont(forms::buttonFont());
-    QPalette buttonPalette = SpeedButton1->palette();
-    buttonPalette.setColor(QPalette::ButtonText, navy);
-    SpeedButton1->setPalette(buttonPalette);
+    SpeedButton1->setFont(frame::boldWindowFont());
+    frame::setTextColor(SpeedButton1, QPalette::ButtonText, frame::navy());
 
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(164, 14, 53, 57);
@@ -143,9 +135,9 @@ TF_Erro::TF_Erro(QWidget *owner)
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QPalette memoPalette = Memo1->palette();
-    memoPalette.setColor(QPalette::Text, navy);
     memoPalette.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(memoPalette);
+    frame::setTextColor(Memo1, QPalette::Text, frame::navy());
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));

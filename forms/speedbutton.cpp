@@ -1,6 +1,6 @@
 #include "speedbutton.h"
 
-#include "formstyle.h"
+#include "formlook.h"
 #include "guard.h"
 
 #include <QPalette>
@@ -10,14 +10,8 @@
 
 SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
 {
-    setAutoRaise(true);
-    setFocusPolicy(Qt::NoFocus);
-    setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    setIconSize(QSize(forms::GlyphSize, forms::GlyphSize));
+    frame::setToolbarButtonLook(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFont(forms::buttonFont());
-    forms::setTextColor(this, QPalette::ButtonText, forms::navy());
-    forms::setTextColor(this, QPalette::WindowText, forms::navy());
     connect(this, &QToolButton::clicked, this, &SpeedButton::Click);
 }
 

@@ -1,6 +1,6 @@
 #include "tf_global_form5.h"
 
-#include "formstyle.h"
+#include "formlook.h"
 #include "toolbarpanel.h"
 
 #include <QPalette>
@@ -12,7 +12,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(398, 210);
-    setFont(forms::windowFont());
+    setFont(frame::windowFont());
     setFontColor(Qt::white);
 
     Panel_ToolBar = new ToolBarPanel(this);
@@ -23,10 +23,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner) : QDialog(owner)
     Panel_Separator_1 = new QWidget;
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
     Panel_Separator_1->setFixedSize(1, 26);
-    QPalette white = Panel_Separator_1->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    Panel_Separator_1->setPalette(white);
-    Panel_Separator_1->setAutoFillBackground(true);
+    frame::setWhiteBackground(Panel_Separator_1);
     Panel_ToolBar->addToToolBar(Panel_Separator_1);
 }
 

@@ -5,7 +5,7 @@
 #include "enterkeyrule.h"
 #include "exitvalidator.h"
 #include "formerror.h"
-#include "formstyle.h"
+#include "formlook.h"
 #include "guard.h"
 #include "keypreview.h"
 #include "ownedwindow.h"
@@ -35,7 +35,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, DerivedFormCreate)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(481, 199);
-    setFont(forms::windowFont());
+    setFont(frame::windowFont());
     QPalette black = palette();
     black.setColor(QPalette::WindowText, Qt::black);
     setPalette(black);
@@ -176,23 +176,27 @@ void TF_Print_Form5::Preview(QObject *sender, report::Report *report)
     window->Execute(report);
 }
 
+bool TF_Print_Form5::confirmaSobrescrita(const QString &caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    const auto answer = frame::dialogs().messageBox(
+        this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
+        QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo "
+                       "existente?"),
+        frame::Dialogs::Icon::Warning, frame::Dialogs::Yes | frame::Dialogs::No,
+        frame::Dialogs::Yes);
+    return answer == frame::Dialogs::Yes;
+}
+
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
 {
     if (!ppRelatorio)
         throw frame::FormError(QStringLiteral("No report to export"));
-    if (QFileInfo::exists(caminho)) {
-        const auto answer = frame::dialogs().messageBox(
-            this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
-            QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo "
-                           "existente?"),
-            frame::Dialogs::Icon::Warning, frame::Dialogs::Yes | frame::Dialogs::No,
-            frame::Dialogs::Yes);
-        if (answer != frame::Dialogs::Yes)
-            return;
-    }
+    if (!confirmaSobrescrita(caminho))
+        return;
     ppRelatorio->setDeviceType(report::Report::deviceTypeFromName(QStringLiteral("PDFFile")));
     ppRelatorio->setOutputFileName(caminho);
-    ppRelatorio->setShowPrintDialog(false);
     ppRelatorio->print();
     frame::dialogs().messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),

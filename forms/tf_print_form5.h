@@ -88,8 +88,8 @@ public:
     // modally; the window is released when it closes.
     void Preview(QObject *sender, report::Report *report);
     // Writes `ppRelatorio` to the PDF file `caminho`, asking before it
-    // replaces an existing file. The report keeps the device type "PDFFile",
-    // the file name and its print dialog switched off afterwards.
+    // replaces an existing file. The report keeps the device type "PDFFile"
+    // and the file name afterwards.
     void exportar_pdf(report::Report *ppRelatorio, const QString &caminho);
 
     // The export dialog and the spreadsheet exports. They are defined with
@@ -109,6 +109,9 @@ private:
     void ExecutaVisualizaFilho(QObject *sender);
     void ExecutaImprimeFilho(QObject *sender);
     void executaFilho(const SpeedButton::NotifyEvent &handler, QObject *sender);
+    // Whether the export may write `caminho`: true when no file is there or
+    // the user agrees to replace it.
+    bool confirmaSobrescrita(const QString &caminho);
 
     bool BotaoClicado = false;
     SpeedButton::NotifyEvent EventoVisualizaFilho;

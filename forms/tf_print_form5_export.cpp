@@ -222,16 +222,8 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
 {
     if (!Q_Registro)
         throw frame::FormError(QStringLiteral("No query to export"));
-    if (QFileInfo::exists(caminho)) {
-        const auto answer = frame::dialogs().messageBox(
-            this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
-            QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo "
-                           "existente?"),
-            frame::Dialogs::Icon::Warning, frame::Dialogs::Yes | frame::Dialogs::No,
-            frame::Dialogs::Yes);
-        if (answer != frame::Dialogs::Yes)
-            return;
-    }
+    if (!confirmaSobrescrita(caminho))
+        return;
     const std::unique_ptr<office::SpreadsheetSession> excel = office::SpreadsheetSession::start();
     excel->addWorkbook();
     const int columns = NumeroTotalColunas == 0 ? Q_Registro->fieldCount() : NumeroTotalColunas;

@@ -1,5 +1,6 @@
 #include "toolbarpanel.h"
 
+#include "formlook.h"
 #include "formstyle.h"
 #include "speedbutton.h"
 
@@ -10,14 +11,6 @@
 #include <algorithm>
 
 namespace {
-
-void paintWhite(QWidget *widget)
-{
-    QPalette white = widget->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(white);
-    widget->setAutoFillBackground(true);
-}
 
 constexpr int PanelHeight = 37;
 constexpr int StripHeight = 5;
@@ -33,14 +26,14 @@ ToolBarPanel::ToolBarPanel(QWidget *form)
 {
     setObjectName(QStringLiteral("Panel_ToolBar"));
     setFrameShape(QFrame::NoFrame);
-    paintWhite(this);
+    frame::setWhiteBackground(this);
 
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
     Panel_TopToolBar->setFrameShape(QFrame::NoFrame);
-    paintWhite(Panel_TopToolBar);
+    frame::setWhiteBackground(Panel_TopToolBar);
 
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    paintWhite(ToolBar1);
+    frame::setWhiteBackground(ToolBar1);
     m_buttons->setContentsMargins(0, 2, 0, 2);
     m_buttons->setSpacing(0);
     m_buttons->addStretch(1);

@@ -1,7 +1,7 @@
 #include "u_preview.h"
 
 #include "formerror.h"
-#include "formstyle.h"
+#include "formlook.h"
 #include "guard.h"
 #include "numedit.h"
 #include "report.h"
@@ -26,19 +26,9 @@ TF_Preview *F_Preview = nullptr;
 
 namespace {
 
-// The window font at a pixel size, with the forms' stand-in for a missing
-// "MS Sans Serif".
-QFont formFont(int pixelSize, bool bold = false)
-{
-    QFont font = forms::windowFont();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
-
 void setNavy(QWidget *widget, QPalette::ColorRole role)
 {
-    forms::setTextColor(widget, role, forms::navy());
+    frame::setTextColor(widget, role, frame::navy());
 }
 
 QToolButton *speedButton(QWidget *parent, const QString &name, const QString &glyph,
@@ -82,7 +72,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     initPreviewResources();
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
-    setFont(formFont(11));
+    setFont(frame::windowFont());
     resize(979, 692);
     F_Preview = this;
 
@@ -100,7 +90,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     Panel1->setFixedHeight(15);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
     L_Status->setObjectName(QStringLiteral("L_Status"));
-    L_Status->setFont(formFont(11, true));
+    L_Status->setFont(frame::boldWindowFont());
     QPalette statusPalette = L_Status->palette();
     statusPalette.setColor(QPalette::WindowText, Qt::black);
     L_Status->setPalette(statusPalette);
@@ -172,7 +162,7 @@ void TF_Preview::CreateToolBar()
     for (QToolButton *button : {B_Sair, B_Imprime}) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(24, 24));
-        button->setFont(formFont(11, true));
+        button->setFont(frame::boldWindowFont());
         setNavy(button, QPalette::ButtonText);
     }
     ToolButton7 = new QWidget(ToolBar1);
@@ -197,7 +187,10 @@ void TF_Preview::CreateToolBar()
     NumEdit1->SetDecimals(0);
     NumEdit1->SetShowSeparator(true);
     NumEdit1->SetValue(1);
-    NumEdit1->setFont(formFont(13, true));
+    // The page box's figures are larger than the window font.
+    QFont pageFont = frame::boldWindowFont();
+    pageFont.setPixelSize(13);
+    NumEdit1->setFont(pageFont);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
     SpeedButton5 = speedButton(Panel2, QStringLiteral("SpeedButton5"), QStringLiteral("next"),
                                QStringLiteral("Próxima página"), smallButton);

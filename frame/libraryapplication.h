@@ -30,7 +30,6 @@ public:
 
     // The invisible application window, created on first request.
     QWidget *applicationWindow();
-    bool hasApplicationWindow() const { return m_applicationWindow != nullptr; }
 
     // Takes ownership of a window; it is deleted with this object unless
     // released or deleted before.

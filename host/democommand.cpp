@@ -74,7 +74,7 @@ int runDemo(const QStringList &arguments)
         SumarioInventarioRelatorio relatorio;
         ReportRequest request;
         request.inventory = 1;
-        request.basis = 0;
+        request.basis = ValuationBasis::ProductCost;
         request.boxes = true;
         request.pdf = QDir(outDir).absoluteFilePath(QStringLiteral("sumario-inventario-1.pdf"));
         const int pages = renderReport(relatorio, request);

@@ -24,11 +24,12 @@ int runReport(const QStringList &arguments)
             haveInventory = true;
         } else if (arg == QStringLiteral("--basis")) {
             bool ok = false;
-            request.basis = args.value().toInt(&ok);
-            if (!ok || request.basis < 0 || request.basis > 4)
+            const int basis = args.value().toInt(&ok);
+            if (!ok || !isValuationBasis(basis))
                 throw UsageError{QStringLiteral("--basis takes 0 to 4 (0 product cost, 1 average "
                                                 "cost, 2 price table, 3 last entry, 4 quantities "
                                                 "only)")};
+            request.basis = static_cast<ValuationBasis>(basis);
         } else if (arg == QStringLiteral("--price-table")) {
             request.priceTable = args.value();
         } else if (arg == QStringLiteral("--boxes")) {

@@ -2,7 +2,6 @@
 
 #include "report.h"
 #include "sumarioinventariorelatorio.h"
-#include "u_korva.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,31 +14,21 @@ namespace {
     throw std::runtime_error(message.toStdString());
 }
 
-// The sequential of a price table in use, as the form's validation finds it.
-double sequencialTabela(const QString &numero)
-{
-    const QString tabela = QStringLiteral("KORVA_VEN.TABELA_PRECO");
-    const QString chave = QStringLiteral("NUMERO_TABELA");
-    const QString emUso = QStringLiteral("CANCELADO = 0");
-    const QVariant descricao =
-        BuscaCampo(tabela, QStringLiteral("DESCRICAO"), chave, emUso, numero);
-    if (descricao.isNull() || descricao.toString().isEmpty())
-        refuse(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"));
-    return BuscaCampo(tabela, QStringLiteral("SEQUENCIAL_TABELA_PRECO"), chave, emUso, numero)
-        .toDouble();
-}
-
 } // namespace
 
 int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request)
 {
-    if (request.basis < 0 || request.basis > 4)
+    if (!isValuationBasis(static_cast<int>(request.basis)))
         refuse(QStringLiteral("the valuation basis is a number from 0 to 4"));
     double sequencial = 0;
-    if (request.basis == 2) {
+    if (request.basis == ValuationBasis::StockPriceTable) {
         if (request.priceTable.isEmpty())
             refuse(QStringLiteral("Informe a Tabela de Preço!"));
-        sequencial = sequencialTabela(request.priceTable);
+        const SumarioInventarioRelatorio::TabelaPreco tabela =
+            SumarioInventarioRelatorio::tabelaPreco(request.priceTable);
+        if (!tabela.emUso())
+            refuse(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"));
+        sequencial = tabela.sequencial.toDouble();
     }
 
     relatorio.caixasMarcadas = [boxes = request.boxes] { return boxes; };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "valuationbasis.h"
+
 #include <QString>
 
 class SumarioInventarioRelatorio;
@@ -11,7 +13,7 @@ class SumarioInventarioRelatorio;
 struct ReportRequest
 {
     double inventory = 0;
-    int basis = 4;
+    ValuationBasis basis = ValuationBasis::QuantitiesOnly;
     QString priceTable; // the table number as typed; empty for none
     bool boxes = false;
     QString pdf;

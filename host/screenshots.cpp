@@ -127,16 +127,16 @@ int main(int argc, char **argv)
     // The preview of the valued report with boxes.
     form->setItemIndex(0);
     form->cbCaixas->setChecked(true);
-    form->Relatorio->abreRelatorio(1, 0, 0);
+    form->Relatorio->abreRelatorio(1, ValuationBasis::ProductCost, 0);
     grabModal(QStringLiteral("preview"), 800);
     {
         TF_Preview preview;
         preview.resize(1280, 800);
-        preview.Execute(form->Relatorio->layout(0));
+        preview.Execute(form->Relatorio->layout(ValuationBasis::ProductCost));
     }
 
     // Page 1 of the report as printed.
-    report::Report *valued = form->Relatorio->layout(0);
+    report::Report *valued = form->Relatorio->layout(ValuationBasis::ProductCost);
     valued->reset();
     const QSizeF paper = valued->pageSize();
     QImage page(QSize(int(paper.width() / 25.4 * 110), int(paper.height() / 25.4 * 110)),
@@ -217,7 +217,7 @@ int main(int argc, char **argv)
     {
         TF_RelatorioExportar exportDialog;
         exportDialog.Q_Registro = form->Q_Relatorio;
-        exportDialog.ppRelatorio = form->Relatorio->layout(0);
+        exportDialog.ppRelatorio = form->Relatorio->layout(ValuationBasis::ProductCost);
         exportDialog.show();
         QTest::qWait(200);
         save(&exportDialog, QStringLiteral("export-dialog"));

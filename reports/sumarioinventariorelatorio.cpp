@@ -8,6 +8,13 @@
 #include "report.h"
 #include "rsumarioinventariofisico_sql.h"
 #include "sumarioinventariolayouts.h"
+#include "u_korva.h"
+
+namespace {
+
+const QString kTabelaPreco = QStringLiteral("KORVA_VEN.TABELA_PRECO");
+
+} // namespace
 
 SumarioInventarioRelatorio::SumarioInventarioRelatorio(QObject *parent)
     : QObject(parent), Q_Relatorio(new db::Query(QStringLiteral("Data_Base"), this)),
@@ -55,12 +62,12 @@ void SumarioInventarioRelatorio::abreInventario(double idInventario)
     Q_Inventario->open();
 }
 
-void SumarioInventarioRelatorio::abreRelatorio(double idInventario, int custo,
+void SumarioInventarioRelatorio::abreRelatorio(double idInventario, ValuationBasis custo,
                                                double sequencialTabelaPreco)
 {
     Q_Relatorio->close();
     Q_Relatorio->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(idInventario);
-    Q_Relatorio->paramByName(QStringLiteral("p_custo")).setAsInteger(custo);
+    Q_Relatorio->paramByName(QStringLiteral("p_custo")).setAsInteger(static_cast<int>(custo));
     Q_Relatorio->paramByName(QStringLiteral("p_tabela_preco_estoque"))
         .setAsFloat(sequencialTabelaPreco);
     Q_Relatorio->open();
@@ -73,9 +80,32 @@ void SumarioInventarioRelatorio::abreRelatorio(double idInventario, int custo,
     ppReportValor->reset();
 }
 
-report::Report *SumarioInventarioRelatorio::layout(int custo) const
+report::Report *SumarioInventarioRelatorio::layout(ValuationBasis custo) const
 {
-    return custo == 4 ? ppReport : ppReportValor;
+    return custo == ValuationBasis::QuantitiesOnly ? ppReport : ppReportValor;
+}
+
+SumarioInventarioRelatorio::TabelaPreco
+SumarioInventarioRelatorio::tabelaPreco(const QString &numero)
+{
+    const QString chave = QStringLiteral("NUMERO_TABELA");
+    const QString emUso = QStringLiteral("CANCELADO = 0");
+    return {
+        BuscaCampo(kTabelaPreco, QStringLiteral("DESCRICAO"), chave, emUso, numero),
+        BuscaCampo(kTabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"), chave, emUso, numero)};
+}
+
+QVariant SumarioInventarioRelatorio::sequencialTabelaPadrao(const QString &empresa)
+{
+    return BuscaCampo(QStringLiteral("KORVA_VEN.PARAMETROS"),
+                      QStringLiteral("tabela_preco_estoque"), QStringLiteral("codigo_empresa"),
+                      QString(), empresa);
+}
+
+QVariant SumarioInventarioRelatorio::numeroTabela(const QVariant &sequencial)
+{
+    return BuscaCampo(kTabelaPreco, QStringLiteral("NUMERO_TABELA"),
+                      QStringLiteral("SEQUENCIAL_TABELA_PRECO"), QString(), sequencial);
 }
 
 void SumarioInventarioRelatorio::ppReportBeforePrint(QObject *) {}

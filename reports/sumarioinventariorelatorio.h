@@ -1,6 +1,9 @@
 #pragma once
 
+#include "valuationbasis.h"
+
 #include <QObject>
+#include <QVariant>
 #include <functional>
 #include <memory>
 
@@ -35,13 +38,31 @@ public:
     // check box "cbCaixas").
     std::function<bool()> caixasMarcadas;
 
+    // A stock price table as the user names it, by its number.
+    struct TabelaPreco
+    {
+        QVariant descricao;  // null when no table in use has the number
+        QVariant sequencial; // SEQUENCIAL_TABELA_PRECO, the value the report binds
+        // Whether the table exists and is not cancelled.
+        bool emUso() const { return !descricao.isNull() && !descricao.toString().isEmpty(); }
+    };
+
     // Reads one inventory's header into Q_Inventario (left open).
     void abreInventario(double idInventario);
     // Prepares a run: the report query for the inventory, valuation basis and
     // price-table sequential (0 when none), and the box query opened empty.
-    void abreRelatorio(double idInventario, int custo, double sequencialTabelaPreco);
-    // The layout of a valuation basis: quantities only for 4, valued otherwise.
-    report::Report *layout(int custo) const;
+    void abreRelatorio(double idInventario, ValuationBasis custo, double sequencialTabelaPreco);
+    // The layout of a valuation basis: quantities only, or valued.
+    report::Report *layout(ValuationBasis custo) const;
+
+    // The price table in use (not cancelled) with the number `numero`.
+    static TabelaPreco tabelaPreco(const QString &numero);
+    // The sequential of a company's default stock price table; null when the
+    // company has none.
+    static QVariant sequencialTabelaPadrao(const QString &empresa);
+    // The number of the price table with the sequential `sequencial`, in use
+    // or not; null when there is none.
+    static QVariant numeroTabela(const QVariant &sequencial);
 
     void ppReportBeforePrint(QObject *sender);
     void ppHeaderBand2BeforePrint(QObject *sender);

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 #include "exitvalidator.h"
 #include "formerror.h"
+#include "formlook.h"
 #include "guard.h"
 #include "langdispatcher.h"
 #include "ownedwindow.h"
@@ -11,7 +12,6 @@
 #include "report.h"
 #include "sumarioinventariorelatorio.h"
 #include "tf_pesquisaglobal5.h"
-#include "u_korva.h"
 #include "u_preview.h"
 
 #include <QApplication>
@@ -32,7 +32,6 @@ TF_RSumarioInventarioFisico *F_RSumarioInventarioFisico = nullptr;
 namespace {
 
 const QString kAdvertencia = QStringLiteral(".:: Advertência ::.");
-const QString kTabelaPreco = QStringLiteral("KORVA_VEN.TABELA_PRECO");
 
 // A value as the form shows it in an edit: whole numbers without decimals.
 QString textOf(const QVariant &value)
@@ -68,14 +67,8 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
-    if (bold) {
-        QFont f = l->font();
-        f.setBold(true);
-        l->setFont(f);
-        QPalette p = l->palette();
-        p.setColor(QPalette::WindowText, QColor(0, 0, 128));
-        l->setPalette(p);
-    }
+    if (bold)
+        frame::setValueLabelLook(l);
     l->adjustSize();
     l->move(left, top);
     l->setAlignment(align | Qt::AlignVCenter);
@@ -141,7 +134,7 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
         items->addWidget(item);
         m_items->addButton(item, i);
     }
-    m_items->button(4)->setChecked(true);
+    m_items->button(static_cast<int>(ValuationBasis::QuantitiesOnly))->setChecked(true);
 
     Ed_TabelaPreco = new QLineEdit(this);
     Ed_TabelaPreco->setObjectName(QStringLiteral("Ed_TabelaPreco"));
@@ -210,6 +203,11 @@ TF_RSumarioInventarioFisico::~TF_RSumarioInventarioFisico()
 int TF_RSumarioInventarioFisico::itemIndex() const
 {
     return m_items->checkedId();
+}
+
+ValuationBasis TF_RSumarioInventarioFisico::valuationBasis() const
+{
+    return static_cast<ValuationBasis>(itemIndex());
 }
 
 void TF_RSumarioInventarioFisico::setItemIndex(int index)
@@ -295,7 +293,7 @@ void TF_RSumarioInventarioFisico::bPsqInventarioClick(QObject *)
 
 void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *)
 {
-    if (itemIndex() != 2) {
+    if (valuationBasis() != ValuationBasis::StockPriceTable) {
         Ed_TabelaPreco->clear();
         Ed_TabelaPreco->hide();
         Btn_TabelaPreco->hide();
@@ -316,13 +314,9 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *)
     QString empresa;
     if (Q_Inventario->isActive() && !Q_Inventario->isEmpty())
         empresa = Q_Inventario->fieldByName(QStringLiteral("codigo_empresa")).asString();
-    nSeq_TabelaPreco =
-        BuscaCampo(QStringLiteral("KORVA_VEN.PARAMETROS"), QStringLiteral("tabela_preco_estoque"),
-                   QStringLiteral("codigo_empresa"), QString(), empresa);
+    nSeq_TabelaPreco = SumarioInventarioRelatorio::sequencialTabelaPadrao(empresa);
     if (Ed_TabelaPreco->text().isEmpty()) {
-        Ed_TabelaPreco->setText(textOf(BuscaCampo(kTabelaPreco, QStringLiteral("NUMERO_TABELA"),
-                                                  QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
-                                                  QString(), nSeq_TabelaPreco)));
+        Ed_TabelaPreco->setText(textOf(SumarioInventarioRelatorio::numeroTabela(nSeq_TabelaPreco)));
         Ed_TabelaPrecoExit(Ed_TabelaPreco);
     }
 }
@@ -355,14 +349,11 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
         nSeq_TabelaPreco = 0.0;
         return;
     }
-    const QString numero = Ed_TabelaPreco->text();
-    L_DescricaoTabela->setText(textOf(BuscaCampo(kTabelaPreco, QStringLiteral("DESCRICAO"),
-                                                 QStringLiteral("NUMERO_TABELA"),
-                                                 QStringLiteral("CANCELADO = 0"), numero)));
-    nSeq_TabelaPreco =
-        BuscaCampo(kTabelaPreco, QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
-                   QStringLiteral("NUMERO_TABELA"), QStringLiteral("CANCELADO = 0"), numero);
-    if (!L_DescricaoTabela->text().isEmpty())
+    const SumarioInventarioRelatorio::TabelaPreco tabela =
+        SumarioInventarioRelatorio::tabelaPreco(Ed_TabelaPreco->text());
+    L_DescricaoTabela->setText(textOf(tabela.descricao));
+    nSeq_TabelaPreco = tabela.sequencial;
+    if (tabela.emUso())
         return;
     frame::showError(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"), this);
     Ed_TabelaPreco->clear();
@@ -379,7 +370,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
             frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
         frame::abort();
     }
-    if (itemIndex() == 2 && Ed_TabelaPreco->text().isEmpty()) {
+    if (valuationBasis() == ValuationBasis::StockPriceTable && Ed_TabelaPreco->text().isEmpty()) {
         frame::dialogs().messageBox(
             this, kAdvertencia, QStringLiteral("Informe a Tabela de Preço!"),
             frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
@@ -387,8 +378,8 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
     }
     const double inventario = toNumber(edtInventario->text().trimmed());
     const double sequencial = nSeq_TabelaPreco.isNull() ? 0.0 : nSeq_TabelaPreco.toDouble();
-    Relatorio->abreRelatorio(inventario, itemIndex(), sequencial);
-    report::Report *relatorio = Relatorio->layout(itemIndex());
+    Relatorio->abreRelatorio(inventario, valuationBasis(), sequencial);
+    report::Report *relatorio = Relatorio->layout(valuationBasis());
 
     if (sender == B_Imprime) {
         relatorio->setDeviceType(report::Report::DeviceType::Printer);

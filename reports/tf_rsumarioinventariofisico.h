@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tf_print_form5.h"
+#include "valuationbasis.h"
 
 #include <QVariant>
 
@@ -55,6 +56,7 @@ public:
     // The chosen item of RadioGroup1 (the valuation basis).
     int itemIndex() const;
     void setItemIndex(int index);
+    ValuationBasis valuationBasis() const;
 
     void edtInventarioKeyPress(QObject *sender, QChar &Key);
     void edtInventarioKeyDown(QObject *sender, int &Key, Qt::KeyboardModifiers Shift);

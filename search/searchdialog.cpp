@@ -1,8 +1,8 @@
 #include "searchdialog.h"
 
+#include "formlook.h"
 #include "guard.h"
 #include "query.h"
-#include "windowfont.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -23,10 +23,7 @@ SearchDialog::SearchDialog(QWidget *parent) : QDialog(parent)
     // 37 high, or as high as its buttons' glyphs and captions need.
     Panel_ToolBar->setMinimumHeight(37);
     Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    Panel_ToolBar->setAutoFillBackground(true);
-    QPalette toolbarPalette = Panel_ToolBar->palette();
-    toolbarPalette.setColor(QPalette::Window, Qt::white);
-    Panel_ToolBar->setPalette(toolbarPalette);
+    frame::setWhiteBackground(Panel_ToolBar);
     Panel_ToolBar->setFrameShape(QFrame::NoFrame);
     Panel_ToolBar->setStyleSheet(
         QStringLiteral("#Panel_ToolBar { border-bottom: 1px solid gray; background: white; }"));
@@ -52,16 +49,7 @@ QToolButton *SearchDialog::makeFlatButton(QWidget *parent, const QString &name,
     button->setObjectName(name);
     button->setText(caption);
     button->setIcon(icon);
-    button->setIconSize(QSize(16, 16));
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    QFont f = button->font();
-    f.setBold(true);
-    button->setFont(f);
-    QPalette p = button->palette();
-    p.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(p);
+    frame::setToolbarButtonLook(button);
     return button;
 }
 

@@ -358,7 +358,7 @@ void tst_FormsPrintForm::exportPdf()
         QVERIFY(pdfText(path).contains(QStringLiteral("Sumário de Inventário")));
         QCOMPARE(report->deviceType(), report::Report::DeviceType::PdfFile);
         QCOMPARE(report->outputFileName(), path);
-        QVERIFY(!report->showPrintDialog());
+        QCOMPARE(dialogs.printSetups, 0);
     } else {
         QCOMPARE(contents(path), QByteArray("arquivo anterior"));
         QCOMPARE(report->deviceType(), report::Report::DeviceType::Screen);

@@ -10,7 +10,6 @@
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 
 namespace report {
@@ -229,13 +228,7 @@ void Report::print()
     case DeviceType::Printer: {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(pageLayoutOf(*this));
-        if (m_showPrintDialog) {
-            QPrintDialog dialog(&printer);
-            dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
-            dialog.setMinMax(1, 9999);
-            if (dialog.exec() != QDialog::Accepted)
-                return;
-        } else if (!m_outputFileName.isEmpty()) {
+        if (!m_outputFileName.isEmpty()) {
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_outputFileName);
         }

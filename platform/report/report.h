@@ -119,16 +119,16 @@ public:
     void print(QPrinter &printer);
 
     // Output as the print forms drive it: print() sends the report to the
-    // device type set. "Printer" asks with the print dialog first when
-    // showPrintDialog is on; "PDFFile" writes outputFileName; "Screen" only
-    // generates the pages, for a viewer to show.
+    // device type set. "PDFFile" writes outputFileName; "Printer" prints on
+    // the default printer, or into outputFileName as PDF when one is set;
+    // "Screen" only generates the pages, for a viewer to show. The engine
+    // asks nothing: a form that lets the user choose a printer asks through
+    // the dialog seam and calls print(QPrinter &).
     DeviceType deviceType() const { return m_deviceType; }
     void setDeviceType(DeviceType type) { m_deviceType = type; }
     static DeviceType deviceTypeFromName(const QString &name);
     QString outputFileName() const { return m_outputFileName; }
     void setOutputFileName(const QString &fileName) { m_outputFileName = fileName; }
-    bool showPrintDialog() const { return m_showPrintDialog; }
-    void setShowPrintDialog(bool show) { m_showPrintDialog = show; }
     void print();
 
 Q_SIGNALS:
@@ -149,7 +149,6 @@ private:
     RegionalSettings m_settings = RegionalSettings::current();
     DeviceType m_deviceType = DeviceType::Screen;
     QString m_outputFileName;
-    bool m_showPrintDialog = true;
     std::unique_ptr<PageGenerator> m_generator;
 };
 

@@ -79,8 +79,9 @@ void tst_Layouts::cleanup()
 report::Report *tst_Layouts::run(double inventario, int custo, bool caixas)
 {
     m_caixas = caixas;
-    m_relatorio->abreRelatorio(inventario, custo, custo == 2 ? 7 : 0);
-    report::Report *r = m_relatorio->layout(custo);
+    const auto basis = static_cast<ValuationBasis>(custo);
+    m_relatorio->abreRelatorio(inventario, basis, custo == 2 ? 7 : 0);
+    report::Report *r = m_relatorio->layout(basis);
     r->generateAll();
     return r;
 }
@@ -291,8 +292,8 @@ void tst_Layouts::pdfReadsBack()
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sumario.pdf"));
     m_caixas = true;
-    m_relatorio->abreRelatorio(100, 0, 0);
-    m_relatorio->layout(0)->exportPdf(pdf);
+    m_relatorio->abreRelatorio(100, ValuationBasis::ProductCost, 0);
+    m_relatorio->layout(ValuationBasis::ProductCost)->exportPdf(pdf);
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     QVERIFY(p.waitForFinished(30000));

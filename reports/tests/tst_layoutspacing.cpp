@@ -59,8 +59,8 @@ void tst_LayoutSpacing::largeFiguresKeepApart_data()
 void tst_LayoutSpacing::largeFiguresKeepApart()
 {
     QFETCH(int, custo);
-    m_relatorio->abreRelatorio(100, custo, 0);
-    report::Report *r = m_relatorio->layout(custo);
+    m_relatorio->abreRelatorio(100, static_cast<ValuationBasis>(custo), 0);
+    report::Report *r = m_relatorio->layout(static_cast<ValuationBasis>(custo));
     const report::RegionalSettings settings =
         report::RegionalSettings::fromLocale(QLocale(QStringLiteral("pt_BR")));
     QHash<const report::DBCalc *, numeric::Decimal> sums;

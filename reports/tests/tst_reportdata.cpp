@@ -23,6 +23,9 @@ private Q_SLOTS:
     void columnsInOrder();
     void inventoryHeader();
     void boxesOfOneProduct();
+    void priceTableByNumber_data();
+    void priceTableByNumber();
+    void defaultPriceTableOfACompany();
 
 private:
     struct Row
@@ -57,7 +60,7 @@ void tst_ReportData::cleanup()
 
 QList<tst_ReportData::Row> tst_ReportData::rows(double inventario, int custo, double tabela)
 {
-    m_relatorio->abreRelatorio(inventario, custo, tabela);
+    m_relatorio->abreRelatorio(inventario, static_cast<ValuationBasis>(custo), tabela);
     db::Query *q = m_relatorio->Q_Relatorio;
     QList<Row> result;
     for (q->first(); !q->eof(); q->next()) {
@@ -126,7 +129,7 @@ void tst_ReportData::unitValueByBasis()
     QFETCH(int, custo);
     QFETCH(double, tabela);
     QFETCH(QList<double>, alcatra);
-    m_relatorio->abreRelatorio(100, custo, tabela);
+    m_relatorio->abreRelatorio(100, static_cast<ValuationBasis>(custo), tabela);
     db::Query *q = m_relatorio->Q_Relatorio;
     q->first();
     QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("ALCATRA"));
@@ -156,14 +159,14 @@ void tst_ReportData::previousBalanceDate()
 {
     QFETCH(double, inventario);
     QFETCH(QDateTime, expected);
-    m_relatorio->abreRelatorio(inventario, 4, 0);
+    m_relatorio->abreRelatorio(inventario, ValuationBasis::QuantitiesOnly, 0);
     const db::Field &f = m_relatorio->Q_Relatorio->fieldByName(QStringLiteral("DATA_SALDO_ANTERIOR"));
     QCOMPARE(f.asDateTime(), expected);
 }
 
 void tst_ReportData::columnsInOrder()
 {
-    m_relatorio->abreRelatorio(100, 0, 0);
+    m_relatorio->abreRelatorio(100, ValuationBasis::ProductCost, 0);
     const QStringList expected{
         QStringLiteral("USUARIO"), QStringLiteral("ID_INVENTARIO"), QStringLiteral("DATA"),
         QStringLiteral("DATA_INICIO_CONTAGEM"), QStringLiteral("DATA_FIM_CONTAGEM"),
@@ -210,7 +213,7 @@ void tst_ReportData::inventoryHeader()
 
 void tst_ReportData::boxesOfOneProduct()
 {
-    m_relatorio->abreRelatorio(100, 4, 0);
+    m_relatorio->abreRelatorio(100, ValuationBasis::QuantitiesOnly, 0);
     db::Query *caixas = m_relatorio->Q_Caixas;
     QVERIFY(caixas->isActive());
     QCOMPARE(caixas->recordCount(), 0); // bound to -1 at the start of a run
@@ -222,6 +225,48 @@ void tst_ReportData::boxesOfOneProduct()
         numbers << caixas->fieldByName(QStringLiteral("NUMERO_CAIXA")).asFloat();
     std::sort(numbers.begin(), numbers.end());
     QCOMPARE(numbers, (QList<double>{9001, 9003}));
+}
+
+void tst_ReportData::priceTableByNumber_data()
+{
+    QTest::addColumn<QString>("numero");
+    QTest::addColumn<bool>("emUso");
+    QTest::addColumn<QVariant>("descricao");
+    QTest::addColumn<double>("sequencial");
+    QTest::newRow("table in use") << QStringLiteral("70") << true
+                                  << QVariant(QStringLiteral("Estoque")) << 7.0;
+    QTest::newRow("cancelled table") << QStringLiteral("80") << false << QVariant() << 0.0;
+    QTest::newRow("unknown number") << QStringLiteral("99") << false << QVariant() << 0.0;
+    QTest::newRow("not a number") << QStringLiteral("abc") << false << QVariant() << 0.0;
+}
+
+// The price table as the form validates it and the command resolves it.
+void tst_ReportData::priceTableByNumber()
+{
+    QFETCH(QString, numero);
+    QFETCH(bool, emUso);
+    QFETCH(QVariant, descricao);
+    QFETCH(double, sequencial);
+    const SumarioInventarioRelatorio::TabelaPreco tabela =
+        SumarioInventarioRelatorio::tabelaPreco(numero);
+    QCOMPARE(tabela.emUso(), emUso);
+    QCOMPARE(tabela.descricao.isNull(), descricao.isNull());
+    QCOMPARE(tabela.descricao.toString(), descricao.toString());
+    QCOMPARE(tabela.sequencial.isNull(), !emUso);
+    QCOMPARE(tabela.sequencial.toDouble(), sequencial);
+}
+
+void tst_ReportData::defaultPriceTableOfACompany()
+{
+    m_server->exec(QStringLiteral("INSERT INTO KORVA_VEN__PARAMETROS VALUES (1, 8), (2, NULL);"));
+    // The default may be a cancelled table: its number is read all the same,
+    // and the form's validation of that number refuses it.
+    const QVariant padrao = SumarioInventarioRelatorio::sequencialTabelaPadrao(QStringLiteral("1"));
+    QCOMPARE(padrao.toDouble(), 8.0);
+    QCOMPARE(SumarioInventarioRelatorio::numeroTabela(padrao).toString(), QStringLiteral("80"));
+    QVERIFY(SumarioInventarioRelatorio::sequencialTabelaPadrao(QStringLiteral("2")).isNull());
+    QVERIFY(SumarioInventarioRelatorio::sequencialTabelaPadrao(QStringLiteral("3")).isNull());
+    QVERIFY(SumarioInventarioRelatorio::numeroTabela(QVariant()).isNull());
 }
 
 QTEST_MAIN(tst_ReportData)

@@ -303,8 +303,9 @@ void tst_ReportForm::previewShowsTheChosenLayout()
     QVERIFY(queryOpen);
     QVERIFY(!m_form->Q_Relatorio->isActive()); // closed with the preview
     QVERIFY(m_errors.isEmpty());
-    QCOMPARE(m_form->Relatorio->layout(basis)->objectName(), layout);
-    QVERIFY(m_form->Relatorio->layout(basis)->pageCount() >= 1);
+    const auto chosen = static_cast<ValuationBasis>(basis);
+    QCOMPARE(m_form->Relatorio->layout(chosen)->objectName(), layout);
+    QVERIFY(m_form->Relatorio->layout(chosen)->pageCount() >= 1);
 }
 
 void tst_ReportForm::printGoesThroughThePrintDialog()

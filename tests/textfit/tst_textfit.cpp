@@ -1,6 +1,6 @@
 #include "database.h"
 #include "datamodule_library.h"
-#include "formstyle.h"
+#include "formlook.h"
 #include "langdispatcher.h"
 #include "scripteddialogs.h"
 #include "speedbutton.h"
@@ -83,8 +83,8 @@ QSize needed(QWidget *w)
     if (auto *speed = qobject_cast<SpeedButton *>(w);
         speed && speed->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
         const QSize caption = metrics.size(Qt::TextShowMnemonic, speed->text());
-        return QSize(std::max(forms::GlyphSize, caption.width()) + 2,
-                     forms::GlyphSize + caption.height() + 2);
+        return QSize(std::max(frame::GlyphSize, caption.width()) + 2,
+                     frame::GlyphSize + caption.height() + 2);
     }
     if (auto *tool = qobject_cast<QToolButton *>(w))
         return tool->QToolButton::sizeHint();
@@ -134,7 +134,7 @@ QStringList misfits(QWidget *window)
             continue;
         }
         if (auto *speed = qobject_cast<SpeedButton *>(w)) {
-            if (speed->iconSize() != QSize(forms::GlyphSize, forms::GlyphSize))
+            if (speed->iconSize() != QSize(frame::GlyphSize, frame::GlyphSize))
                 found << QStringLiteral("%1: glyph at %2 px")
                              .arg(w->objectName())
                              .arg(speed->iconSize().width());
@@ -239,6 +239,17 @@ void tst_TextFit::captionColours()
     QVERIFY(hasNavy(exportar.B_Localiza));
     exportar.B_Localiza->setEnabled(false);
     QVERIFY(!hasNavy(exportar.B_Localiza));
+
+    // The lookup dialogs' toolbar buttons follow the same rule: "&Localizar"
+    // waits greyed out until there is a word to look for.
+    TF_PesquisaGlobal5 pesquisa;
+    pesquisa.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pesquisa));
+    auto *localiza = pesquisa.findChild<QToolButton *>(QStringLiteral("B_Localiza"));
+    QVERIFY(localiza && !localiza->isEnabled());
+    QVERIFY(!hasNavy(localiza));
+    localiza->setEnabled(true);
+    QVERIFY(hasNavy(localiza));
 }
 
 QTEST_MAIN(tst_TextFit)

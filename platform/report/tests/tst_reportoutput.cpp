@@ -202,6 +202,13 @@ void TestReportOutput::printerToFileGivesTheSamePages()
     fixture.report.setOutputFileName(exported);
     fixture.report.print();
     QCOMPARE(pdfPages(exported), fixture.report.pageCount());
+
+    // The printer device asks nothing: with a file name it prints into it.
+    fixture.report.setDeviceType(Report::DeviceType::Printer);
+    const QString printedToFile = m_dir.filePath(QStringLiteral("device-printer.pdf"));
+    fixture.report.setOutputFileName(printedToFile);
+    fixture.report.print();
+    QCOMPARE(pdfPages(printedToFile), fixture.report.pageCount());
 }
 
 void TestReportOutput::pageNumbersRunThroughTheFile()
