@@ -9,6 +9,7 @@
 // child process of this program (--mode pdf), so that its peak memory is its
 // own.
 
+#include "connectionsetup.h"
 #include "database.h"
 #include "demodata.h"
 #include "korva_ext.h"
@@ -86,7 +87,7 @@ struct Connection
             sqlite3_close_v2(handle);
             throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
         }
-        server::registerServer(handle);
+        server::setUpConnection(handle);
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setHandle(handle);
     }
@@ -114,7 +115,7 @@ void ensureDatabase(const QString &file)
         const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(handle, sqlite3_close_v2);
         if (rc != SQLITE_OK)
             throw std::runtime_error("cannot create " + partial.toStdString());
-        server::registerServer(handle);
+        server::setUpConnection(handle);
         server::createSchema(handle);
         server::generateDemo(handle, {server::DemoSize::Large, 1});
     }
@@ -458,6 +459,7 @@ int main(int argc, char **argv)
     const QLocale brazil(QStringLiteral("pt_BR"));
     QLocale::setDefault(brazil);
     report::RegionalSettings::setCurrent(report::RegionalSettings::fromLocale(brazil));
+    server::registerSqliteBackEnd();
     try {
         const Options options = parse(QCoreApplication::arguments().mid(1));
         if (options.mode == QStringLiteral("pdf"))
