@@ -263,7 +263,7 @@ ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params
     }
     // An anonymous block runs all or nothing inside one savepoint, which also
     // works when the connection is already inside a transaction.
-    exec("SAVEPOINT korva_block");
+    exec("SAVEPOINT anonymous_block");
     try {
         for (const auto &st : t.statements) {
             ResultSet ignored;
@@ -271,11 +271,11 @@ ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params
             result.rowsAffected += ignored.rowsAffected;
         }
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr,
+        sqlite3_exec(m_db, "ROLLBACK TO anonymous_block; RELEASE anonymous_block", nullptr, nullptr,
                      nullptr);
         throw;
     }
-    exec("RELEASE korva_block");
+    exec("RELEASE anonymous_block");
     return result;
 }
 
