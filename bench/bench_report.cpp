@@ -9,6 +9,7 @@
 // child process of this program (--mode pdf), so that its peak memory is its
 // own.
 
+#include "connectionsetup.h"
 #include "database.h"
 #include "demodata.h"
 #include "oracletranslator.h"
@@ -42,7 +43,7 @@ struct Options
     QString mode = QStringLiteral("all");
     QString db = QStringLiteral("out/bench-large.db");
     int inventory = 5;
-    int basis = 0;
+    ValuationBasis basis = ValuationBasis::ProductCost;
     QString python = QStringLiteral("/usr/bin/python3");
     QString script = QStringLiteral(BENCH_SCRIPT_PATH);
     QString extension = QStringLiteral(BENCH_EXTENSION_PATH);
@@ -61,9 +62,9 @@ const char usage[] =
 // The demo price table the stock valuation uses (number 100).
 constexpr double DemoPriceTable = 11;
 
-double sequencialTabela(int basis)
+double sequencialTabela(ValuationBasis basis)
 {
-    return basis == 2 ? DemoPriceTable : 0;
+    return basis == ValuationBasis::StockPriceTable ? DemoPriceTable : 0;
 }
 
 QTextStream &out()
@@ -87,7 +88,7 @@ struct Connection
             sqlite3_close_v2(handle);
             throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
         }
-        server::registerServer(handle);
+        server::setUpConnection(handle);
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setHandle(handle);
     }
@@ -115,7 +116,7 @@ void ensureDatabase(const QString &file)
         const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> closer(handle, sqlite3_close_v2);
         if (rc != SQLITE_OK)
             throw std::runtime_error("cannot create " + partial.toStdString());
-        server::registerServer(handle);
+        server::setUpConnection(handle);
         server::createSchema(handle);
         server::generateDemo(handle, {server::DemoSize::Large, 1});
     }
@@ -142,9 +143,8 @@ int runPdf(const Options &options)
     SumarioInventarioRelatorio relatorio;
     relatorio.caixasMarcadas = [] { return true; };
     const Stopwatch stopwatch;
-    relatorio.abreRelatorio(options.inventory, static_cast<ValuationBasis>(options.basis),
-                            sequencialTabela(options.basis));
-    report::Report *layout = relatorio.layout(static_cast<ValuationBasis>(options.basis));
+    relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
+    report::Report *layout = relatorio.layout(options.basis);
     layout->generateAll();
     const Stopwatch::Span generated = stopwatch.elapsed();
     const qint64 generatedPeak = peakResidentKb();
@@ -174,7 +174,8 @@ Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options
     const Stopwatch stopwatch;
     relatorioQuery->close();
     relatorioQuery->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(options.inventory);
-    relatorioQuery->paramByName(QStringLiteral("p_custo")).setAsInteger(options.basis);
+    relatorioQuery->paramByName(QStringLiteral("p_custo"))
+        .setAsInteger(static_cast<int>(options.basis));
     relatorioQuery->paramByName(QStringLiteral("p_tabela_preco_estoque"))
         .setAsFloat(sequencialTabela(options.basis));
     relatorioQuery->open();
@@ -204,9 +205,7 @@ QJsonObject translated(sqlite3 *handle, const db::Query &query)
 {
     static const db::SqliteDialect dialect;
     // The server's schemas, as the driver is given them.
-    static const QStringList schemas{QStringLiteral("KORVA"), QStringLiteral("KORVA_FIS"),
-                                     QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_PCP"),
-                                     QStringLiteral("KORVA_VEN")};
+    static const QStringList schemas = server::schemas();
     const db::OracleTranslator translator(dialect, schemas, [handle](const QString &name) {
         return sqlite3_table_column_metadata(handle, nullptr, name.toUtf8().constData(), nullptr,
                                              nullptr, nullptr, nullptr, nullptr,
@@ -228,7 +227,7 @@ void writeStatements(const QString &file, sqlite3 *handle, const SumarioInventar
 {
     const QJsonObject values{
         {QStringLiteral("ID_INVENTARIO"), double(options.inventory)},
-        {QStringLiteral("P_CUSTO"), options.basis},
+        {QStringLiteral("P_CUSTO"), static_cast<int>(options.basis)},
         {QStringLiteral("P_TABELA_PRECO_ESTOQUE"), sequencialTabela(options.basis)}};
     const QJsonObject document{{QStringLiteral("relatorio"), translated(handle, *r.Q_Relatorio)},
                                {QStringLiteral("caixas"), translated(handle, *r.Q_Caixas)},
@@ -325,11 +324,11 @@ int runAll(const Options &options)
             floor.boxes = run.boxes;
 
             Stopwatch stopwatch;
-            relatorio.abreRelatorio(options.inventory, static_cast<ValuationBasis>(options.basis),
+            relatorio.abreRelatorio(options.inventory, options.basis,
                                     sequencialTabela(options.basis));
             reportOpen = faster(stopwatch.elapsed(), reportOpen, round);
             stopwatch.restart();
-            relatorio.layout(static_cast<ValuationBasis>(options.basis))->generateNextPage();
+            relatorio.layout(options.basis)->generateNextPage();
             firstPage = faster(stopwatch.elapsed(), firstPage, round);
         }
         writeStatements(statements, connection.handle, relatorio, options);
@@ -343,7 +342,7 @@ int runAll(const Options &options)
             runChild(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--mode"), QStringLiteral("pdf"), QStringLiteral("--db"),
                       options.db, QStringLiteral("--inventory"), QString::number(options.inventory),
-                      QStringLiteral("--basis"), QString::number(options.basis),
+                      QStringLiteral("--basis"), QString::number(static_cast<int>(options.basis)),
                       QStringLiteral("--out"), ownPdf});
         if (round == 0 || run.time.cpu < pdf.time.cpu)
             pdf = run;
@@ -373,10 +372,10 @@ int runAll(const Options &options)
     const double c = (reportOpen + firstPage).cpu;
     const double d = reference.time.cpu;
     const double open = floor.reportQueryOpen.cpu;
-    out() << "Report benchmark: inventory " << options.inventory << ", basis " << options.basis
-          << ", box details on; " << floor.products << " products, " << floor.boxes
-          << " boxes; fastest of " << options.repeat << (options.repeat == 1 ? " run" : " runs")
-          << "\n\n"
+    out() << "Report benchmark: inventory " << options.inventory << ", basis "
+          << static_cast<int>(options.basis) << ", box details on; " << floor.products
+          << " products, " << floor.boxes << " boxes; fastest of " << options.repeat
+          << (options.repeat == 1 ? " run" : " runs") << "\n\n"
           << QStringLiteral("  %1 %2 %3\n")
                  .arg(QString(), -48)
                  .arg(QStringLiteral("wall s"), 8)
@@ -433,9 +432,12 @@ Options parse(const QStringList &arguments)
             options.db = value;
         else if (arg == QStringLiteral("--inventory"))
             options.inventory = value.toInt();
-        else if (arg == QStringLiteral("--basis"))
-            options.basis = value.toInt();
-        else if (arg == QStringLiteral("--python"))
+        else if (arg == QStringLiteral("--basis")) {
+            const int basis = value.toInt();
+            if (!isValuationBasis(basis) || basis == int(ValuationBasis::QuantitiesOnly))
+                throw std::invalid_argument("--basis takes a valued basis, 0 to 3");
+            options.basis = static_cast<ValuationBasis>(basis);
+        } else if (arg == QStringLiteral("--python"))
             options.python = value;
         else if (arg == QStringLiteral("--script"))
             options.script = value;
@@ -450,8 +452,6 @@ Options parse(const QStringList &arguments)
         else
             throw std::invalid_argument("unknown argument " + arg.toStdString());
     }
-    if (options.basis < 0 || options.basis > 3)
-        throw std::invalid_argument("--basis takes a valued basis, 0 to 3");
     return options;
 }
 
@@ -465,6 +465,7 @@ int main(int argc, char **argv)
     const QLocale brazil(QStringLiteral("pt_BR"));
     QLocale::setDefault(brazil);
     report::RegionalSettings::setCurrent(report::RegionalSettings::fromLocale(brazil));
+    server::registerSqliteBackEnd();
     try {
         const Options options = parse(QCoreApplication::arguments().mid(1));
         if (options.mode == QStringLiteral("pdf"))

@@ -1,6 +1,7 @@
 #include "argreader.h"
 #include "commands.h"
 #include "connectionsettings.h"
+#include "connectionsetup.h"
 #include "database.h"
 #include "datamodule_library.h"
 #include "query.h"
@@ -25,6 +26,7 @@ int runDemo(const QStringList &arguments)
         throw UsageError{QStringLiteral(
             "demo needs settings naming a database (--config FILE or SUMARIO_CONFIG)")};
 
+    server::registerSqliteBackEnd();
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
 

@@ -1,6 +1,7 @@
 #include "argreader.h"
 #include "commands.h"
 #include "connectionsettings.h"
+#include "connectionsetup.h"
 #include "demodata.h"
 #include "server.h"
 
@@ -83,7 +84,7 @@ int runDemoDb(const QStringList &arguments)
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
             throw std::runtime_error("cannot create " + partial.toStdString() + ": " +
                                      sqlite3_errmsg(h.db));
-        server::registerServer(h.db);
+        server::setUpConnection(h.db);
         server::createSchema(h.db);
         server::generateDemo(h.db, options);
         server::setRolePassword(h.db, QStringLiteral("KORVA_USER"), password);

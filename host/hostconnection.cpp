@@ -1,12 +1,13 @@
 #include "hostconnection.h"
 
-#include "server.h"
+#include "connectionsetup.h"
 
 #include <QFileInfo>
 #include <stdexcept>
 
 HostConnection::HostConnection(const QString &file)
 {
+    server::registerSqliteBackEnd();
     if (!QFileInfo::exists(file))
         throw std::runtime_error(QStringLiteral("no database file %1").arg(file).toStdString());
     // sqlite3_open_v2 hands back a handle even when it fails; close it then.
@@ -17,7 +18,7 @@ HostConnection::HostConnection(const QString &file)
         throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
     }
     try {
-        server::registerServer(m_handle);
+        server::setUpConnection(m_handle);
     } catch (...) {
         sqlite3_close_v2(m_handle);
         throw;

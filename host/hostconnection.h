@@ -6,8 +6,9 @@
 #include <sqlite3.h>
 
 // A connection opened as a host opens it: its own handle on the database file
-// with the server objects loaded, adopted by the database "Data_Base". The
-// database lets the handle go before it is closed here.
+// with the server's set-up, adopted by the database "Data_Base" through the
+// SQLite back end (registered here). The database lets the handle go before it
+// is closed here.
 class HostConnection
 {
 public:

@@ -1,6 +1,7 @@
 // sumario-screenshots: renders the library's windows and a report page to PNG
 // files, offscreen, on a fresh small demo database, so the documentation shows
 // what users see. Usage: sumario-screenshots --out DIR
+#include "connectionsetup.h"
 #include "database.h"
 #include "datamodule_library.h"
 #include "dberror.h"
@@ -83,7 +84,8 @@ int main(int argc, char **argv)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(dir.filePath(QStringLiteral("demo.db")).toUtf8().constData(), &db,
                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    server::registerServer(db);
+    server::registerSqliteBackEnd();
+    server::setUpConnection(db);
     server::createSchema(db);
     server::generateDemo(db, server::DemoOptions{});
 

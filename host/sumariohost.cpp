@@ -5,9 +5,9 @@
 // --modeless), then calls LibExit and unloads the library. With --close WAY a
 // scripted user closes the report as a person would.
 #include "connectionsettings.h"
-#include "server.h"
-#include "scriptedclose.h"
+#include "connectionsetup.h"
 #include "regionalsetup.h"
+#include "scriptedclose.h"
 #include "sumario_inventario.h"
 
 #include <QApplication>
@@ -113,9 +113,8 @@ int main(int argc, char **argv)
     }
     int status = 0;
     try {
-        server::registerServer(db);
-        if (!settings.userName.isEmpty())
-            server::setSessionUser(db, settings.userName);
+        // Set up as the library's own connections are, with the host's user.
+        server::setUpConnection(db, {QStringLiteral("USER NAME=") + settings.userName});
         // The connection's own parameters travel to the library; its password
         // stays with the host.
         writeSessionRows(db, {{QStringLiteral("LANGUAGE"), parser.value(language)},

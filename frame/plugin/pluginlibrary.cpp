@@ -1,5 +1,6 @@
 #include "pluginlibrary.h"
 
+#include "connectionsetup.h"
 #include "datamodule_library.h"
 #include "daynumber.h"
 #include "dialogs.h"
@@ -53,6 +54,8 @@ void startUp()
     if (started)
         return;
     frame::LibraryApplication::instance().ensureGuiApplication();
+    // The host's handle, adopted at DBSync, is a connection to the server.
+    server::registerSqliteBackEnd();
     create(F_PesquisaGlobal);
     create(F_PesquisaGlobal2);
     create(F_PesquisaGlobal5);

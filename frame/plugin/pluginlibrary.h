@@ -8,10 +8,11 @@ class TF_RSumarioInventarioFisico;
 // start-up and freed by LibExit, and the display of the report form.
 namespace plugin {
 
-// Makes the search dialogs, the error dialog and the data module, in this
-// order, and settles the regional settings (the settings file's locale, the
-// short date format "dd/mm/yyyy"); needs a QApplication (made here when the
-// host has none). Runs once; later calls do nothing.
+// Registers the SQLite back end with the server's set-up; makes the search
+// dialogs, the error dialog and the data module, in this order; and settles
+// the regional settings (the settings file's locale, the short date format
+// "dd/mm/yyyy"). Needs a QApplication (made here when the host has none).
+// Runs once; later calls do nothing.
 void startUp();
 bool isStarted();
 

@@ -1,7 +1,5 @@
 #include "driver.h"
 
-#include "sqlitedriver.h"
-
 #include <vector>
 
 namespace db {
@@ -10,11 +8,7 @@ namespace {
 
 std::vector<std::unique_ptr<Driver>> &drivers()
 {
-    static std::vector<std::unique_ptr<Driver>> list = [] {
-        std::vector<std::unique_ptr<Driver>> initial;
-        initial.push_back(std::make_unique<SqliteDriver>());
-        return initial;
-    }();
+    static std::vector<std::unique_ptr<Driver>> list;
     return list;
 }
 
@@ -31,6 +25,14 @@ Driver *findDriver(const QString &name)
 
 void registerDriver(std::unique_ptr<Driver> driver)
 {
+    // Connections never point back at their driver, so the earlier one of the
+    // same name can go at once.
+    for (auto &registered : drivers()) {
+        if (registered->name().compare(driver->name(), Qt::CaseInsensitive) == 0) {
+            registered = std::move(driver);
+            return;
+        }
+    }
     drivers().push_back(std::move(driver));
 }
 

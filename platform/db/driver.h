@@ -36,7 +36,8 @@ struct ResultSet
 };
 
 // A live connection made or adopted by a driver. It owns its prepared
-// statements; an adopted native handle is never closed by it.
+// statements; an adopted native handle is never closed by it. It does not
+// refer back to the driver that made it.
 class Connection
 {
 public:
@@ -50,7 +51,8 @@ public:
     virtual ResultSet run(const QString &sql, const QList<Binding> &params) = 0;
 };
 
-// A database driver. The SQLite driver stands in for the production server.
+// A database driver: one back end, registered under its name by the program
+// that uses it.
 class Driver
 {
 public:
@@ -65,8 +67,11 @@ public:
     virtual std::unique_ptr<Connection> adopt(void *nativeHandle) = 0;
 };
 
-// Process-wide driver registry; names compare without regard to case. The
-// SQLite driver ("SQLITE") is always present.
+// Process-wide driver registry; names compare without regard to case. It
+// starts empty: a program registers the back ends it uses before a database
+// connects or adopts a handle. findDriver answers nullptr for a name nobody
+// registered. A driver registered under a name already taken replaces the
+// earlier one, so registering the same back end twice is harmless.
 Driver *findDriver(const QString &name);
 void registerDriver(std::unique_ptr<Driver> driver);
 

@@ -37,13 +37,6 @@ void Query::setSqlText(const QString &text)
     setSql(text.split(QLatin1Char('\n')));
 }
 
-void Query::addSqlLine(const QString &line)
-{
-    QStringList lines = m_sql;
-    lines.append(line);
-    setSql(lines);
-}
-
 void Query::rebuildParams()
 {
     QStringList names;

@@ -37,7 +37,6 @@ public:
     void setSql(const QStringList &lines);
     QString sqlText() const { return m_sql.join(QLatin1Char('\n')); }
     void setSqlText(const QString &text);
-    void addSqlLine(const QString &line);
 
     int paramCount() const { return int(m_params.size()); }
     Param &param(int index);

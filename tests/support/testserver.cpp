@@ -1,6 +1,7 @@
 #include "testserver.h"
 
 #include "connectionsettings.h"
+#include "connectionsetup.h"
 #include "demodata.h"
 #include "server.h"
 
@@ -16,7 +17,12 @@ sqlite3 *openFile(const QString &file, int flags)
         sqlite3_close_v2(db);
         throw std::runtime_error(message);
     }
-    server::registerServer(db);
+    try {
+        server::setUpConnection(db);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
     return db;
 }
 
@@ -24,6 +30,7 @@ sqlite3 *openFile(const QString &file, int flags)
 
 TestServer::TestServer(Content content) : m_file(m_dir.filePath(QStringLiteral("server.db")))
 {
+    server::registerSqliteBackEnd();
     m_host = openFile(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     server::createSchema(m_host);
     if (content == SmallDemo)

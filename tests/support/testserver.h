@@ -8,6 +8,8 @@
 // A server database for one test: a fresh file in a temporary folder with the
 // server schema (and optionally the small demo data), a role password, and a
 // host connection on it with the server objects loaded, as a host holds one.
+// Making one registers the SQLite back end with the server's set-up, as the
+// programs do, so the test's databases can connect and adopt handles.
 class TestServer
 {
 public:

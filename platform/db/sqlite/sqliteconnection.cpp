@@ -1,52 +1,19 @@
-#include "sqlitedriver.h"
+#include "sqliteconnection_p.h"
 
 #include "dberror.h"
 #include "field.h"
-#include "server.h"
-#include "sqliteconnection_p.h"
 #include "sqlitedialect.h"
+#include "sqliteerror_p.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <cmath>
 
-namespace db {
+namespace db::sqlite {
 
 namespace {
 
-// The server's schemas; they are to come with the driver's registration.
-const QStringList serverSchemas{QStringLiteral("KORVA"), QStringLiteral("KORVA_FIS"),
-                                QStringLiteral("KORVA_MAT"), QStringLiteral("KORVA_PCP"),
-                                QStringLiteral("KORVA_VEN")};
+// Writes the server's SQL as SQLite runs it with the server objects loaded.
 const SqliteDialect sqliteDialect;
-
-// Turns SQLite's wording of the common faults into the server's, so that the
-// error translation on the server side recognises them; other texts pass as
-// they are. The code is the server's error number when the text carries one.
-DbError sqliteError(const QString &text, int sqliteCode)
-{
-    QString message = text;
-    const QString noTable = QStringLiteral("no such table: ");
-    const QString noFunction = QStringLiteral("no such function: ");
-    const QString noColumn = QStringLiteral("no such column: ");
-    if (message.startsWith(noTable))
-        message = QStringLiteral("ORA-00942: table or view does not exist: ") +
-                  SqliteDialect::unmangled(message.mid(noTable.size()));
-    else if (message.startsWith(noColumn))
-        message = QStringLiteral("ORA-00904: invalid identifier: ") + message.mid(noColumn.size());
-    else if (message.startsWith(noFunction))
-        message = QStringLiteral("ORA-00904: invalid identifier: ") +
-                  SqliteDialect::unmangled(message.mid(noFunction.size()));
-
-    int code = sqliteCode;
-    if (message.startsWith(QStringLiteral("ORA-"))) {
-        bool ok = false;
-        const int ora = message.mid(4, 5).toInt(&ok);
-        if (ok)
-            code = ora;
-    }
-    return DbError::make(message, code, QStringLiteral("SQLITE"));
-}
 
 FieldType typeFromDeclaration(const char *decl)
 {
@@ -112,9 +79,9 @@ void settleTypes(ResultSet *result)
 
 } // namespace
 
-SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns)
-    : m_db(handle), m_owns(owns),
-      m_translator(sqliteDialect, serverSchemas,
+SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns, QStringList schemas)
+    : m_db(handle), m_owns(owns), m_schemas(std::move(schemas)),
+      m_translator(sqliteDialect, m_schemas,
                    [this](const QString &name) { return tableExists(name); })
 {
     // A double-quoted name that names no column is an error, as on the server,
@@ -300,7 +267,7 @@ ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params
     }
     // An anonymous block runs all or nothing inside one savepoint, which also
     // works when the connection is already inside a transaction.
-    exec("SAVEPOINT korva_block");
+    exec("SAVEPOINT anonymous_block");
     try {
         for (const auto &st : t.statements) {
             ResultSet ignored;
@@ -308,58 +275,12 @@ ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params
             result.rowsAffected += ignored.rowsAffected;
         }
     } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO korva_block; RELEASE korva_block", nullptr, nullptr,
+        sqlite3_exec(m_db, "ROLLBACK TO anonymous_block; RELEASE anonymous_block", nullptr, nullptr,
                      nullptr);
         throw;
     }
-    exec("RELEASE korva_block");
+    exec("RELEASE anonymous_block");
     return result;
 }
 
-std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
-                                                  const QVariantMap &options)
-{
-    const QString file = options.value(QStringLiteral("file")).toString();
-    if (file.isEmpty())
-        throw DbError::make(QStringLiteral("No database file is configured for the SQLite driver"),
-                            0, QStringLiteral("SQLITE"));
-    if (!QFileInfo::exists(file))
-        throw DbError::make(QStringLiteral("ORA-12154: could not resolve the connect identifier "
-                                           "specified (database file '%1' not found)")
-                                .arg(file),
-                            12154, QStringLiteral("SQLITE"));
-    sqlite3 *handle = nullptr;
-    // sqlite3_open_v2 returns a handle even on failure; it must be closed.
-    const int rc =
-        sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_close_v2(handle);
-        throw sqliteError(text, rc);
-    }
-    auto connection = std::make_unique<SqliteConnection>(handle, true);
-    try {
-        sqlite3_busy_timeout(handle, 5000);
-        server::registerServer(handle);
-        QString user;
-        for (const QString &line : params) {
-            if (line.section(QLatin1Char('='), 0, 0)
-                    .compare(QStringLiteral("USER NAME"), Qt::CaseInsensitive) == 0)
-                user = line.section(QLatin1Char('='), 1);
-        }
-        if (!user.isEmpty())
-            server::setSessionUser(handle, user);
-    } catch (const std::exception &e) {
-        throw DbError::make(QString::fromUtf8(e.what()), 0, QStringLiteral("SQLITE"));
-    }
-    return connection;
-}
-
-std::unique_ptr<Connection> SqliteDriver::adopt(void *nativeHandle)
-{
-    if (!nativeHandle)
-        throw DbError::make(QStringLiteral("Invalid database handle"), 0, QStringLiteral("SQLITE"));
-    return std::make_unique<SqliteConnection>(static_cast<sqlite3 *>(nativeHandle), false);
-}
-
-} // namespace db
+} // namespace db::sqlite

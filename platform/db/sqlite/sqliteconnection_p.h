@@ -4,16 +4,18 @@
 #include "oracletranslator.h"
 
 #include <QHash>
+#include <QStringList>
 #include <sqlite3.h>
 
-namespace db {
+namespace db::sqlite {
 
 // A connection on a `sqlite3 *`. It owns its prepared statements (finalized
-// when it goes) and closes the handle only when it opened it.
+// when it goes) and closes the handle only when it opened it. `schemas` are
+// the registration's schema list, for the translation of names.
 class SqliteConnection : public Connection
 {
 public:
-    SqliteConnection(sqlite3 *handle, bool owns);
+    SqliteConnection(sqlite3 *handle, bool owns, QStringList schemas);
     ~SqliteConnection() override;
 
     void *nativeHandle() const override { return m_db; }
@@ -31,10 +33,11 @@ private:
 
     sqlite3 *m_db;
     bool m_owns;
+    QStringList m_schemas;
     OracleTranslator m_translator;
     QHash<QString, OracleTranslator::Translation> m_translations;
     OracleTranslator::Translation m_uncached;
     QHash<QString, sqlite3_stmt *> m_statements;
 };
 
-} // namespace db
+} // namespace db::sqlite
