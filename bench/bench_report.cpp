@@ -9,17 +9,17 @@
 // child process of this program (--mode pdf), so that its peak memory is its
 // own.
 
-#include "connectionsetup.h"
-#include "database.h"
-#include "demodata.h"
-#include "oracletranslator.h"
-#include "query.h"
-#include "regionalsettings.h"
-#include "report.h"
-#include "server.h"
-#include "sqlitedialect.h"
+#include "db/database.h"
+#include "db/oracletranslator.h"
+#include "db/query.h"
+#include "db/sqlitedialect.h"
+#include "regional/regionalsettings.h"
+#include "report/report.h"
+#include "reports/sumarioinventariorelatorio.h"
+#include "server/connectionsetup.h"
+#include "server/demodata.h"
+#include "server/server.h"
 #include "stopwatch.h"
-#include "sumarioinventariorelatorio.h"
 
 #include <QDir>
 #include <QFile>

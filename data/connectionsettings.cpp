@@ -1,6 +1,6 @@
-#include "connectionsettings.h"
+#include "data/connectionsettings.h"
 
-#include "error.h"
+#include "base/error.h"
 
 #include <QDir>
 #include <QFile>

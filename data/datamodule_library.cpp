@@ -1,12 +1,12 @@
-#include "datamodule_library.h"
+#include "data/datamodule_library.h"
 
-#include "connectionsettings.h"
-#include "controltexts.h"
-#include "database.h"
-#include "dberror.h"
-#include "langdispatcher.h"
-#include "query.h"
-#include "u_korva.h"
+#include "data/connectionsettings.h"
+#include "data/u_korva.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "i18n/controltexts.h"
+#include "i18n/langdispatcher.h"
 
 #include <QCoreApplication>
 #include <QDir>

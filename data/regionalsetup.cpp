@@ -1,7 +1,7 @@
-#include "regionalsetup.h"
+#include "data/regionalsetup.h"
 
-#include "connectionsettings.h"
-#include "regionalsettings.h"
+#include "data/connectionsettings.h"
+#include "regional/regionalsettings.h"
 
 void applyRegionalSettings()
 {

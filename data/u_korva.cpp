@@ -1,6 +1,6 @@
-#include "u_korva.h"
+#include "data/u_korva.h"
 
-#include "query.h"
+#include "db/query.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "tf_erro.h"
+#include "errors/tf_erro.h"
 
-#include "abort.h"
-#include "dberror.h"
-#include "error.h"
-#include "formlook.h"
-#include "guard.h"
-#include "langdispatcher.h"
-#include "libraryapplication.h"
-#include "printformlang.h"
-#include "query.h"
-#include "tf_processarcontabilizacaoinconsistencia.h"
+#include "app/abort.h"
+#include "app/formlook.h"
+#include "app/guard.h"
+#include "app/libraryapplication.h"
+#include "base/error.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "errors/tf_processarcontabilizacaoinconsistencia.h"
+#include "forms/printformlang.h"
+#include "i18n/langdispatcher.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -106,8 +106,8 @@ TF_Erro::TF_Erro(QWidget *owner)
     setObjectName(QStringLiteral("F_Erro"));
     setWindowTitle(QStringLiteral("Mensagem"));
     setFixedSize(479, 208);
-    frame::setWhiteBackground(this);
-    setFont(frame::windowFont());
+    app::setWhiteBackground(this);
+    setFont(app::windowFont());
 
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 208);
@@ -120,8 +120,8 @@ TF_Erro::TF_Erro(QWidget *owner)
     SpeedButton1->setAutoRaise(true);
     SpeedButton1->setFocusPolicy(Qt::NoFocus);
     SpeedButton1->setCursor(Qt::PointingHandCursor);
-    SpeedButton1->setFont(frame::boldWindowFont());
-    frame::setTextColor(SpeedButton1, QPalette::ButtonText, frame::navy());
+    SpeedButton1->setFont(app::boldWindowFont());
+    app::setTextColor(SpeedButton1, QPalette::ButtonText, app::navy());
 
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(164, 14, 53, 57);
@@ -137,7 +137,7 @@ TF_Erro::TF_Erro(QWidget *owner)
     QPalette memoPalette = Memo1->palette();
     memoPalette.setColor(QPalette::Base, Qt::white);
     Memo1->setPalette(memoPalette);
-    frame::setTextColor(Memo1, QPalette::Text, frame::navy());
+    app::setTextColor(Memo1, QPalette::Text, app::navy());
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -157,11 +157,11 @@ TF_Erro::TF_Erro(QWidget *owner)
     Memo1->setFocus();
 
     connect(SpeedButton1, &QToolButton::clicked, this,
-            frame::guarded(this, &TF_Erro::SpeedButton1Click, SpeedButton1));
+            app::guarded(this, &TF_Erro::SpeedButton1Click, SpeedButton1));
     connect(Fechar1, &QAction::triggered, this,
-            frame::guarded(this, &TF_Erro::SpeedButton1Click, Fechar1));
+            app::guarded(this, &TF_Erro::SpeedButton1Click, Fechar1));
     connect(Copiarinformaestcnicas1, &QAction::triggered, this,
-            frame::guarded(this, &TF_Erro::Copiarinformaestcnicas1Click, Copiarinformaestcnicas1));
+            app::guarded(this, &TF_Erro::Copiarinformaestcnicas1Click, Copiarinformaestcnicas1));
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TF_Erro::nomeiaAtalhos);
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(Memo1->viewport()->mapToGlobal(pos)); });
@@ -224,14 +224,14 @@ QStringList TF_Erro::processaInconsistencias()
 
     try {
         executa(gravaInconsistenciaSql());
-    } catch (const frame::Abort &) {
+    } catch (const app::Abort &) {
         throw;
     } catch (const std::exception &failure) {
         collect(failure);
         return failures;
     }
 
-    frame::LibraryApplication &application = frame::LibraryApplication::instance();
+    app::LibraryApplication &application = app::LibraryApplication::instance();
     TF_ProcessarContabilizacaoInconsistencia *form = nullptr;
     try {
         form = new TF_ProcessarContabilizacaoInconsistencia();
@@ -241,7 +241,7 @@ QStringList TF_Erro::processaInconsistencias()
         form->Q_Inconsistencia->open();
         if (form->Q_Inconsistencia->recordCount() > 0)
             form->exec();
-    } catch (const frame::Abort &) {
+    } catch (const app::Abort &) {
     } catch (const std::exception &failure) {
         collect(failure);
     }
@@ -276,7 +276,7 @@ void TF_Erro::exibe(const QString &message, QString technical, QStringList failu
         query.paramByName(QStringLiteral("1")).setAsString(message);
         query.open();
         shown = query.fieldByName(QStringLiteral("mensagem")).asString();
-    } catch (const frame::Abort &) {
+    } catch (const app::Abort &) {
         throw;
     } catch (const std::exception &failure) {
         failures.append(messageOf(failure));

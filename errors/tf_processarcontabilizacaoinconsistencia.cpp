@@ -1,19 +1,19 @@
-#include "tf_processarcontabilizacaoinconsistencia.h"
+#include "errors/tf_processarcontabilizacaoinconsistencia.h"
 
-#include "band.h"
-#include "dbmemo.h"
-#include "dialogs.h"
-#include "displayformat.h"
-#include "guard.h"
-#include "label.h"
-#include "line.h"
-#include "query.h"
-#include "querypipeline.h"
-#include "report.h"
-#include "speedbutton.h"
-#include "systemvariable.h"
-#include "toolbarpanel.h"
-#include "u_korva.h"
+#include "app/dialogs.h"
+#include "app/guard.h"
+#include "data/u_korva.h"
+#include "db/query.h"
+#include "forms/speedbutton.h"
+#include "forms/toolbarpanel.h"
+#include "report/band.h"
+#include "report/dbmemo.h"
+#include "report/displayformat.h"
+#include "report/label.h"
+#include "report/line.h"
+#include "report/querypipeline.h"
+#include "report/report.h"
+#include "report/systemvariable.h"
 
 #include <QAbstractTableModel>
 #include <QHBoxLayout>
@@ -291,7 +291,7 @@ void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *sender)
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(Relatorio->paperSize(), QPageSize::Millimeter));
     printer.setPageOrientation(QPageLayout::Portrait);
-    if (!frame::dialogs().printSetup(this, printer))
+    if (!app::dialogs().printSetup(this, printer))
         return;
     Relatorio->reset();
     Relatorio->print(printer);

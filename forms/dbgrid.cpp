@@ -1,6 +1,6 @@
-#include "dbgrid.h"
+#include "dbgrid_p.h"
 
-#include "query.h"
+#include "db/query.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>

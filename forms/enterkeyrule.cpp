@@ -1,6 +1,6 @@
-#include "enterkeyrule.h"
+#include "enterkeyrule_p.h"
 
-#include "dbgrid.h"
+#include "dbgrid_p.h"
 
 #include <QPlainTextEdit>
 #include <QTextEdit>

@@ -1,6 +1,6 @@
-#include "exitvalidator.h"
+#include "forms/exitvalidator.h"
 
-#include "guard.h"
+#include "app/guard.h"
 
 #include <QFocusEvent>
 #include <QScopedValueRollback>
@@ -35,7 +35,7 @@ bool ExitValidator::runExit(QWidget *control)
     bool accepted;
     {
         const QScopedValueRollback<bool> busy(m_busy, true);
-        accepted = frame::guard(control, [&] { handler(control); });
+        accepted = app::guard(control, [&] { handler(control); });
     }
     if (!accepted)
         refocus(control);

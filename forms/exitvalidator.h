@@ -19,7 +19,7 @@
 // Switching to another window or opening a menu or message box is no exit.
 //
 // To refuse the exit the handler tells the user why, empties the field if it
-// should, and ends with the silent abort (frame::abort()); an error it throws
+// should, and ends with the silent abort (app::abort()); an error it throws
 // goes to the application-wide handler and refuses the exit as well. Either
 // way the focus returns to the field.
 //

@@ -1,4 +1,4 @@
-#include "formstyle.h"
+#include "formstyle_p.h"
 
 static void initGlyphResources()
 {

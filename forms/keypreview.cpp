@@ -1,4 +1,4 @@
-#include "keypreview.h"
+#include "keypreview_p.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "numedit.h"
+#include "numedit_p.h"
 
-#include "numeditkeymachine.h"
-#include "regionalsettings.h"
+#include "numeditkeymachine_p.h"
+#include "regional/regionalsettings.h"
 
 #include <QAction>
 #include <QApplication>

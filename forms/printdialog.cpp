@@ -1,6 +1,6 @@
-#include "printdialog.h"
+#include "printdialog_p.h"
 
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 #include <QPrinter>
 #include <QWidget>
@@ -13,5 +13,5 @@ PrintDialog::~PrintDialog() = default;
 
 bool PrintDialog::Execute()
 {
-    return frame::dialogs().printSetup(m_form, *m_printer);
+    return app::dialogs().printSetup(m_form, *m_printer);
 }

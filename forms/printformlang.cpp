@@ -1,7 +1,7 @@
-#include "printformlang.h"
+#include "forms/printformlang.h"
 
-#include "datamodule_library.h"
-#include "langdispatcher.h"
+#include "data/datamodule_library.h"
+#include "i18n/langdispatcher.h"
 
 #include <QAbstractButton>
 #include <QWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogtexts.h"
-#include "langdispatcher.h"
+#include "i18n/dialogtexts.h"
+#include "i18n/langdispatcher.h"
 
 #include <QHash>
 #include <QObject>

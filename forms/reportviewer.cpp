@@ -1,11 +1,11 @@
-#include "reportviewer.h"
+#include "reportviewer_p.h"
 
-#include "dialogs.h"
-#include "guard.h"
-#include "page.h"
-#include "pagepainter.h"
-#include "report.h"
-#include "waitcursor.h"
+#include "app/dialogs.h"
+#include "app/guard.h"
+#include "app/waitcursor.h"
+#include "report/page.h"
+#include "report/pagepainter.h"
+#include "report/report.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -74,7 +74,7 @@ bool ReportViewer::generateOne()
 
 void ReportViewer::generateStep()
 {
-    frame::guard(this, [this] { generateOne(); });
+    app::guard(this, [this] { generateOne(); });
     if (!m_report || m_report->isComplete())
         generationEnded();
 }
@@ -126,7 +126,7 @@ void ReportViewer::lastPage()
 {
     if (!m_report)
         return;
-    const frame::WaitCursor wait;
+    const app::WaitCursor wait;
     generateUpTo(INT_MAX);
     showPage(m_report->pageCount() - 1, false);
 }
@@ -135,7 +135,7 @@ void ReportViewer::gotoPage(int pageNo)
 {
     if (!m_report)
         return;
-    const frame::WaitCursor wait;
+    const app::WaitCursor wait;
     generateUpTo(pageNo - 1);
     const int index = qBound(0, pageNo - 1, m_report->pageCount() - 1);
     // The page box is told the page shown even when it stays the same, so a
@@ -184,9 +184,9 @@ void ReportViewer::print()
     printer.setPageOrientation(m_report->orientation() == report::Report::Orientation::Landscape
                                    ? QPageLayout::Landscape
                                    : QPageLayout::Portrait);
-    if (!frame::dialogs().printSetup(window(), printer))
+    if (!app::dialogs().printSetup(window(), printer))
         return;
-    const frame::WaitCursor wait;
+    const app::WaitCursor wait;
     m_generator.stop();
     try {
         m_report->print(printer);
@@ -330,7 +330,7 @@ void ReportViewer::paintEvent(QPaintEvent *)
     painter.fillRect(page, m_pageColor);
     painter.setPen(palette().color(QPalette::Shadow));
     painter.drawRect(page.adjusted(0, 0, -1, -1));
-    frame::guard(this, [&] {
+    app::guard(this, [&] {
         report::PagePainter::paint(m_report->page(m_pageIndex), painter, QRectF(page));
     });
 }

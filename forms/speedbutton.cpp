@@ -1,7 +1,7 @@
-#include "speedbutton.h"
+#include "forms/speedbutton.h"
 
-#include "formlook.h"
-#include "guard.h"
+#include "app/formlook.h"
+#include "app/guard.h"
 
 #include <QPalette>
 #include <QStyleOptionToolButton>
@@ -10,7 +10,7 @@
 
 SpeedButton::SpeedButton(QWidget *parent) : QToolButton(parent)
 {
-    frame::setToolbarButtonLook(this);
+    app::setToolbarButtonLook(this);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(this, &QToolButton::clicked, this, &SpeedButton::Click);
 }
@@ -81,5 +81,5 @@ void SpeedButton::Click()
     if (!m_onClick)
         return;
     const NotifyEvent handler = m_onClick; // the handler may rebind the button
-    frame::guard(this, [&] { handler(this); });
+    app::guard(this, [&] { handler(this); });
 }

@@ -1,16 +1,16 @@
-#include "tf_consult_form5.h"
+#include "forms/tf_consult_form5.h"
 
-#include "abort.h"
-#include "dbgrid.h"
-#include "exitvalidator.h"
-#include "formstyle.h"
-#include "guard.h"
-#include "printdialog.h"
-#include "query.h"
-#include "speedbutton.h"
-#include "titlesort.h"
-#include "toolbarpanel.h"
-#include "waitcursor.h"
+#include "app/abort.h"
+#include "app/guard.h"
+#include "app/waitcursor.h"
+#include "db/query.h"
+#include "dbgrid_p.h"
+#include "forms/exitvalidator.h"
+#include "forms/speedbutton.h"
+#include "forms/toolbarpanel.h"
+#include "formstyle_p.h"
+#include "printdialog_p.h"
+#include "titlesort_p.h"
 
 TF_Consult_Form5::TF_Consult_Form5(QWidget *owner) : TF_Consult_Form5(owner, DerivedFormCreate())
 {
@@ -48,12 +48,12 @@ void TF_Consult_Form5::B_LocalizaClick(QObject *sender)
 {
     Q_UNUSED(sender);
     if (!exitValidator()->leaveActiveControl())
-        frame::abort();
+        app::abort();
 }
 
 void TF_Consult_Form5::CliqueTitulo(TDBGrid *grid, int column)
 {
-    const frame::WaitCursor wait;
+    const app::WaitCursor wait;
     db::Query *query = grid->dataSource();
     if (!query)
         return;
@@ -65,5 +65,5 @@ void TF_Consult_Form5::CliqueTitulo(TDBGrid *grid, int column)
 void TF_Consult_Form5::connectTitleClick(TDBGrid *grid)
 {
     connect(grid, &TDBGrid::titleClick, this,
-            [this, grid](int column) { frame::guard(grid, [&] { CliqueTitulo(grid, column); }); });
+            [this, grid](int column) { app::guard(grid, [&] { CliqueTitulo(grid, column); }); });
 }

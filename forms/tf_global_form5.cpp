@@ -1,7 +1,7 @@
-#include "tf_global_form5.h"
+#include "forms/tf_global_form5.h"
 
-#include "formlook.h"
-#include "toolbarpanel.h"
+#include "app/formlook.h"
+#include "forms/toolbarpanel.h"
 
 #include <QPalette>
 
@@ -12,7 +12,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner) : QDialog(owner)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(398, 210);
-    setFont(frame::windowFont());
+    setFont(app::windowFont());
     setFontColor(Qt::white);
 
     Panel_ToolBar = new ToolBarPanel(this);
@@ -23,7 +23,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *owner) : QDialog(owner)
     Panel_Separator_1 = new QWidget;
     Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
     Panel_Separator_1->setFixedSize(1, 26);
-    frame::setWhiteBackground(Panel_Separator_1);
+    app::setWhiteBackground(Panel_Separator_1);
     Panel_ToolBar->addToToolBar(Panel_Separator_1);
 }
 

@@ -1,19 +1,19 @@
-#include "tf_print_form5.h"
+#include "forms/tf_print_form5.h"
 
-#include "abort.h"
-#include "dialogs.h"
-#include "enterkeyrule.h"
-#include "exitvalidator.h"
-#include "formerror.h"
-#include "formlook.h"
-#include "guard.h"
-#include "keypreview.h"
-#include "ownedwindow.h"
-#include "printdialog.h"
-#include "printformlang.h"
-#include "report.h"
-#include "toolbarpanel.h"
-#include "u_preview.h"
+#include "app/abort.h"
+#include "app/dialogs.h"
+#include "app/formerror.h"
+#include "app/formlook.h"
+#include "app/guard.h"
+#include "app/ownedwindow.h"
+#include "enterkeyrule_p.h"
+#include "forms/exitvalidator.h"
+#include "forms/printformlang.h"
+#include "forms/toolbarpanel.h"
+#include "forms/u_preview.h"
+#include "keypreview_p.h"
+#include "printdialog_p.h"
+#include "report/report.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -35,7 +35,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, DerivedFormCreate)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(481, 199);
-    setFont(frame::windowFont());
+    setFont(app::windowFont());
     QPalette black = palette();
     black.setColor(QPalette::WindowText, Qt::black);
     setPalette(black);
@@ -72,7 +72,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *owner, DerivedFormCreate)
         if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
             return false;
         QChar key(13);
-        frame::guard(this, [&] { FormKeyPress(this, key); });
+        app::guard(this, [&] { FormKeyPress(this, key); });
         return key.isNull();
     });
 }
@@ -155,9 +155,9 @@ void TF_Print_Form5::ExecutaImprimeFilho(QObject *sender)
 void TF_Print_Form5::executaFilho(const SpeedButton::NotifyEvent &handler, QObject *sender)
 {
     if (!m_exitValidator->leaveActiveControl())
-        frame::abort();
+        app::abort();
     if (BotaoClicado)
-        frame::abort();
+        app::abort();
     BotaoClicado = true;
     struct Clear
     {
@@ -171,7 +171,7 @@ void TF_Print_Form5::executaFilho(const SpeedButton::NotifyEvent &handler, QObje
 void TF_Print_Form5::Preview(QObject *sender, report::Report *report)
 {
     Q_UNUSED(sender);
-    frame::OwnedWindow<TF_Preview> window;
+    app::OwnedWindow<TF_Preview> window;
     F_Preview = window.get();
     window->Execute(report);
 }
@@ -180,28 +180,27 @@ bool TF_Print_Form5::confirmaSobrescrita(const QString &caminho)
 {
     if (!QFileInfo::exists(caminho))
         return true;
-    const auto answer = frame::dialogs().messageBox(
+    const auto answer = app::dialogs().messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
         QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo "
                        "existente?"),
-        frame::Dialogs::Icon::Warning, frame::Dialogs::Yes | frame::Dialogs::No,
-        frame::Dialogs::Yes);
-    return answer == frame::Dialogs::Yes;
+        app::Dialogs::Icon::Warning, app::Dialogs::Yes | app::Dialogs::No, app::Dialogs::Yes);
+    return answer == app::Dialogs::Yes;
 }
 
 void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &caminho)
 {
     if (!ppRelatorio)
-        throw frame::FormError(QStringLiteral("No report to export"));
+        throw app::FormError(QStringLiteral("No report to export"));
     if (!confirmaSobrescrita(caminho))
         return;
     ppRelatorio->setDeviceType(report::Report::deviceTypeFromName(QStringLiteral("PDFFile")));
     ppRelatorio->setOutputFileName(caminho);
     ppRelatorio->print();
-    frame::dialogs().messageBox(
+    app::dialogs().messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
-        QStringLiteral("Relatório exportado com sucesso"), frame::Dialogs::Icon::Information,
-        frame::Dialogs::Ok, frame::Dialogs::Ok);
+        QStringLiteral("Relatório exportado com sucesso"), app::Dialogs::Icon::Information,
+        app::Dialogs::Ok, app::Dialogs::Ok);
 }
 
 void TF_Print_Form5::showEvent(QShowEvent *event)
@@ -209,7 +208,7 @@ void TF_Print_Form5::showEvent(QShowEvent *event)
     if (!m_created)
         FormCreate(this);
     QDialog::showEvent(event);
-    frame::guard(this, [this] { FormShow(this); });
+    app::guard(this, [this] { FormShow(this); });
 }
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent *event)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formcreate.h"
-#include "speedbutton.h"
+#include "forms/formcreate.h"
+#include "forms/speedbutton.h"
 
 #include <QChar>
 #include <QDialog>

@@ -2,22 +2,22 @@
 // writer of a print form is its child object "XLS", made on first use; its
 // sheets stay with the form from one export to the next.
 
-#include "tf_print_form5.h"
+#include "forms/tf_print_form5.h"
 
-#include "ownedwindow.h"
+#include "app/ownedwindow.h"
 
-#include "daynumber.h"
-#include "dialogs.h"
-#include "formerror.h"
-#include "openofficedesktop.h"
-#include "printformlang.h"
-#include "query.h"
-#include "regionalsettings.h"
-#include "spreadsheetprogram.h"
-#include "spreadsheetsession.h"
-#include "u_relatorioexportar.h"
-#include "waitcursor.h"
-#include "workbook.h"
+#include "app/dialogs.h"
+#include "app/formerror.h"
+#include "app/waitcursor.h"
+#include "db/daynumber.h"
+#include "db/query.h"
+#include "forms/printformlang.h"
+#include "forms/u_relatorioexportar.h"
+#include "office/openofficedesktop.h"
+#include "office/spreadsheetprogram.h"
+#include "office/spreadsheetsession.h"
+#include "regional/regionalsettings.h"
+#include "xlsx/workbook.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -158,11 +158,11 @@ void AbrirPlanilha(QWidget *form, const QString &path)
     } catch (...) {
     }
     try {
-        frame::dialogs().messageBox(
+        app::dialogs().messageBox(
             form, QStringLiteral(".:: Advertência ::."),
             QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                            "Verifique se algum destes softwares estão instalado!"),
-            frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
+            app::Dialogs::Icon::Warning, app::Dialogs::Ok, app::Dialogs::Ok);
     } catch (...) {
     }
 }
@@ -172,7 +172,7 @@ void AbrirPlanilha(QWidget *form, const QString &path)
 void TF_Print_Form5::exportar_relatorio(db::Query *Q_Registro, report::Report *ppRelatorio,
                                         int NumeroTotalColunas)
 {
-    frame::OwnedWindow<TF_RelatorioExportar> dialog;
+    app::OwnedWindow<TF_RelatorioExportar> dialog;
     F_RelatorioExportar = dialog.get();
     dialog->Q_Registro = Q_Registro;
     dialog->ppRelatorio = ppRelatorio;
@@ -184,7 +184,7 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
 {
     try {
         if (!Q_Registro)
-            throw frame::FormError(QStringLiteral("No query to export"));
+            throw app::FormError(QStringLiteral("No query to export"));
         xlsx::Workbook &workbook = XLS(this);
         workbook.clearSheet(0);
         workbook.setFileName(caminho);
@@ -201,19 +201,18 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
             Q_Registro->next();
         }
         workbook.save(caminho);
-        const auto answer = frame::dialogs().messageBox(
+        const auto answer = app::dialogs().messageBox(
             this, QStringLiteral(".:: Processo Concluído ::."),
             QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-            frame::Dialogs::Icon::Question, frame::Dialogs::Yes | frame::Dialogs::No,
-            frame::Dialogs::Yes);
-        if (answer == frame::Dialogs::Yes)
+            app::Dialogs::Icon::Question, app::Dialogs::Yes | app::Dialogs::No, app::Dialogs::Yes);
+        if (answer == app::Dialogs::Yes)
             AbrirPlanilha(this, QFileInfo(workbook.fileName()).absoluteFilePath());
     } catch (...) {
-        frame::dialogs().messageBox(
+        app::dialogs().messageBox(
             this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
             QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
                            "programa: Office ou OpenOffice."),
-            frame::Dialogs::Icon::Information, frame::Dialogs::Ok, frame::Dialogs::Ok);
+            app::Dialogs::Icon::Information, app::Dialogs::Ok, app::Dialogs::Ok);
     }
 }
 
@@ -221,7 +220,7 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
                                     int NumeroTotalColunas)
 {
     if (!Q_Registro)
-        throw frame::FormError(QStringLiteral("No query to export"));
+        throw app::FormError(QStringLiteral("No query to export"));
     if (!confirmaSobrescrita(caminho))
         return;
     const std::unique_ptr<office::SpreadsheetSession> excel = office::SpreadsheetSession::start();
@@ -230,7 +229,7 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
     Q_Registro->first();
     int row = 1;
     {
-        const frame::WaitCursor wait;
+        const app::WaitCursor wait;
         while (!Q_Registro->eof()) {
             for (int col = 1; col <= columns; ++col) {
                 db::Field &field = Q_Registro->field(col - 1);
@@ -268,8 +267,8 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
     }
     excel->saveAs(caminho);
     excel->quit();
-    frame::dialogs().messageBox(
+    app::dialogs().messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
-        QStringLiteral("Relatório exportado com sucesso"), frame::Dialogs::Icon::Information,
-        frame::Dialogs::Ok, frame::Dialogs::Ok);
+        QStringLiteral("Relatório exportado com sucesso"), app::Dialogs::Icon::Information,
+        app::Dialogs::Ok, app::Dialogs::Ok);
 }

@@ -1,12 +1,12 @@
-#include "tf_single_form5.h"
+#include "forms/tf_single_form5.h"
 
-#include "enterkeyrule.h"
-#include "exitvalidator.h"
-#include "formstyle.h"
-#include "guard.h"
-#include "keypreview.h"
-#include "speedbutton.h"
-#include "toolbarpanel.h"
+#include "app/guard.h"
+#include "enterkeyrule_p.h"
+#include "forms/exitvalidator.h"
+#include "forms/speedbutton.h"
+#include "forms/toolbarpanel.h"
+#include "formstyle_p.h"
+#include "keypreview_p.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -45,7 +45,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *owner, DerivedFormCreate)
     PopupMenu3->addAction(Sair1);
     addAction(Sair1);
     connect(Sair1, &QAction::triggered, this,
-            frame::guarded(this, &TF_Single_Form5::Sair1Click, Sair1));
+            app::guarded(this, &TF_Single_Form5::Sair1Click, Sair1));
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { PopupMenu3->popup(mapToGlobal(at)); });
@@ -54,7 +54,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *owner, DerivedFormCreate)
         if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
             return false;
         QChar key(13);
-        frame::guard(this, [&] { FormKeyPress(this, key); });
+        app::guard(this, [&] { FormKeyPress(this, key); });
         return key.isNull();
     });
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "formcreate.h"
-#include "tf_global_form5.h"
+#include "forms/formcreate.h"
+#include "forms/tf_global_form5.h"
 
 #include <QChar>
 

@@ -1,4 +1,4 @@
-#include "titlesort.h"
+#include "titlesort_p.h"
 
 namespace TitleSort {
 

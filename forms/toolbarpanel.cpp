@@ -1,8 +1,8 @@
-#include "toolbarpanel.h"
+#include "forms/toolbarpanel.h"
 
-#include "formlook.h"
-#include "formstyle.h"
-#include "speedbutton.h"
+#include "app/formlook.h"
+#include "forms/speedbutton.h"
+#include "formstyle_p.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -26,14 +26,14 @@ ToolBarPanel::ToolBarPanel(QWidget *form)
 {
     setObjectName(QStringLiteral("Panel_ToolBar"));
     setFrameShape(QFrame::NoFrame);
-    frame::setWhiteBackground(this);
+    app::setWhiteBackground(this);
 
     Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
     Panel_TopToolBar->setFrameShape(QFrame::NoFrame);
-    frame::setWhiteBackground(Panel_TopToolBar);
+    app::setWhiteBackground(Panel_TopToolBar);
 
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    frame::setWhiteBackground(ToolBar1);
+    app::setWhiteBackground(ToolBar1);
     m_buttons->setContentsMargins(0, 2, 0, 2);
     m_buttons->setSpacing(0);
     m_buttons->addStretch(1);

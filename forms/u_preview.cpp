@@ -1,11 +1,11 @@
-#include "u_preview.h"
+#include "forms/u_preview.h"
 
-#include "formerror.h"
-#include "formlook.h"
-#include "guard.h"
-#include "numedit.h"
-#include "report.h"
-#include "reportviewer.h"
+#include "app/formerror.h"
+#include "app/formlook.h"
+#include "app/guard.h"
+#include "numedit_p.h"
+#include "report/report.h"
+#include "reportviewer_p.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -28,7 +28,7 @@ namespace {
 
 void setNavy(QWidget *widget, QPalette::ColorRole role)
 {
-    frame::setTextColor(widget, role, frame::navy());
+    app::setTextColor(widget, role, app::navy());
 }
 
 QToolButton *speedButton(QWidget *parent, const QString &name, const QString &glyph,
@@ -72,7 +72,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     initPreviewResources();
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
-    setFont(frame::windowFont());
+    setFont(app::windowFont());
     resize(979, 692);
     F_Preview = this;
 
@@ -90,7 +90,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     Panel1->setFixedHeight(15);
     L_Status = new QLabel(QStringLiteral("..."), Panel1);
     L_Status->setObjectName(QStringLiteral("L_Status"));
-    L_Status->setFont(frame::boldWindowFont());
+    L_Status->setFont(app::boldWindowFont());
     QPalette statusPalette = L_Status->palette();
     statusPalette.setColor(QPalette::WindowText, Qt::black);
     L_Status->setPalette(statusPalette);
@@ -162,7 +162,7 @@ void TF_Preview::CreateToolBar()
     for (QToolButton *button : {B_Sair, B_Imprime}) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(24, 24));
-        button->setFont(frame::boldWindowFont());
+        button->setFont(app::boldWindowFont());
         setNavy(button, QPalette::ButtonText);
     }
     ToolButton7 = new QWidget(ToolBar1);
@@ -188,7 +188,7 @@ void TF_Preview::CreateToolBar()
     NumEdit1->SetShowSeparator(true);
     NumEdit1->SetValue(1);
     // The page box's figures are larger than the window font.
-    QFont pageFont = frame::boldWindowFont();
+    QFont pageFont = app::boldWindowFont();
     pageFont.setPixelSize(13);
     NumEdit1->setFont(pageFont);
     NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
@@ -239,7 +239,7 @@ void TF_Preview::CreateToolBar()
 
 void TF_Preview::ConnectHandlers()
 {
-    using frame::guarded;
+    using app::guarded;
     connect(B_Sair, &QToolButton::clicked, this, guarded(this, &TF_Preview::B_SairClick, B_Sair));
     connect(B_Imprime, &QToolButton::clicked, this,
             guarded(this, &TF_Preview::B_ImprimeClick, B_Imprime));
@@ -255,7 +255,7 @@ void TF_Preview::ConnectHandlers()
             guarded(this, &TF_Preview::NumEdit1Enter, NumEdit1));
     connect(NumEdit1, &TNumEdit::OnExit, this, guarded(this, &TF_Preview::NumEdit1Exit, NumEdit1));
     connect(NumEdit1, &TNumEdit::OnKeyDown, this, [this](int key, Qt::KeyboardModifiers shift) {
-        frame::guard(NumEdit1, [&] { NumEdit1KeyDown(NumEdit1, key, shift); });
+        app::guard(NumEdit1, [&] { NumEdit1KeyDown(NumEdit1, key, shift); });
     });
     connect(ppViewer1, &ReportViewer::pageChanged, this,
             guarded(this, &TF_Preview::ppViewer1PageChange, ppViewer1));
@@ -271,7 +271,7 @@ void TF_Preview::ConnectHandlers()
     connect(Sair1, &QAction::triggered, this, guarded(this, &TF_Preview::Sair1Click, Sair1));
     const auto popup = [this](QWidget *widget) {
         return [this, widget](const QPoint &position) {
-            frame::guard(widget, [&] { PopupMenu1->popup(widget->mapToGlobal(position)); });
+            app::guard(widget, [&] { PopupMenu1->popup(widget->mapToGlobal(position)); });
         };
     };
     connect(this, &QWidget::customContextMenuRequested, this, popup(this));
@@ -289,7 +289,7 @@ void TF_Preview::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        frame::guard(this, [this] { FormShow(this); });
+        app::guard(this, [this] { FormShow(this); });
 }
 
 void TF_Preview::FormShow(QObject *)
@@ -312,7 +312,7 @@ void TF_Preview::NumEdit1Exit(QObject *)
     bool ok = false;
     const int pageNo = text.toInt(&ok);
     if (!ok)
-        throw frame::FormError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+        throw app::FormError(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
     ppViewer1->gotoPage(pageNo);
 }
 

@@ -1,10 +1,10 @@
-#include "u_relatorioexportar.h"
+#include "forms/u_relatorioexportar.h"
 
-#include "formerror.h"
-#include "guard.h"
-#include "libraryapplication.h"
-#include "speedbutton.h"
-#include "tf_print_form5.h"
+#include "app/formerror.h"
+#include "app/guard.h"
+#include "app/libraryapplication.h"
+#include "forms/speedbutton.h"
+#include "forms/tf_print_form5.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -73,7 +73,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *owner)
 
 TF_RelatorioExportar::~TF_RelatorioExportar()
 {
-    frame::guard(this, [this] { FormDestroy(this); });
+    app::guard(this, [this] { FormDestroy(this); });
     if (F_RelatorioExportar == this)
         F_RelatorioExportar = nullptr;
 }
@@ -82,7 +82,7 @@ void TF_RelatorioExportar::FormCreate(QObject *sender)
 {
     TF_Consult_Form5::FormCreate(sender);
     auto *form = new TF_Print_Form5;
-    frame::LibraryApplication::instance().own(form);
+    app::LibraryApplication::instance().own(form);
     F_Print_Form5 = form;
     m_printForm = form;
 }
@@ -105,13 +105,13 @@ void TF_RelatorioExportar::showEvent(QShowEvent *event)
     // Once per showing: restoring the minimised dialog shows it again, from
     // the window system, and keeps the chosen format.
     if (!event->spontaneous())
-        frame::guard(this, [this] { FormShow(this); });
+        app::guard(this, [this] { FormShow(this); });
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *sender)
 {
     Q_UNUSED(sender);
-    const QString chosen = frame::dialogs().saveFileName(this, SaveDialog1);
+    const QString chosen = app::dialogs().saveFileName(this, SaveDialog1);
     if (chosen.isEmpty())
         return;
     SaveDialog1.fileName = chosen;
@@ -122,7 +122,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (caminho->text().isEmpty()) {
-        frame::showInformation(
+        app::showInformation(
             QStringLiteral(
                 "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
             this);
@@ -138,6 +138,6 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
         return;
     }
     if (!ppRelatorio)
-        throw frame::FormError(QStringLiteral("No report to export"));
+        throw app::FormError(QStringLiteral("No report to export"));
     m_printForm->exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
 }

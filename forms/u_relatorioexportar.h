@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialogs.h"
-#include "tf_consult_form5.h"
+#include "app/dialogs.h"
+#include "forms/tf_consult_form5.h"
 
 #include <QPointer>
 
@@ -39,7 +39,7 @@ public:
     QLabel *Label11;
     QLineEdit *caminho;
     SpeedButton *b_arquivo;
-    frame::Dialogs::SaveFile SaveDialog1;
+    app::Dialogs::SaveFile SaveDialog1;
 
     // The hidden print form that runs the exports.
     TF_Print_Form5 *printForm() const { return m_printForm; }

@@ -1,13 +1,13 @@
 #include "argreader.h"
 #include "commands.h"
-#include "connectionsettings.h"
-#include "connectionsetup.h"
-#include "database.h"
-#include "datamodule_library.h"
-#include "query.h"
+#include "data/connectionsettings.h"
+#include "data/datamodule_library.h"
+#include "data/u_korva.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "reportrunner.h"
-#include "sumarioinventariorelatorio.h"
-#include "u_korva.h"
+#include "reports/sumarioinventariorelatorio.h"
+#include "server/connectionsetup.h"
 
 #include <QDir>
 #include <QTextStream>

@@ -1,9 +1,9 @@
 #include "argreader.h"
 #include "commands.h"
-#include "connectionsettings.h"
-#include "connectionsetup.h"
-#include "demodata.h"
-#include "server.h"
+#include "data/connectionsettings.h"
+#include "server/connectionsetup.h"
+#include "server/demodata.h"
+#include "server/server.h"
 
 #include <QElapsedTimer>
 #include <QFile>

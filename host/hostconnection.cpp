@@ -1,6 +1,6 @@
 #include "hostconnection.h"
 
-#include "connectionsetup.h"
+#include "server/connectionsetup.h"
 
 #include <QFileInfo>
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #include "argreader.h"
 #include "commands.h"
-#include "connectionsettings.h"
-#include "dberror.h"
+#include "data/connectionsettings.h"
+#include "db/dberror.h"
 
-#include "regionalsetup.h"
+#include "data/regionalsetup.h"
 
 #include <QApplication>
 #include <QDir>

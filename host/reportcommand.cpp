@@ -2,7 +2,7 @@
 #include "commands.h"
 #include "hostconnection.h"
 #include "reportrunner.h"
-#include "sumarioinventariorelatorio.h"
+#include "reports/sumarioinventariorelatorio.h"
 
 #include <QFileInfo>
 #include <QTextStream>

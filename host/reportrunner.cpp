@@ -1,7 +1,7 @@
 #include "reportrunner.h"
 
-#include "report.h"
-#include "sumarioinventariorelatorio.h"
+#include "report/report.h"
+#include "reports/sumarioinventariorelatorio.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,27 +1,27 @@
 // sumario-screenshots: renders the library's windows and a report page to PNG
 // files, offscreen, on a fresh small demo database, so the documentation shows
 // what users see. Usage: sumario-screenshots --out DIR
-#include "connectionsetup.h"
-#include "database.h"
-#include "datamodule_library.h"
-#include "dberror.h"
-#include "demodata.h"
-#include "libraryapplication.h"
-#include "page.h"
-#include "regionalsettings.h"
-#include "report.h"
-#include "server.h"
-#include "sumarioinventariorelatorio.h"
-#include "tf_erro.h"
-#include "tf_pesquisaglobal.h"
-#include "tf_pesquisaglobal2.h"
-#include "tf_pesquisaglobal5.h"
-#include "tf_pesquisaglobal5report.h"
-#include "tf_rsumarioinventariofisico.h"
-#include "u_preview.h"
-#include "u_relatorioexportar.h"
+#include "app/libraryapplication.h"
+#include "data/datamodule_library.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "errors/tf_erro.h"
+#include "forms/u_preview.h"
+#include "forms/u_relatorioexportar.h"
+#include "regional/regionalsettings.h"
+#include "report/page.h"
+#include "report/report.h"
+#include "reports/sumarioinventariorelatorio.h"
+#include "reports/tf_rsumarioinventariofisico.h"
+#include "search/tf_pesquisaglobal.h"
+#include "search/tf_pesquisaglobal2.h"
+#include "search/tf_pesquisaglobal5.h"
+#include "search/tf_pesquisaglobal5report.h"
+#include "server/connectionsetup.h"
+#include "server/demodata.h"
+#include "server/server.h"
 
-#include "query.h"
+#include "db/query.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     dataModule.Database1->setHandle(db);
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     F_Erro = new TF_Erro;
-    frame::LibraryApplication::instance().setExceptionHandler(
+    app::LibraryApplication::instance().setExceptionHandler(
         [](QObject *sender, const std::exception &e) { F_Erro->Translate(sender, e); });
 
     // The report form with an inventory and the price-table basis chosen.

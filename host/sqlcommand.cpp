@@ -1,9 +1,9 @@
 #include "argreader.h"
 #include "commands.h"
 #include "csvwriter.h"
+#include "db/query.h"
 #include "hostconnection.h"
-#include "query.h"
-#include "rsumarioinventariofisico_sql.h"
+#include "reports/rsumarioinventariofisico_sql.h"
 
 #include <QFile>
 #include <QTextStream>

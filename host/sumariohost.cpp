@@ -4,11 +4,11 @@
 // connection with DBSync, opens the report (modal, or modeless with
 // --modeless), then calls LibExit and unloads the library. With --close WAY a
 // scripted user closes the report as a person would.
-#include "connectionsettings.h"
-#include "connectionsetup.h"
-#include "regionalsetup.h"
+#include "data/connectionsettings.h"
+#include "data/regionalsetup.h"
+#include "plugin/sumario_inventario.h"
 #include "scriptedclose.h"
-#include "sumario_inventario.h"
+#include "server/connectionsetup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

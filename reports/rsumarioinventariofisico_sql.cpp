@@ -1,4 +1,4 @@
-#include "rsumarioinventariofisico_sql.h"
+#include "reports/rsumarioinventariofisico_sql.h"
 
 // The report's statements, line by line as the form stores them and sends them
 // to the server unchanged. Do not reformat: callers and support scripts rely on

@@ -1,16 +1,16 @@
-#include "sumarioinventariolayouts.h"
+#include "sumarioinventariolayouts_p.h"
 
-#include "band.h"
-#include "dbcalc.h"
-#include "dbtext.h"
-#include "fittedvalue.h"
-#include "group.h"
-#include "label.h"
-#include "line.h"
-#include "report.h"
-#include "shape.h"
-#include "subreport.h"
-#include "systemvariable.h"
+#include "report/band.h"
+#include "report/dbcalc.h"
+#include "report/dbtext.h"
+#include "report/fittedvalue.h"
+#include "report/group.h"
+#include "report/label.h"
+#include "report/line.h"
+#include "report/report.h"
+#include "report/shape.h"
+#include "report/subreport.h"
+#include "report/systemvariable.h"
 
 using namespace report;
 

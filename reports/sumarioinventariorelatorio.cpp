@@ -1,14 +1,14 @@
-#include "sumarioinventariorelatorio.h"
+#include "reports/sumarioinventariorelatorio.h"
 
-#include "band.h"
-#include "element.h"
-#include "group.h"
-#include "query.h"
-#include "querypipeline.h"
-#include "report.h"
-#include "rsumarioinventariofisico_sql.h"
-#include "sumarioinventariolayouts.h"
-#include "u_korva.h"
+#include "data/u_korva.h"
+#include "db/query.h"
+#include "report/band.h"
+#include "report/element.h"
+#include "report/group.h"
+#include "report/querypipeline.h"
+#include "report/report.h"
+#include "reports/rsumarioinventariofisico_sql.h"
+#include "sumarioinventariolayouts_p.h"
 
 namespace {
 

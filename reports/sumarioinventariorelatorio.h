@@ -1,6 +1,6 @@
 #pragma once
 
-#include "valuationbasis.h"
+#include "reports/valuationbasis.h"
 
 #include <QObject>
 #include <QVariant>

@@ -1,18 +1,18 @@
-#include "tf_rsumarioinventariofisico.h"
+#include "reports/tf_rsumarioinventariofisico.h"
 
-#include "abort.h"
-#include "dialogs.h"
-#include "exitvalidator.h"
-#include "formerror.h"
-#include "formlook.h"
-#include "guard.h"
-#include "langdispatcher.h"
-#include "ownedwindow.h"
-#include "query.h"
-#include "report.h"
-#include "sumarioinventariorelatorio.h"
-#include "tf_pesquisaglobal5.h"
-#include "u_preview.h"
+#include "app/abort.h"
+#include "app/dialogs.h"
+#include "app/formerror.h"
+#include "app/formlook.h"
+#include "app/guard.h"
+#include "app/ownedwindow.h"
+#include "db/query.h"
+#include "forms/exitvalidator.h"
+#include "forms/u_preview.h"
+#include "i18n/langdispatcher.h"
+#include "report/report.h"
+#include "reports/sumarioinventariorelatorio.h"
+#include "search/tf_pesquisaglobal5.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -54,7 +54,7 @@ double toNumber(const QString &text)
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok)
-        throw frame::FormError(
+        throw app::FormError(
             i18n::LangDispatcher::pick(QStringLiteral("'%1' não é um número válido"),
                                        QStringLiteral("'%1' no es un número válido"),
                                        QStringLiteral("'%1' is not a valid floating point value"))
@@ -68,7 +68,7 @@ QLabel *label(QWidget *parent, const QString &name, const QString &text, int lef
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     if (bold)
-        frame::setValueLabelLook(l);
+        app::setValueLabelLook(l);
     l->adjustSize();
     l->move(left, top);
     l->setAlignment(align | Qt::AlignVCenter);
@@ -176,14 +176,13 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
 
     edtInventario->installEventFilter(this);
     Ed_TabelaPreco->installEventFilter(this);
-    connect(
-        bPsqInventario, &QToolButton::clicked, this,
-        frame::guarded(this, &TF_RSumarioInventarioFisico::bPsqInventarioClick, bPsqInventario));
+    connect(bPsqInventario, &QToolButton::clicked, this,
+            app::guarded(this, &TF_RSumarioInventarioFisico::bPsqInventarioClick, bPsqInventario));
     connect(
         Btn_TabelaPreco, &QToolButton::clicked, this,
-        frame::guarded(this, &TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick, Btn_TabelaPreco));
+        app::guarded(this, &TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick, Btn_TabelaPreco));
     connect(m_items, &QButtonGroup::idClicked, this,
-            frame::guarded(this, &TF_RSumarioInventarioFisico::RadioGroup1Click, RadioGroup1));
+            app::guarded(this, &TF_RSumarioInventarioFisico::RadioGroup1Click, RadioGroup1));
     exitValidator()->setExitHandler(edtInventario, this,
                                     &TF_RSumarioInventarioFisico::edtInventarioExit);
     exitValidator()->setExitHandler(Ed_TabelaPreco, this,
@@ -224,7 +223,7 @@ bool TF_RSumarioInventarioFisico::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     int code = key->key();
     bool consumed = false;
-    frame::guard(watched, [&] {
+    app::guard(watched, [&] {
         if (watched == edtInventario) {
             edtInventarioKeyDown(watched, code, key->modifiers());
             if (code == 0) {
@@ -304,7 +303,7 @@ void TF_RSumarioInventarioFisico::RadioGroup1Click(QObject *)
     Btn_TabelaPreco->show();
     L_DescricaoTabela->show();
     if (edtInventario->text().isEmpty()) {
-        frame::showWarning(QStringLiteral("Atenção! Selecione o inventário!"), this);
+        app::showWarning(QStringLiteral("Atenção! Selecione o inventário!"), this);
         return;
     }
     // The company of the inventory held by Q_Inventario. Without a held row
@@ -355,26 +354,25 @@ void TF_RSumarioInventarioFisico::Ed_TabelaPrecoExit(QObject *)
     nSeq_TabelaPreco = tabela.sequencial;
     if (tabela.emUso())
         return;
-    frame::showError(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"), this);
+    app::showError(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"), this);
     Ed_TabelaPreco->clear();
     nSeq_TabelaPreco = 0.0;
     Ed_TabelaPreco->setFocus();
-    frame::abort();
+    app::abort();
 }
 
 void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
 {
     if (edtInventario->text().trimmed().isEmpty()) {
-        frame::dialogs().messageBox(
-            this, kAdvertencia, QStringLiteral("Informe o inventário para poder continuar!"),
-            frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
-        frame::abort();
+        app::dialogs().messageBox(this, kAdvertencia,
+                                  QStringLiteral("Informe o inventário para poder continuar!"),
+                                  app::Dialogs::Icon::Warning, app::Dialogs::Ok, app::Dialogs::Ok);
+        app::abort();
     }
     if (valuationBasis() == ValuationBasis::StockPriceTable && Ed_TabelaPreco->text().isEmpty()) {
-        frame::dialogs().messageBox(
-            this, kAdvertencia, QStringLiteral("Informe a Tabela de Preço!"),
-            frame::Dialogs::Icon::Warning, frame::Dialogs::Ok, frame::Dialogs::Ok);
-        frame::abort();
+        app::dialogs().messageBox(this, kAdvertencia, QStringLiteral("Informe a Tabela de Preço!"),
+                                  app::Dialogs::Icon::Warning, app::Dialogs::Ok, app::Dialogs::Ok);
+        app::abort();
     }
     const double inventario = toNumber(edtInventario->text().trimmed());
     const double sequencial = nSeq_TabelaPreco.isNull() ? 0.0 : nSeq_TabelaPreco.toDouble();
@@ -385,7 +383,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
         relatorio->setDeviceType(report::Report::DeviceType::Printer);
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(relatorio->documentName());
-        if (!frame::dialogs().printSetup(this, printer))
+        if (!app::dialogs().printSetup(this, printer))
             return;
         relatorio->print(printer);
         return;
@@ -395,7 +393,7 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
     // The report query closes after the preview, also when it fails; the
     // window is released before that.
     const auto closeRelatorio = qScopeGuard([this] { Q_Relatorio->close(); });
-    frame::OwnedWindow<TF_Preview> preview(this);
+    app::OwnedWindow<TF_Preview> preview(this);
     F_Preview = preview.get();
     preview->Execute(relatorio);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tf_print_form5.h"
-#include "valuationbasis.h"
+#include "forms/tf_print_form5.h"
+#include "reports/valuationbasis.h"
 
 #include <QVariant>
 

@@ -1,10 +1,10 @@
-#include "ordenagrid.h"
+#include "ordenagrid_p.h"
 
-#include "dialogs.h"
-#include "query.h"
-#include "searchgrid.h"
-#include "searchsql.h"
-#include "waitcursor.h"
+#include "app/dialogs.h"
+#include "app/waitcursor.h"
+#include "db/query.h"
+#include "search/searchsql.h"
+#include "searchgrid_p.h"
 
 #include <vector>
 
@@ -73,7 +73,7 @@ QString orderedText(const QString &text, const QString &fieldName)
 
 void OrdenaGrid(search::SearchGrid *grid, int column)
 {
-    frame::WaitCursor wait;
+    app::WaitCursor wait;
     db::Query *query = grid ? grid->query() : nullptr;
     if (!query)
         return;
@@ -99,7 +99,7 @@ void OrdenaGrid(search::SearchGrid *grid, int column)
     try {
         query->open();
     } catch (const std::exception &) {
-        frame::showError(QStringLiteral("Erro no filtro!"), grid->window());
+        app::showError(QStringLiteral("Erro no filtro!"), grid->window());
         query->close();
         query->setSql(previous);
         restoreParams();

@@ -1,7 +1,7 @@
-#include "queryrowsmodel.h"
+#include "queryrowsmodel_p.h"
 
-#include "datetimetext.h"
-#include "query.h"
+#include "db/query.h"
+#include "regional/datetimetext.h"
 
 #include <QDateTime>
 #include <cmath>

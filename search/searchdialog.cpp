@@ -1,8 +1,8 @@
-#include "searchdialog.h"
+#include "search/searchdialog.h"
 
-#include "formlook.h"
-#include "guard.h"
-#include "query.h"
+#include "app/formlook.h"
+#include "app/guard.h"
+#include "db/query.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -16,14 +16,14 @@ namespace search {
 SearchDialog::SearchDialog(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    setFont(frame::windowFont());
+    setFont(app::windowFont());
 
     Panel_ToolBar = new QFrame(this);
     Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
     // 37 high, or as high as its buttons' glyphs and captions need.
     Panel_ToolBar->setMinimumHeight(37);
     Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    frame::setWhiteBackground(Panel_ToolBar);
+    app::setWhiteBackground(Panel_ToolBar);
     Panel_ToolBar->setFrameShape(QFrame::NoFrame);
     Panel_ToolBar->setStyleSheet(
         QStringLiteral("#Panel_ToolBar { border-bottom: 1px solid gray; background: white; }"));
@@ -36,10 +36,9 @@ SearchDialog::SearchDialog(QWidget *parent) : QDialog(parent)
                          style()->standardIcon(QStyle::SP_DialogOkButton));
     B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"),
                               style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(B_OK, &QToolButton::clicked, this,
-            frame::guarded(this, &SearchDialog::B_OKClick, B_OK));
+    connect(B_OK, &QToolButton::clicked, this, app::guarded(this, &SearchDialog::B_OKClick, B_OK));
     connect(B_Cancela, &QToolButton::clicked, this,
-            frame::guarded(this, &SearchDialog::B_CancelaClick, B_Cancela));
+            app::guarded(this, &SearchDialog::B_CancelaClick, B_Cancela));
 }
 
 QToolButton *SearchDialog::makeFlatButton(QWidget *parent, const QString &name,
@@ -49,7 +48,7 @@ QToolButton *SearchDialog::makeFlatButton(QWidget *parent, const QString &name,
     button->setObjectName(name);
     button->setText(caption);
     button->setIcon(icon);
-    frame::setToolbarButtonLook(button);
+    app::setToolbarButtonLook(button);
     return button;
 }
 
@@ -116,7 +115,7 @@ bool SearchDialog::eventFilter(QObject *watched, QEvent *event)
         return true;
     int key = keyEvent->key();
     bool used = false;
-    frame::guard(control, [&] { used = controlKeyDown(control, key, keyEvent->modifiers()); });
+    app::guard(control, [&] { used = controlKeyDown(control, key, keyEvent->modifiers()); });
     return used || key == 0;
 }
 
@@ -138,7 +137,7 @@ void SearchDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     if (!event->spontaneous())
-        frame::guard(this, [&] { FormShow(this); });
+        app::guard(this, [&] { FormShow(this); });
 }
 
 } // namespace search

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shortcutrouter.h"
+#include "search/shortcutrouter.h"
 
 #include <QDialog>
 

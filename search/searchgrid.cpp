@@ -1,7 +1,7 @@
-#include "searchgrid.h"
+#include "searchgrid_p.h"
 
-#include "query.h"
-#include "queryrowsmodel.h"
+#include "db/query.h"
+#include "queryrowsmodel_p.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>

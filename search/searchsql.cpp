@@ -1,6 +1,6 @@
-#include "searchsql.h"
+#include "search/searchsql.h"
 
-#include "formerror.h"
+#include "app/formerror.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -61,7 +61,7 @@ QString dayKey(const QString &word)
         date = QDate(year, match.captured(3).toInt(), match.captured(1).toInt());
     }
     if (!date.isValid())
-        throw frame::FormError(QStringLiteral("'%1' não é uma data válida").arg(text));
+        throw app::FormError(QStringLiteral("'%1' não é uma data válida").arg(text));
     return date.toString(QStringLiteral("yyyyMMdd"));
 }
 

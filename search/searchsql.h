@@ -34,7 +34,7 @@ QString Predicado(const QString &operador, const QString &valor);
 
 // A date typed day first ("18/04/2024", also with "-" or "." between the
 // parts, a year of two digits within the 50 years around this one) as the
-// text "20240418", which orders as the dates do. Throws frame::FormError
+// text "20240418", which orders as the dates do. Throws app::FormError
 // naming the word when it is no valid date.
 QString dayKey(const QString &word);
 

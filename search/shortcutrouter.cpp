@@ -1,4 +1,4 @@
-#include "shortcutrouter.h"
+#include "search/shortcutrouter.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
-#include "tf_pesquisaglobal.h"
+#include "search/tf_pesquisaglobal.h"
 
-#include "guard.h"
-#include "ordenagrid.h"
-#include "query.h"
-#include "searchgrid.h"
-#include "waitcursor.h"
+#include "app/guard.h"
+#include "app/waitcursor.h"
+#include "db/query.h"
+#include "ordenagrid_p.h"
+#include "searchgrid_p.h"
 
 #include <QAction>
 #include <QFrame>
@@ -90,20 +90,20 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : SearchDialog(parent)
 
     using Self = TF_PesquisaGlobal;
     connect(B_Pesquisa, &QToolButton::clicked, this,
-            frame::guarded(this, &Self::B_PesquisaClick, B_Pesquisa));
+            app::guarded(this, &Self::B_PesquisaClick, B_Pesquisa));
     connect(Pesquisar1, &QAction::triggered, this,
-            frame::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
+            app::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
     connect(Pesquisar2, &QAction::triggered, this,
-            frame::guarded(this, &Self::Pesquisar2Click, Pesquisar2));
+            app::guarded(this, &Self::Pesquisar2Click, Pesquisar2));
     connect(OK1, &QAction::triggered, this,
-            frame::guarded(static_cast<SearchDialog *>(this), &SearchDialog::OK1Click, OK1));
+            app::guarded(static_cast<SearchDialog *>(this), &SearchDialog::OK1Click, OK1));
     connect(
         Cancela1, &QAction::triggered, this,
-        frame::guarded(static_cast<SearchDialog *>(this), &SearchDialog::Cancela1Click, Cancela1));
+        app::guarded(static_cast<SearchDialog *>(this), &SearchDialog::Cancela1Click, Cancela1));
     connect(DBGrid1, &search::SearchGrid::gridDoubleClicked, this,
-            frame::guarded(this, &Self::DBGrid1DblClick, DBGrid1));
+            app::guarded(this, &Self::DBGrid1DblClick, DBGrid1));
     connect(DBGrid1, &search::SearchGrid::titleClicked, this,
-            [this](int column) { frame::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
+            [this](int column) { app::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
 
     watchKeys();
 }
@@ -156,7 +156,7 @@ void TF_PesquisaGlobal::FormShow(QObject *)
         Panel1->hide();
         DBGrid1->setFocus();
     }
-    const frame::WaitCursor wait;
+    const app::WaitCursor wait;
     Query->close();
     Query->open();
 }
@@ -164,7 +164,7 @@ void TF_PesquisaGlobal::FormShow(QObject *)
 void TF_PesquisaGlobal::B_PesquisaClick(QObject *)
 {
     setSearchParameter();
-    const frame::WaitCursor wait;
+    const app::WaitCursor wait;
     Query->close();
     Query->open();
 }

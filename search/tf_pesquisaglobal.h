@@ -1,6 +1,6 @@
 #pragma once
 
-#include "searchdialog.h"
+#include "search/searchdialog.h"
 
 #include <QVariant>
 #include <QVariantList>

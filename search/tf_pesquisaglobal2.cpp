@@ -1,8 +1,8 @@
-#include "tf_pesquisaglobal2.h"
+#include "search/tf_pesquisaglobal2.h"
 
-#include "guard.h"
-#include "query.h"
-#include "searchgrid.h"
+#include "app/guard.h"
+#include "db/query.h"
+#include "searchgrid_p.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -65,15 +65,15 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : WordSearchDialog(paren
 
     using Self = TF_PesquisaGlobal2;
     connect(B_Pesquisa, &QToolButton::clicked, this,
-            frame::guarded(this, &Self::B_PesquisaClick, B_Pesquisa));
+            app::guarded(this, &Self::B_PesquisaClick, B_Pesquisa));
     connect(Pesquisar1, &QAction::triggered, this,
-            frame::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
+            app::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
     connect(Localizar1, &QAction::triggered, this,
-            frame::guarded(this, &Self::Localizar1Click, Localizar1));
+            app::guarded(this, &Self::Localizar1Click, Localizar1));
     connect(DBGrid1, &search::SearchGrid::gridDoubleClicked, this,
-            frame::guarded(this, &Self::DBGrid1DblClick, DBGrid1));
+            app::guarded(this, &Self::DBGrid1DblClick, DBGrid1));
     connect(DBGrid1, &search::SearchGrid::titleClicked, this,
-            [this](int column) { frame::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
+            [this](int column) { app::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
 
     watchKeys();
 }

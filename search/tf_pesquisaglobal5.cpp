@@ -1,8 +1,8 @@
-#include "tf_pesquisaglobal5.h"
+#include "search/tf_pesquisaglobal5.h"
 
-#include "guard.h"
-#include "query.h"
-#include "searchgrid.h"
+#include "app/guard.h"
+#include "db/query.h"
+#include "searchgrid_p.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -53,19 +53,19 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent) : WordSearchDialog(paren
     setContextMenu(Word_Search, PopupMenu2);
 
     connect(B_Localiza, &QToolButton::clicked, this,
-            frame::guarded(this, &TF_PesquisaGlobal5::B_LocalizaClick, B_Localiza));
+            app::guarded(this, &TF_PesquisaGlobal5::B_LocalizaClick, B_Localiza));
     connect(Pesquisar1, &QAction::triggered, this,
-            frame::guarded(this, &TF_PesquisaGlobal5::Pesquisar1Click, Pesquisar1));
+            app::guarded(this, &TF_PesquisaGlobal5::Pesquisar1Click, Pesquisar1));
     connect(Localizar1, &QAction::triggered, this,
-            frame::guarded(this, &TF_PesquisaGlobal5::Localizar1Click, Localizar1));
+            app::guarded(this, &TF_PesquisaGlobal5::Localizar1Click, Localizar1));
     connect(Word_Search, &QLineEdit::textChanged, this,
-            frame::guarded(this, &TF_PesquisaGlobal5::Word_SearchChange, Word_Search));
+            app::guarded(this, &TF_PesquisaGlobal5::Word_SearchChange, Word_Search));
     connect(DBGrid1, &search::SearchGrid::gridDoubleClicked, this,
-            frame::guarded(this, &TF_PesquisaGlobal5::DBGrid1DblClick, DBGrid1));
+            app::guarded(this, &TF_PesquisaGlobal5::DBGrid1DblClick, DBGrid1));
     connect(DBGrid1, &search::SearchGrid::titleClicked, this,
-            [this](int column) { frame::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
+            [this](int column) { app::guard(DBGrid1, [&] { DBGrid1TitleClick(column); }); });
     connect(Query, &db::Query::afterOpen, this,
-            frame::guarded(this, &TF_PesquisaGlobal5::QueryAfterOpen, Query));
+            app::guarded(this, &TF_PesquisaGlobal5::QueryAfterOpen, Query));
 
     watchKeys();
     Word_Search->setFocus();

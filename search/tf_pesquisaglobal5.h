@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pgstyle.h"
-#include "wordsearchdialog.h"
+#include "search/pgstyle.h"
+#include "search/wordsearchdialog.h"
 
 #include <QVariant>
 

@@ -1,12 +1,12 @@
-#include "tf_pesquisaglobal5report.h"
+#include "search/tf_pesquisaglobal5report.h"
 
-#include "dialogs.h"
-#include "formerror.h"
-#include "guard.h"
-#include "query.h"
-#include "queryrowsmodel.h"
-#include "searchgrid.h"
-#include "waitcursor.h"
+#include "app/dialogs.h"
+#include "app/formerror.h"
+#include "app/guard.h"
+#include "app/waitcursor.h"
+#include "db/query.h"
+#include "queryrowsmodel_p.h"
+#include "searchgrid_p.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -143,29 +143,29 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : WordSearch
 
     using Self = TF_PesquisaGlobal5Report;
     connect(B_Localiza, &QToolButton::clicked, this,
-            frame::guarded(this, &Self::B_LocalizaClick, B_Localiza));
+            app::guarded(this, &Self::B_LocalizaClick, B_Localiza));
     connect(Pesquisar1, &QAction::triggered, this,
-            frame::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
+            app::guarded(this, &Self::Pesquisar1Click, Pesquisar1));
     connect(Localizar1, &QAction::triggered, this,
-            frame::guarded(this, &Self::Localizar1Click, Localizar1));
+            app::guarded(this, &Self::Localizar1Click, Localizar1));
     connect(Word_Search, &QLineEdit::textChanged, this,
-            frame::guarded(this, &Self::Word_SearchChange, Word_Search));
+            app::guarded(this, &Self::Word_SearchChange, Word_Search));
     connect(chkAtivos, &QCheckBox::toggled, this,
-            frame::guarded(this, &Self::chkAtivosClick, chkAtivos));
+            app::guarded(this, &Self::chkAtivosClick, chkAtivos));
     connect(chkInativos, &QCheckBox::toggled, this,
-            frame::guarded(this, &Self::chkInativosClick, chkInativos));
+            app::guarded(this, &Self::chkInativosClick, chkInativos));
     connect(cxGrid1DBTableView1, &search::SearchGrid::gridDoubleClicked, this,
-            frame::guarded(this, &Self::cxGrid1DBTableView1DblClick, cxGrid1DBTableView1));
+            app::guarded(this, &Self::cxGrid1DBTableView1DblClick, cxGrid1DBTableView1));
     connect(b_SelecionarTodos, &QToolButton::clicked, this,
-            frame::guarded(this, &Self::b_SelecionarTodosClick, b_SelecionarTodos));
+            app::guarded(this, &Self::b_SelecionarTodosClick, b_SelecionarTodos));
     connect(b_DesmarcarTodos, &QToolButton::clicked, this,
-            frame::guarded(this, &Self::b_DesmarcarTodosClick, b_DesmarcarTodos));
+            app::guarded(this, &Self::b_DesmarcarTodosClick, b_DesmarcarTodos));
     connect(b_InverterSelecao, &QToolButton::clicked, this,
-            frame::guarded(this, &Self::b_InverterSelecaoClick, b_InverterSelecao));
+            app::guarded(this, &Self::b_InverterSelecaoClick, b_InverterSelecao));
 
     watchKeys();
     Word_Search->setFocus();
-    frame::guard(this, [this] { FormCreate(this); });
+    app::guard(this, [this] { FormCreate(this); });
 }
 
 void TF_PesquisaGlobal5Report::FormCreate(QObject *)
@@ -224,7 +224,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
                 selEntry = name;
             const int column = multi ? i : i + 1;
             if (column >= viewColumns)
-                throw frame::FormError(QStringLiteral("more columns than the grid holds"));
+                throw app::FormError(QStringLiteral("more columns than the grid holds"));
             binding[column] = i;
         }
         m_flagColumn = binding[grdAtivo];
@@ -312,7 +312,7 @@ void TF_PesquisaGlobal5Report::done(int result)
 {
     setResult(result);
     bool canClose = true;
-    frame::guard(this, [&] { FormCloseQuery(this, canClose); });
+    app::guard(this, [&] { FormCloseQuery(this, canClose); });
     if (canClose)
         WordSearchDialog::done(result);
 }
@@ -325,12 +325,12 @@ bool TF_PesquisaGlobal5Report::flagShown() const
 void TF_PesquisaGlobal5Report::runSearch(bool acceptSingleRow)
 {
     if (flagShown() && !chkAtivos->isChecked() && !chkInativos->isChecked()) {
-        frame::showInformation(
+        app::showInformation(
             QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !"), this);
         return;
     }
     {
-        frame::WaitCursor wait;
+        app::WaitCursor wait;
         QStringList lines = withWordFilter(baseText());
         if (flagShown()) {
             // The flag column's name is the caller's own SQL, named bare.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tparametrospesquisa.h"
-#include "wordsearchdialog.h"
+#include "search/tparametrospesquisa.h"
+#include "search/wordsearchdialog.h"
 
 #include <QColor>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pgstyle.h"
+#include "search/pgstyle.h"
 
 #include <QString>
 #include <QVariant>

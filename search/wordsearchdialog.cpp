@@ -1,9 +1,9 @@
-#include "wordsearchdialog.h"
+#include "search/wordsearchdialog.h"
 
-#include "guard.h"
-#include "query.h"
-#include "searchgrid.h"
-#include "waitcursor.h"
+#include "app/guard.h"
+#include "app/waitcursor.h"
+#include "db/query.h"
+#include "searchgrid_p.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -83,10 +83,10 @@ void WordSearchDialog::buildMenus(const QString &searchCaption)
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
 
     connect(OK1, &QAction::triggered, this,
-            frame::guarded(static_cast<SearchDialog *>(this), &SearchDialog::OK1Click, OK1));
+            app::guarded(static_cast<SearchDialog *>(this), &SearchDialog::OK1Click, OK1));
     connect(
         Cancela1, &QAction::triggered, this,
-        frame::guarded(static_cast<SearchDialog *>(this), &SearchDialog::Cancela1Click, Cancela1));
+        app::guarded(static_cast<SearchDialog *>(this), &SearchDialog::Cancela1Click, Cancela1));
 }
 
 void WordSearchDialog::placeBelowSearchPanel(QWidget *grid)
@@ -132,13 +132,13 @@ void WordSearchDialog::reopen(const QStringList &lines)
 
 void WordSearchDialog::searchWord()
 {
-    frame::WaitCursor wait;
+    app::WaitCursor wait;
     reopen(withWordFilter(Query->sql()));
 }
 
 void WordSearchDialog::sortByColumn(const QString &fieldName)
 {
-    frame::WaitCursor wait;
+    app::WaitCursor wait;
     reopen(withOrder(Query->sql(), fieldName));
 }
 

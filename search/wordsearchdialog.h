@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fieldtype.h"
-#include "searchdialog.h"
-#include "searchsql.h"
+#include "db/fieldtype.h"
+#include "search/searchdialog.h"
+#include "search/searchsql.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "connectionsetup.h"
+#include "server/connectionsetup.h"
 
-#include "server.h"
-#include "sqlitedriver.h"
+#include "db/sqlite/sqlitedriver.h"
+#include "server/server.h"
 
 namespace server {
 

@@ -1,7 +1,7 @@
-#include "demodata.h"
+#include "server/demodata.h"
 
-#include "daynumber.h"
-#include "server.h"
+#include "db/daynumber.h"
+#include "server/server.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,7 +1,7 @@
-#include "server.h"
+#include "server/server.h"
 
-#include "korva_ext.h"
-#include "korva_ext_p.h"
+#include "ext/korva_ext_p.h"
+#include "server/ext/korva_ext.h"
 
 #include <QRandomGenerator>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The statically linked server (library korva_server): the C++ helpers that put
+// The statically linked server (library si_server): the C++ helpers that put
 // the server objects of the KORVA schemas on an SQLite connection. The loadable
 // module (korva_ext) offers only its C entry point, declared in korva_ext.h.
 

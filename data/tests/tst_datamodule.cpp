@@ -1,11 +1,11 @@
-#include "connectionsettings.h"
-#include "database.h"
-#include "datamodule_library.h"
-#include "dberror.h"
-#include "langdispatcher.h"
-#include "query.h"
-#include "testserver.h"
-#include "u_korva.h"
+#include "data/connectionsettings.h"
+#include "data/datamodule_library.h"
+#include "data/u_korva.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "i18n/langdispatcher.h"
+#include "tests/support/testserver.h"
 
 #include <QTest>
 
@@ -62,7 +62,8 @@ void tst_DataModule::addSession(const QString &name, const QString &value, doubl
     v.replace(QLatin1Char('\''), QStringLiteral("''"));
     m_server->exec(QStringLiteral("INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
                                   "VALUES ('%1', %2, %3)")
-                       .arg(name, value.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + v + QLatin1Char('\''))
+                       .arg(name, value.isNull() ? QStringLiteral("NULL")
+                                                 : QLatin1Char('\'') + v + QLatin1Char('\''))
                        .arg(order));
 }
 
@@ -70,9 +71,10 @@ void tst_DataModule::sessionRowsBecomeParameterLines_data()
 {
     QTest::addColumn<QStringList>("rows"); // name|value|order
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("left");     // rows still on the server
+    QTest::addColumn<QString>("left"); // rows still on the server
     QTest::newRow("ordered by n_value")
-        << QStringList{QStringLiteral("*BDE*USER NAME|KORVA|3"), QStringLiteral("*BDE*LANGUAGE|3|1"),
+        << QStringList{QStringLiteral("*BDE*USER NAME|KORVA|3"),
+                       QStringLiteral("*BDE*LANGUAGE|3|1"),
                        QStringLiteral("*BDE*DEFAULT COMPANY|2|2")}
         << QStringLiteral("LANGUAGE=3\r\nDEFAULT COMPANY=2\r\nUSER NAME=KORVA\r\n")
         << QStringLiteral("0");
@@ -159,9 +161,9 @@ void tst_DataModule::lookupField_data()
     QTest::addColumn<QVariant>("expected");
     QTest::newRow("one line") << QStringLiteral("DESCRICAO") << QString() << QVariant(12)
                               << QVariant(QStringLiteral("Tabela Cancelada"));
-    QTest::newRow("condition filters") << QStringLiteral("DESCRICAO")
-                                       << QStringLiteral("CANCELADO = 0") << QVariant(12)
-                                       << QVariant();
+    QTest::newRow("condition filters")
+        << QStringLiteral("DESCRICAO") << QStringLiteral("CANCELADO = 0") << QVariant(12)
+        << QVariant();
     QTest::newRow("key as text") << QStringLiteral("SEQUENCIAL_TABELA_PRECO")
                                  << QStringLiteral("CANCELADO = 0")
                                  << QVariant(QStringLiteral("10")) << QVariant(100.0);
@@ -240,8 +242,8 @@ void tst_DataModule::afterConnectSetsRoleAndCompany()
 void tst_DataModule::failingQueryLeavesNoQueryBehind()
 {
     QVERIFY_THROWS_EXCEPTION(db::DbError,
-                             BuscaCampo(QStringLiteral("KORVA_VEN.NAO_EXISTE"),
-                                        QStringLiteral("X"), QStringLiteral("Y"), QString(), 1));
+                             BuscaCampo(QStringLiteral("KORVA_VEN.NAO_EXISTE"), QStringLiteral("X"),
+                                        QStringLiteral("Y"), QString(), 1));
     QCOMPARE(m_module->Database1->dataSetCount(), 0);
     QCOMPARE(m_module->Database1->findChildren<db::Query *>().size(), 0);
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "connectionsettings.h"
-#include "database.h"
-#include "datamodule_library.h"
-#include "query.h"
-#include "testserver.h"
+#include "data/connectionsettings.h"
+#include "data/datamodule_library.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "tests/support/testserver.h"
 
 #include <QApplication>
 #include <QTimer>

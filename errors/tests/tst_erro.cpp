@@ -1,17 +1,17 @@
 #include "errorfixture.h"
 
-#include "dberror.h"
-#include "formerror.h"
-#include "guard.h"
-#include "langdispatcher.h"
-#include "libraryapplication.h"
-#include "officeerror.h"
-#include "reporterror.h"
-#include "scripteddialogs.h"
-#include "speedbutton.h"
-#include "tf_erro.h"
-#include "tf_processarcontabilizacaoinconsistencia.h"
-#include "xlsxerror.h"
+#include "app/formerror.h"
+#include "app/guard.h"
+#include "app/libraryapplication.h"
+#include "db/dberror.h"
+#include "errors/tf_erro.h"
+#include "errors/tf_processarcontabilizacaoinconsistencia.h"
+#include "forms/speedbutton.h"
+#include "i18n/langdispatcher.h"
+#include "office/officeerror.h"
+#include "report/reporterror.h"
+#include "tests/support/scripteddialogs.h"
+#include "xlsx/xlsxerror.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -90,7 +90,7 @@ enum class Kind
     case Kind::Form:
         break;
     }
-    throw frame::FormError(message, detail);
+    throw app::FormError(message, detail);
 }
 
 const QString Heading1 = QStringLiteral("****** Mensagem Exibida ******");
@@ -132,7 +132,7 @@ void tst_Erro::init()
     m_fixture = std::make_unique<ErrorFixture>();
     m_dialog = std::make_unique<TF_Erro>();
     F_Erro = m_dialog.get();
-    frame::LibraryApplication::instance().setExceptionHandler(
+    app::LibraryApplication::instance().setExceptionHandler(
         [](QObject *sender, const std::exception &e) { F_Erro->Translate(sender, e); });
     // Three lines with CR LF and a lone CR between them.
     m_fixture->server->exec(QStringLiteral(
@@ -145,7 +145,7 @@ void tst_Erro::cleanup()
 {
     sqlite3_trace_v2(m_fixture->server->hostHandle(), 0, nullptr, nullptr);
     sqlite3_set_authorizer(m_fixture->server->hostHandle(), nullptr, nullptr);
-    frame::LibraryApplication::instance().clearExceptionHandler();
+    app::LibraryApplication::instance().clearExceptionHandler();
     m_dialog.reset();
     m_fixture.reset();
 }
@@ -207,7 +207,7 @@ void tst_Erro::ordinaryErrorIsTranslated()
         m_dialog->Copiarinformaestcnicas1->trigger();
         modal->close();
     });
-    frame::guard(nullptr, [&] {
+    app::guard(nullptr, [&] {
         if (databaseError)
             throw db::DbError::make(message, 1, QStringLiteral("Q_Lote"));
         throw std::runtime_error(message.toStdString());
@@ -260,7 +260,7 @@ void tst_Erro::libraryErrorIsShownWithItsDetail()
         m_dialog->Copiarinformaestcnicas1->trigger();
         modal->close();
     });
-    QVERIFY(!frame::guard(nullptr, [&] { throwError(kind, message, detail); }));
+    QVERIFY(!app::guard(nullptr, [&] { throwError(kind, message, detail); }));
 
     QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_Erro")});
     QCOMPARE(shown, QStringList{message});
@@ -307,18 +307,18 @@ void tst_Erro::errorWithoutTheDialogShowsPlainBox()
     QFETCH(bool, handlerFails);
     QFETCH(QString, box);
 
-    frame::LibraryApplication &application = frame::LibraryApplication::instance();
+    app::LibraryApplication &application = app::LibraryApplication::instance();
     if (handlerFails)
         application.setExceptionHandler([](QObject *, const std::exception &) {
-            throw frame::FormError(QStringLiteral("tradução falhou"), QStringLiteral("F_Erro"));
+            throw app::FormError(QStringLiteral("tradução falhou"), QStringLiteral("F_Erro"));
         });
     else
         application.clearExceptionHandler();
     ScriptedDialogs dialogs;
-    QVERIFY(!frame::guard(nullptr, [&] { throwError(kind, message, detail); }));
+    QVERIFY(!app::guard(nullptr, [&] { throwError(kind, message, detail); }));
 
     QCOMPARE(dialogs.texts(), QStringList{box});
-    QCOMPARE(dialogs.shown.first().icon, frame::Dialogs::Icon::Critical);
+    QCOMPARE(dialogs.shown.first().icon, app::Dialogs::Icon::Critical);
     QVERIFY(m_dialog->sMensagemTecnica.isEmpty());
 }
 
@@ -459,7 +459,7 @@ void tst_Erro::postingErrorShowsAndClearsInconsistencies()
         if (modal->isVisible())
             modal->close();
     });
-    const bool completed = frame::guard(nullptr, [&] { ErrorFixture::run(posting(documento)); });
+    const bool completed = app::guard(nullptr, [&] { ErrorFixture::run(posting(documento)); });
 
     QVERIFY(!completed);
     QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
@@ -560,7 +560,7 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
             {{QStringLiteral("file"), QStringLiteral("/nonexistent/folder/server.db")}});
         m_dialog->Translate(nullptr, std::runtime_error(message.toStdString()));
     } else {
-        frame::guard(nullptr, [] { ErrorFixture::run(posting(QStringLiteral("000124"))); });
+        app::guard(nullptr, [] { ErrorFixture::run(posting(QStringLiteral("000124"))); });
     }
 
     QCOMPARE(watcher.seen, windows);

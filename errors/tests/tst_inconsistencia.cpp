@@ -1,14 +1,14 @@
 #include "errorfixture.h"
 
-#include "dberror.h"
-#include "page.h"
-#include "regionalsettings.h"
-#include "report.h"
-#include "scripteddialogs.h"
-#include "speedbutton.h"
-#include "tf_processarcontabilizacaoinconsistencia.h"
-#include "toolbarpanel.h"
-#include "u_korva.h"
+#include "data/u_korva.h"
+#include "db/dberror.h"
+#include "errors/tf_processarcontabilizacaoinconsistencia.h"
+#include "forms/speedbutton.h"
+#include "forms/toolbarpanel.h"
+#include "regional/regionalsettings.h"
+#include "report/page.h"
+#include "report/report.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QHeaderView>
 #include <QLabel>

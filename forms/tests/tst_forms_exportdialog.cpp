@@ -1,15 +1,15 @@
-#include "database.h"
-#include "guard.h"
-#include "label.h"
-#include "libraryapplication.h"
-#include "openofficedesktop.h"
-#include "query.h"
-#include "report.h"
-#include "scripteddialogs.h"
-#include "speedbutton.h"
-#include "testserver.h"
-#include "tf_print_form5.h"
-#include "u_relatorioexportar.h"
+#include "app/guard.h"
+#include "app/libraryapplication.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "forms/speedbutton.h"
+#include "forms/tf_print_form5.h"
+#include "forms/u_relatorioexportar.h"
+#include "office/openofficedesktop.h"
+#include "report/label.h"
+#include "report/report.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <memory>
 
-using frame::LibraryApplication;
+using app::LibraryApplication;
 
 namespace {
 
@@ -160,8 +160,8 @@ void tst_FormsExportDialog::emptyPathIsRefusedAndFocused()
     QCOMPARE(dialogs.texts(),
              QStringList{QStringLiteral(
                  "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!")});
-    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Information);
-    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Buttons(frame::Dialogs::Ok));
+    QCOMPARE(dialogs.shown[0].icon, app::Dialogs::Icon::Information);
+    QCOMPARE(dialogs.shown[0].buttons, app::Dialogs::Buttons(app::Dialogs::Ok));
     QCOMPARE(QApplication::focusWidget(), dialog.caminho);
     QVERIFY(m_errors.isEmpty());
 }
@@ -193,7 +193,7 @@ void tst_FormsExportDialog::saveExportsInTheChosenFormat()
     QFETCH(QString, written);
     QFETCH(QByteArray, signature);
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::No;
+    dialogs.answers << app::Dialogs::No;
     TF_RelatorioExportar dialog;
     dialog.Q_Registro = m_query.get();
     dialog.ppRelatorio = makeReport(&dialog);
@@ -277,8 +277,8 @@ void tst_FormsExportDialog::missingQueryOrReportIsAnError()
     ScriptedDialogs dialogs;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("nada"));
-    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(nullptr, path, 0); }));
-    QVERIFY(!frame::guard(&form, [&] { form.exportar_pdf(nullptr, path); }));
+    QVERIFY(!app::guard(&form, [&] { form.exportar_excel(nullptr, path, 0); }));
+    QVERIFY(!app::guard(&form, [&] { form.exportar_pdf(nullptr, path); }));
     QCOMPARE(m_errors, QStringList({QStringLiteral("No query to export"),
                                     QStringLiteral("No report to export")}));
     QVERIFY(dialogs.shown.isEmpty());
@@ -378,7 +378,7 @@ void tst_FormsExportDialog::openingTheFinishedFile()
     } restore{oldPath};
 
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::Yes;
+    dialogs.answers << app::Dialogs::Yes;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("dados.xlsx"));
     form.exportar_excel2(m_query.get(), path);
@@ -389,7 +389,7 @@ void tst_FormsExportDialog::openingTheFinishedFile()
         QCOMPARE(dialogs.shown[1].text,
                  QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                                 "Verifique se algum destes softwares estão instalado!"));
-        QCOMPARE(dialogs.shown[1].icon, frame::Dialogs::Icon::Warning);
+        QCOMPARE(dialogs.shown[1].icon, app::Dialogs::Icon::Warning);
         return;
     }
     QCOMPARE(dialogs.texts(), QStringList{question});

@@ -1,13 +1,13 @@
-#include "database.h"
-#include "guard.h"
-#include "libraryapplication.h"
-#include "query.h"
-#include "regionalsettings.h"
-#include "scripteddialogs.h"
-#include "spreadsheetsession.h"
-#include "testserver.h"
-#include "tf_print_form5.h"
-#include "workbook.h"
+#include "app/guard.h"
+#include "app/libraryapplication.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "forms/tf_print_form5.h"
+#include "office/spreadsheetsession.h"
+#include "regional/regionalsettings.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
+#include "xlsx/workbook.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -19,7 +19,7 @@
 #include <QTest>
 #include <memory>
 
-using frame::LibraryApplication;
+using app::LibraryApplication;
 
 namespace {
 
@@ -174,17 +174,17 @@ void tst_FormsExportExcel::excel2WritesHeaderAndRowsByFieldType()
                              " ORDER BY CODIGO"));
     m_query->field(1).setDisplayLabel(QStringLiteral("Produto"));
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::No;
+    dialogs.answers << app::Dialogs::No;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("dados.xlsx"));
 
-    QVERIFY(frame::guard(&form, [&] { form.exportar_excel2(m_query.get(), path); }));
+    QVERIFY(app::guard(&form, [&] { form.exportar_excel2(m_query.get(), path); }));
 
     QCOMPARE(dialogs.shown.size(), 1);
     QCOMPARE(dialogs.shown[0].caption, QStringLiteral(".:: Processo Concluído ::."));
     QCOMPARE(dialogs.shown[0].text, question);
-    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Question);
-    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Yes | frame::Dialogs::No);
+    QCOMPARE(dialogs.shown[0].icon, app::Dialogs::Icon::Question);
+    QCOMPARE(dialogs.shown[0].buttons, app::Dialogs::Yes | app::Dialogs::No);
     QVERIFY(m_query->eof());
 
     const Workbook book = read(path);
@@ -216,7 +216,7 @@ void tst_FormsExportExcel::excel2WritesHeaderAndRowsByFieldType()
 void tst_FormsExportExcel::excel2SheetsAccumulateOnOneForm()
 {
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::No << frame::Dialogs::No << frame::Dialogs::No;
+    dialogs.answers << app::Dialogs::No << app::Dialogs::No << app::Dialogs::No;
     TF_Print_Form5 form;
     openQuery(QStringLiteral("SELECT CODIGO, NOME FROM EXP_TESTE"));
     const QString first = m_dir->filePath(QStringLiteral("primeiro.xlsx"));
@@ -248,7 +248,7 @@ void tst_FormsExportExcel::excel2EmptyQueryWritesTheHeaderOnly()
 {
     openQuery(QStringLiteral("SELECT CODIGO, PESO FROM EXP_TESTE WHERE 1 = 0"));
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::No;
+    dialogs.answers << app::Dialogs::No;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("vazio.xlsx"));
     form.exportar_excel2(m_query.get(), path);
@@ -266,12 +266,12 @@ void tst_FormsExportExcel::excel2FailureIsToldNotRaised()
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("sem-pasta/dados.xlsx"));
 
-    QVERIFY(frame::guard(&form, [&] { form.exportar_excel2(m_query.get(), path); }));
+    QVERIFY(app::guard(&form, [&] { form.exportar_excel2(m_query.get(), path); }));
 
     QVERIFY(m_errors.isEmpty());
     QCOMPARE(dialogs.texts(), QStringList{failure});
-    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Information);
-    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Buttons(frame::Dialogs::Ok));
+    QCOMPARE(dialogs.shown[0].icon, app::Dialogs::Icon::Information);
+    QCOMPARE(dialogs.shown[0].buttons, app::Dialogs::Buttons(app::Dialogs::Ok));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -284,11 +284,11 @@ void tst_FormsExportExcel::excelDecidesTypesByTheValuesText()
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("automacao.xlsx"));
 
-    QVERIFY(frame::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 0); }));
+    QVERIFY(app::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 0); }));
 
     QVERIFY(m_errors.isEmpty());
     QCOMPARE(dialogs.texts(), QStringList{success});
-    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Information);
+    QCOMPARE(dialogs.shown[0].icon, app::Dialogs::Icon::Information);
     QVERIFY(m_query->eof());
     const Workbook book = read(path);
     QVERIFY(book.ok);
@@ -341,10 +341,10 @@ void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator()
 
     openQuery(QStringLiteral("SELECT CODIGO, DATA FROM EXP_TESTE WHERE DATA IS NOT NULL"));
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::No;
+    dialogs.answers << app::Dialogs::No;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("datas.xlsx"));
-    QVERIFY(frame::guard(&form, [&] {
+    QVERIFY(app::guard(&form, [&] {
         if (automation)
             form.exportar_excel(m_query.get(), path, 0);
         else
@@ -447,8 +447,8 @@ void tst_FormsExportExcel::excelAsksBeforeOverwriting_data()
 {
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("no keeps the file, silently") << int(frame::Dialogs::No) << false;
-    QTest::newRow("yes replaces it") << int(frame::Dialogs::Yes) << true;
+    QTest::newRow("no keeps the file, silently") << int(app::Dialogs::No) << false;
+    QTest::newRow("yes replaces it") << int(app::Dialogs::Yes) << true;
 }
 
 void tst_FormsExportExcel::excelAsksBeforeOverwriting()
@@ -463,15 +463,15 @@ void tst_FormsExportExcel::excelAsksBeforeOverwriting()
         file.write("antigo");
     }
     ScriptedDialogs dialogs;
-    dialogs.answers << frame::Dialogs::Button(answer);
+    dialogs.answers << app::Dialogs::Button(answer);
     TF_Print_Form5 form;
     form.exportar_excel(m_query.get(), path, 0);
 
     QCOMPARE(dialogs.shown.value(0).text,
              QStringLiteral(
                  "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"));
-    QCOMPARE(dialogs.shown[0].icon, frame::Dialogs::Icon::Warning);
-    QCOMPARE(dialogs.shown[0].buttons, frame::Dialogs::Yes | frame::Dialogs::No);
+    QCOMPARE(dialogs.shown[0].icon, app::Dialogs::Icon::Warning);
+    QCOMPARE(dialogs.shown[0].buttons, app::Dialogs::Yes | app::Dialogs::No);
     QCOMPARE(dialogs.shown.size(), replaced ? 2 : 1);
     QCOMPARE(read(path).ok, replaced);
 }
@@ -484,7 +484,7 @@ void tst_FormsExportExcel::excelErrorsReachTheCaller()
 
     // More columns than fields: the first missing field raises.
     const QString path = m_dir->filePath(QStringLiteral("colunas.xlsx"));
-    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 3); }));
+    QVERIFY(!app::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 3); }));
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(dialogs.shown.isEmpty());
@@ -492,14 +492,14 @@ void tst_FormsExportExcel::excelErrorsReachTheCaller()
 
     // A save error.
     const QString missing = m_dir->filePath(QStringLiteral("sem-pasta/dados.xlsx"));
-    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(m_query.get(), missing, 0); }));
+    QVERIFY(!app::guard(&form, [&] { form.exportar_excel(m_query.get(), missing, 0); }));
     QCOMPARE(m_errors.size(), 2);
 
     // The application cannot be started.
     office::SpreadsheetSession::setStarter([]() -> std::unique_ptr<office::SpreadsheetSession> {
         throw std::runtime_error("no spreadsheet application");
     });
-    QVERIFY(!frame::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 0); }));
+    QVERIFY(!app::guard(&form, [&] { form.exportar_excel(m_query.get(), path, 0); }));
     QCOMPARE(m_errors.value(2), QStringLiteral("no spreadsheet application"));
     QVERIFY(dialogs.shown.isEmpty());
 }

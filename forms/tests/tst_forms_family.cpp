@@ -1,16 +1,16 @@
-#include "abort.h"
-#include "database.h"
-#include "dbgrid.h"
-#include "enterkeyrule.h"
-#include "exitvalidator.h"
-#include "libraryapplication.h"
-#include "query.h"
-#include "scripteddialogs.h"
-#include "speedbutton.h"
-#include "testserver.h"
-#include "tf_consult_form5.h"
-#include "titlesort.h"
-#include "toolbarpanel.h"
+#include "../dbgrid_p.h"
+#include "../enterkeyrule_p.h"
+#include "../titlesort_p.h"
+#include "app/abort.h"
+#include "app/libraryapplication.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "forms/exitvalidator.h"
+#include "forms/speedbutton.h"
+#include "forms/tf_consult_form5.h"
+#include "forms/toolbarpanel.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,7 @@
 #include <memory>
 #include <stdexcept>
 
-using frame::LibraryApplication;
+using app::LibraryApplication;
 
 // The base form family: the Enter-key rule, Esc through Sair1, exit
 // validation of fields, and the sort by a grid's column title.
@@ -239,7 +239,7 @@ void tst_FormsFamily::exitValidationOnTab()
         exits << qobject_cast<QLineEdit *>(sender)->text();
         if (f.edit1->text() == QLatin1String("99")) {
             f.edit1->clear();
-            frame::abort();
+            app::abort();
         }
         if (f.edit1->text() == QLatin1String("x"))
             throw std::runtime_error("Valor inválido");
@@ -274,7 +274,7 @@ void tst_FormsFamily::searchButtonLeavesTheFieldFirst()
     f.form->exitValidator()->setExitHandler(f.edit0, [&](QObject *) {
         events << QStringLiteral("exit ") + f.edit0->text();
         if (f.edit0->text().isEmpty())
-            frame::abort();
+            app::abort();
     });
     // A derived search handler: the base handler first, then its own work.
     f.form->B_Localiza->setOnClick([&](QObject *sender) {

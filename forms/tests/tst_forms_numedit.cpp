@@ -1,5 +1,5 @@
-#include "numedit.h"
-#include "regionalsettings.h"
+#include "../numedit_p.h"
+#include "regional/regionalsettings.h"
 
 #include <QLineEdit>
 #include <QSignalSpy>

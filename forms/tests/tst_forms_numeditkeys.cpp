@@ -1,4 +1,4 @@
-#include "numeditkeymachine.h"
+#include "../numeditkeymachine_p.h"
 
 #include <QTest>
 

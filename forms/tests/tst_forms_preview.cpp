@@ -1,10 +1,10 @@
-#include "dbtext.h"
-#include "listpipeline.h"
-#include "numedit.h"
-#include "report.h"
-#include "reportviewer.h"
-#include "scripteddialogs.h"
-#include "u_preview.h"
+#include "../numedit_p.h"
+#include "../reportviewer_p.h"
+#include "forms/u_preview.h"
+#include "report/dbtext.h"
+#include "report/listpipeline.h"
+#include "report/report.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "previewlayout.h"
+#include "../previewlayout_p.h"
 
 #include <QTest>
 

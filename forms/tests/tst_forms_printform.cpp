@@ -1,18 +1,18 @@
-#include "abort.h"
-#include "datamodule_library.h"
-#include "exitvalidator.h"
-#include "guard.h"
-#include "label.h"
-#include "langdispatcher.h"
-#include "libraryapplication.h"
-#include "printdialog.h"
-#include "printformlang.h"
-#include "report.h"
-#include "scripteddialogs.h"
-#include "testserver.h"
-#include "tf_print_form5.h"
-#include "toolbarpanel.h"
-#include "u_preview.h"
+#include "../printdialog_p.h"
+#include "app/abort.h"
+#include "app/guard.h"
+#include "app/libraryapplication.h"
+#include "data/datamodule_library.h"
+#include "forms/exitvalidator.h"
+#include "forms/printformlang.h"
+#include "forms/tf_print_form5.h"
+#include "forms/toolbarpanel.h"
+#include "forms/u_preview.h"
+#include "i18n/langdispatcher.h"
+#include "report/label.h"
+#include "report/report.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,7 +25,7 @@
 #include <memory>
 #include <stdexcept>
 
-using frame::LibraryApplication;
+using app::LibraryApplication;
 
 namespace {
 
@@ -59,7 +59,7 @@ public:
         events << QStringLiteral("exit ") + edtInventario->text();
         if (edtInventario->text() == QLatin1String("abc")) {
             edtInventario->clear();
-            frame::abort();
+            app::abort();
         }
         if (edtInventario->text().trimmed().isEmpty())
             edtInventario->setText(QStringLiteral("0"));
@@ -260,7 +260,7 @@ void tst_FormsPrintForm::failingRunClearsTheFlag()
     QCOMPARE(m_errors, QStringList{QStringLiteral("ORA-00942: table or view does not exist")});
     QVERIFY(!form.botaoClicado());
 
-    form.duringRun = [] { frame::abort(); };
+    form.duringRun = [] { app::abort(); };
     QTest::mouseClick(form.B_Imprime, Qt::LeftButton);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(!form.botaoClicado());
@@ -317,9 +317,9 @@ void tst_FormsPrintForm::exportPdf_data()
     QTest::addColumn<bool>("exists");
     QTest::addColumn<int>("answer");
     QTest::addColumn<bool>("written");
-    QTest::newRow("new file") << false << int(frame::Dialogs::NoButton) << true;
-    QTest::newRow("existing file, overwrite") << true << int(frame::Dialogs::Yes) << true;
-    QTest::newRow("existing file, keep it") << true << int(frame::Dialogs::No) << false;
+    QTest::newRow("new file") << false << int(app::Dialogs::NoButton) << true;
+    QTest::newRow("existing file, overwrite") << true << int(app::Dialogs::Yes) << true;
+    QTest::newRow("existing file, keep it") << true << int(app::Dialogs::No) << false;
 }
 
 void tst_FormsPrintForm::exportPdf()
@@ -328,8 +328,8 @@ void tst_FormsPrintForm::exportPdf()
     QFETCH(int, answer);
     QFETCH(bool, written);
     ScriptedDialogs dialogs;
-    if (answer != frame::Dialogs::NoButton)
-        dialogs.answers.enqueue(frame::Dialogs::Button(answer));
+    if (answer != app::Dialogs::NoButton)
+        dialogs.answers.enqueue(app::Dialogs::Button(answer));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sumário.pdf"));
     if (exists) {
@@ -346,15 +346,15 @@ void tst_FormsPrintForm::exportPdf()
     if (exists) {
         expected << QStringLiteral(
             "O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-        QCOMPARE(dialogs.shown.first().icon, frame::Dialogs::Icon::Warning);
-        QCOMPARE(dialogs.shown.first().buttons, frame::Dialogs::Yes | frame::Dialogs::No);
+        QCOMPARE(dialogs.shown.first().icon, app::Dialogs::Icon::Warning);
+        QCOMPARE(dialogs.shown.first().buttons, app::Dialogs::Yes | app::Dialogs::No);
         QCOMPARE(dialogs.shown.first().caption, QStringLiteral("Warning"));
     }
     if (written)
         expected << QStringLiteral("Relatório exportado com sucesso");
     QCOMPARE(dialogs.texts(), expected);
     if (written) {
-        QCOMPARE(dialogs.shown.last().icon, frame::Dialogs::Icon::Information);
+        QCOMPARE(dialogs.shown.last().icon, app::Dialogs::Icon::Information);
         QVERIFY(pdfText(path).contains(QStringLiteral("Sumário de Inventário")));
         QCOMPARE(report->deviceType(), report::Report::DeviceType::PdfFile);
         QCOMPARE(report->outputFileName(), path);
@@ -372,7 +372,7 @@ void tst_FormsPrintForm::exportPdfToAMissingFolderFails()
     TF_Print_Form5 form;
     report::Report *report = makeReport(&form, QStringLiteral("x"));
     const QString path = dir.filePath(QStringLiteral("falta/relatorio.pdf"));
-    const bool done = frame::guard(&form, [&] { form.exportar_pdf(report, path); });
+    const bool done = app::guard(&form, [&] { form.exportar_pdf(report, path); });
     QVERIFY(!done);
     QCOMPARE(m_errors.size(), 1);
     QVERIFY(dialogs.shown.isEmpty()); // no success message
@@ -457,7 +457,7 @@ void tst_FormsPrintForm::languageSwitch()
 
         // The overwrite question of the PDF export speaks the language too.
         ScriptedDialogs dialogs;
-        dialogs.answers.enqueue(frame::Dialogs::No);
+        dialogs.answers.enqueue(app::Dialogs::No);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("r.pdf"));
         QFile(path).open(QIODevice::WriteOnly);

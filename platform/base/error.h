@@ -17,7 +17,7 @@ namespace base {
 // never puts a password or a value marked secret into either of them.
 //
 // Each layer derives its own type (db::DbError, report::ReportError,
-// xlsx::Error, frame::FormError), so a handler can tell them apart and still
+// xlsx::Error, app::FormError), so a handler can tell them apart and still
 // treat them all alike through this class.
 class Error : public std::runtime_error
 {

@@ -1,7 +1,7 @@
-#include "database.h"
+#include "db/database.h"
 
-#include "dberror.h"
-#include "query.h"
+#include "db/dberror.h"
+#include "db/query.h"
 
 namespace db {
 

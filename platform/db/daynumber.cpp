@@ -1,4 +1,4 @@
-#include "daynumber.h"
+#include "db/daynumber.h"
 
 #include <cmath>
 #include <cstdlib>

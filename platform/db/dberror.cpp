@@ -1,4 +1,4 @@
-#include "dberror.h"
+#include "db/dberror.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "driver.h"
+#include "db/driver.h"
 
 #include <vector>
 

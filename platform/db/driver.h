@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fieldtype.h"
+#include "db/fieldtype.h"
 
 #include <QList>
 #include <QString>

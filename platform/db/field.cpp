@@ -1,8 +1,8 @@
-#include "field.h"
+#include "db/field.h"
 
-#include "datetimetext.h"
-#include "dberror.h"
-#include "query.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "regional/datetimetext.h"
 
 #include <cmath>
 

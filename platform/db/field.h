@@ -1,7 +1,7 @@
 #pragma once
 
-#include "daynumber.h"
-#include "fieldtype.h"
+#include "db/daynumber.h"
+#include "db/fieldtype.h"
 
 #include <QDateTime>
 #include <QString>

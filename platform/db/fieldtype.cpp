@@ -1,4 +1,4 @@
-#include "fieldtype.h"
+#include "db/fieldtype.h"
 
 namespace db {
 

@@ -1,8 +1,8 @@
-#include "oracletranslator.h"
+#include "db/oracletranslator.h"
 
-#include "dberror.h"
-#include "dialect.h"
-#include "sqltokenizer.h"
+#include "db/dberror.h"
+#include "db/dialect.h"
+#include "sqltokenizer_p.h"
 
 namespace db {
 

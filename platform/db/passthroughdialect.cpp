@@ -1,4 +1,4 @@
-#include "passthroughdialect.h"
+#include "passthroughdialect_p.h"
 
 namespace db {
 

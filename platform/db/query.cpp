@@ -1,8 +1,8 @@
-#include "query.h"
+#include "db/query.h"
 
-#include "database.h"
-#include "dberror.h"
-#include "sqltokenizer.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "sqltokenizer_p.h"
 
 namespace db {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "driver.h"
-#include "field.h"
-#include "param.h"
+#include "db/driver.h"
+#include "db/field.h"
+#include "db/param.h"
 
 #include <QObject>
 #include <QPointer>

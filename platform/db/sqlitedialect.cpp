@@ -1,4 +1,4 @@
-#include "sqlitedialect.h"
+#include "db/sqlitedialect.h"
 
 namespace db {
 

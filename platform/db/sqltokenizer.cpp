@@ -1,6 +1,6 @@
-#include "sqltokenizer.h"
+#include "sqltokenizer_p.h"
 
-#include "dberror.h"
+#include "db/dberror.h"
 
 namespace db {
 

@@ -1,4 +1,4 @@
-#include "controltexts.h"
+#include "i18n/controltexts.h"
 
 #include <QFileInfo>
 #include <QSettings>

@@ -1,6 +1,6 @@
-#include "dialogtexts.h"
+#include "i18n/dialogtexts.h"
 
-#include "langdispatcher.h"
+#include "i18n/langdispatcher.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "langdispatcher.h"
+#include "i18n/langdispatcher.h"
 
-#include "qttranslations.h"
+#include "i18n/qttranslations.h"
 
 namespace i18n {
 

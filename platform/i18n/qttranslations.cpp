@@ -1,4 +1,4 @@
-#include "qttranslations.h"
+#include "i18n/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

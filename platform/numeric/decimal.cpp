@@ -1,4 +1,4 @@
-#include "decimal.h"
+#include "numeric/decimal.h"
 
 #include <array>
 #include <charconv>

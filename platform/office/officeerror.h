@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xlsxerror.h"
+#include "xlsx/xlsxerror.h"
 
 namespace office {
 

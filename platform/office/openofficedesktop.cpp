@@ -1,6 +1,6 @@
-#include "openofficedesktop.h"
+#include "office/openofficedesktop.h"
 
-#include "officeerror.h"
+#include "office/officeerror.h"
 
 #include <QProcess>
 

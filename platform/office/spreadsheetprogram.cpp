@@ -1,6 +1,6 @@
-#include "spreadsheetprogram.h"
+#include "office/spreadsheetprogram.h"
 
-#include "officeerror.h"
+#include "office/officeerror.h"
 
 #include <QFileInfo>
 #include <QProcess>

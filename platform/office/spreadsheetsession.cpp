@@ -1,6 +1,6 @@
-#include "spreadsheetsession.h"
+#include "office/spreadsheetsession.h"
 
-#include "xlsxspreadsheetsession.h"
+#include "xlsxspreadsheetsession_p.h"
 
 namespace office {
 

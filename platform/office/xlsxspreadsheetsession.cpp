@@ -1,7 +1,7 @@
-#include "xlsxspreadsheetsession.h"
+#include "xlsxspreadsheetsession_p.h"
 
-#include "officeerror.h"
-#include "workbook.h"
+#include "office/officeerror.h"
+#include "xlsx/workbook.h"
 
 namespace office {
 

@@ -1,4 +1,4 @@
-#include "datetimetext.h"
+#include "regional/datetimetext.h"
 
 namespace regional {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "regionalsettings.h"
+#include "regional/regionalsettings.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "regionalsettings.h"
+#include "regional/regionalsettings.h"
 
 #include <optional>
 

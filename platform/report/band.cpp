@@ -1,7 +1,7 @@
-#include "band.h"
+#include "report/band.h"
 
-#include "report.h"
-#include "subreport.h"
+#include "report/report.h"
+#include "report/subreport.h"
 
 namespace report {
 

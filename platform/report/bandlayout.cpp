@@ -1,10 +1,10 @@
-#include "bandlayout.h"
+#include "bandlayout_p.h"
 
-#include "band.h"
-#include "datapipeline.h"
-#include "dbcalc.h"
-#include "report.h"
-#include "subreport.h"
+#include "report/band.h"
+#include "report/datapipeline.h"
+#include "report/dbcalc.h"
+#include "report/report.h"
+#include "report/subreport.h"
 
 #include <algorithm>
 

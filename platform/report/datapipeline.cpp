@@ -1,4 +1,4 @@
-#include "datapipeline.h"
+#include "report/datapipeline.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
-#include "dbcalc.h"
+#include "report/dbcalc.h"
 
-#include "displayformat.h"
-#include "reporterror.h"
+#include "report/displayformat.h"
+#include "report/reporterror.h"
 
 namespace report {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "textelement.h"
+#include "report/textelement.h"
 
-#include "decimal.h"
+#include "numeric/decimal.h"
 
 #include <QVariant>
 

@@ -1,6 +1,6 @@
-#include "dbmemo.h"
+#include "report/dbmemo.h"
 
-#include "textmeasure.h"
+#include "report/textmeasure.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbtext.h"
+#include "report/dbtext.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
-#include "dbtext.h"
+#include "report/dbtext.h"
 
-#include "datapipeline.h"
-#include "displayformat.h"
+#include "report/datapipeline.h"
+#include "report/displayformat.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
-#include "displayformat.h"
+#include "report/displayformat.h"
 
-#include "datetimetext.h"
+#include "regional/datetimetext.h"
 
 #include <QLocale>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pageitem.h"
-#include "rendercontext.h"
+#include "report/pageitem.h"
+#include "report/rendercontext.h"
 
 #include <QColor>
 #include <QFont>

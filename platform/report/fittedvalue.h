@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pageitem.h"
-#include "rendercontext.h"
-#include "textmeasure.h"
+#include "report/pageitem.h"
+#include "report/rendercontext.h"
+#include "report/textmeasure.h"
 
 #include <QFont>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "glyphrunpainter.h"
+#include "glyphrunpainter_p.h"
 
 #include <QGlyphRun>
 #include <QPainter>

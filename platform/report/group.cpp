@@ -1,4 +1,4 @@
-#include "group.h"
+#include "report/group.h"
 
 namespace report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "band.h"
+#include "report/band.h"
 
 #include <QString>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "label.h"
+#include "report/label.h"
 
 namespace report {
 

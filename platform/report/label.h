@@ -1,6 +1,6 @@
 #pragma once
 
-#include "textelement.h"
+#include "report/textelement.h"
 
 namespace report {
 

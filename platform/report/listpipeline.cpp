@@ -1,4 +1,4 @@
-#include "listpipeline.h"
+#include "report/listpipeline.h"
 
 namespace report {
 

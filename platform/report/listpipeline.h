@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datapipeline.h"
+#include "report/datapipeline.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "page.h"
+#include "report/page.h"
 
-#include "reporterror.h"
+#include "report/reporterror.h"
 
 namespace report {
 

@@ -1,8 +1,8 @@
-#include "pagegenerator.h"
+#include "pagegenerator_p.h"
 
-#include "bandlayout.h"
-#include "datapipeline.h"
-#include "report.h"
+#include "bandlayout_p.h"
+#include "report/datapipeline.h"
+#include "report/report.h"
 
 namespace report {
 

@@ -1,4 +1,4 @@
-#include "pageitem.h"
+#include "report/pageitem.h"
 
 namespace report {
 

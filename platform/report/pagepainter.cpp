@@ -1,7 +1,7 @@
-#include "pagepainter.h"
+#include "report/pagepainter.h"
 
-#include "glyphrunpainter.h"
-#include "page.h"
+#include "glyphrunpainter_p.h"
+#include "report/page.h"
 
 #include <QPaintDevice>
 #include <QPainter>

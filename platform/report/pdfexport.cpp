@@ -1,8 +1,8 @@
-#include "pdfexport.h"
+#include "pdfexport_p.h"
 
-#include "page.h"
-#include "reporterror.h"
-#include "truetypesubset.h"
+#include "report/page.h"
+#include "report/reporterror.h"
+#include "truetypesubset_p.h"
 
 #include <QGlyphRun>
 #include <QTextLayout>

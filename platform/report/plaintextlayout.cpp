@@ -1,4 +1,4 @@
-#include "plaintextlayout.h"
+#include "plaintextlayout_p.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>

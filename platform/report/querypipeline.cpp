@@ -1,6 +1,6 @@
-#include "querypipeline.h"
+#include "report/querypipeline.h"
 
-#include "query.h"
+#include "db/query.h"
 
 namespace report {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "decimal.h"
-#include "regionalsettings.h"
+#include "numeric/decimal.h"
+#include "regional/regionalsettings.h"
 
 #include <QDateTime>
 #include <QHash>

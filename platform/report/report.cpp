@@ -1,12 +1,12 @@
-#include "report.h"
+#include "report/report.h"
 
-#include "dbcalc.h"
-#include "glyphrunpainter.h"
-#include "pagegenerator.h"
-#include "pagepainter.h"
-#include "pdfexport.h"
-#include "reporterror.h"
-#include "subreport.h"
+#include "glyphrunpainter_p.h"
+#include "pagegenerator_p.h"
+#include "pdfexport_p.h"
+#include "report/dbcalc.h"
+#include "report/pagepainter.h"
+#include "report/reporterror.h"
+#include "report/subreport.h"
 
 #include <QPageLayout>
 #include <QPainter>

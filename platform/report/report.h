@@ -1,9 +1,9 @@
 #pragma once
 
-#include "band.h"
-#include "group.h"
-#include "page.h"
-#include "regionalsettings.h"
+#include "regional/regionalsettings.h"
+#include "report/band.h"
+#include "report/group.h"
+#include "report/page.h"
 
 #include <QMarginsF>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "shape.h"
+#include "report/shape.h"
 
 namespace report {
 

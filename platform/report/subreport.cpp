@@ -1,6 +1,6 @@
-#include "subreport.h"
+#include "report/subreport.h"
 
-#include "report.h"
+#include "report/report.h"
 
 namespace report {
 

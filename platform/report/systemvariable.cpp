@@ -1,6 +1,6 @@
-#include "systemvariable.h"
+#include "report/systemvariable.h"
 
-#include "displayformat.h"
+#include "report/displayformat.h"
 
 namespace report {
 

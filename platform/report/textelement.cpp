@@ -1,6 +1,6 @@
-#include "textelement.h"
+#include "report/textelement.h"
 
-#include "textmeasure.h"
+#include "report/textmeasure.h"
 
 namespace report {
 

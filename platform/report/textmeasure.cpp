@@ -1,4 +1,4 @@
-#include "textmeasure.h"
+#include "report/textmeasure.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "truetypesubset.h"
+#include "truetypesubset_p.h"
 
 #include <QCryptographicHash>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "workbook.h"
+#include "xlsx/workbook.h"
 
-#include "xlsxerror.h"
+#include "xlsx/xlsxerror.h"
 
-#include "daynumber.h"
+#include "db/daynumber.h"
 
 #include <QFile>
 #include <xlsxwriter.h>

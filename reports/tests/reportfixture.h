@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testserver.h"
+#include "tests/support/testserver.h"
 
 // A small hand-made plant for the report's tests, with figures worked out by
 // hand in reportfixture.cpp.

@@ -1,11 +1,11 @@
-#include "database.h"
-#include "page.h"
-#include "query.h"
-#include "regionalsettings.h"
-#include "report.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "regional/regionalsettings.h"
+#include "report/page.h"
+#include "report/report.h"
 #include "reportfixture.h"
-#include "sumarioinventariorelatorio.h"
-#include "timezonescope.h"
+#include "reports/sumarioinventariorelatorio.h"
+#include "tests/support/timezonescope.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -112,7 +112,8 @@ void tst_Layouts::addLargeInventory()
 {
     m_server->exec(QStringLiteral(
         "INSERT INTO KORVA_PCP__INVENTARIO(ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM, "
-        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES (200, 46100, 46100.5, 46099, 2, 10);"
+        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES (200, 46100, 46100.5, 46099, 2, "
+        "10);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
         "INSERT INTO KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL, "
         "DESCRICAO) SELECT 100 + i, 1000 + i, 5000 + i, printf('PRODUTO %02d', i) FROM n;"
@@ -345,11 +346,12 @@ void tst_Layouts::halfWayFiguresRoundAwayFromZero_data()
     QTest::addColumn<int>("custo");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("sum and difference of weights")
-        << 300.0 << 4 << QStringList{QStringLiteral("54,14"), QStringLiteral("108,33"),
-                                     QStringLiteral("54,19")};
+        << 300.0 << 4
+        << QStringList{QStringLiteral("54,14"), QStringLiteral("108,33"), QStringLiteral("54,19")};
     QTest::newRow("values: weight times unit value")
-        << 300.0 << 0 << QStringList{QStringLiteral("108,325"), QStringLiteral("108,33"),
-                                     QStringLiteral("54,185"), QStringLiteral("54,19")};
+        << 300.0 << 0
+        << QStringList{QStringLiteral("108,325"), QStringLiteral("108,33"),
+                       QStringLiteral("54,185"), QStringLiteral("54,19")};
     QTest::newRow("column sum of the summary")
         << 301.0 << 4 << QStringList{QStringLiteral("1,11"), QStringLiteral("1,24")};
 }
@@ -362,8 +364,8 @@ void tst_Layouts::halfWayFiguresRoundAwayFromZero()
     addHalfWayInventories();
     const QStringList texts = run(inventario, custo, false)->page(0).texts();
     for (const QString &text : std::as_const(shown))
-        QVERIFY2(texts.contains(text), qPrintable(text + QStringLiteral(" in ") +
-                                                  texts.join(QStringLiteral(" | "))));
+        QVERIFY2(texts.contains(text),
+                 qPrintable(text + QStringLiteral(" in ") + texts.join(QStringLiteral(" | "))));
 }
 
 QTEST_MAIN(tst_Layouts)

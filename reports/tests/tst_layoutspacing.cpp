@@ -1,13 +1,13 @@
-#include "band.h"
-#include "database.h"
-#include "dbcalc.h"
-#include "decimal.h"
-#include "page.h"
-#include "regionalsettings.h"
-#include "report.h"
+#include "db/database.h"
+#include "numeric/decimal.h"
+#include "regional/regionalsettings.h"
+#include "report/band.h"
+#include "report/dbcalc.h"
+#include "report/page.h"
+#include "report/report.h"
+#include "report/textmeasure.h"
 #include "reportfixture.h"
-#include "sumarioinventariorelatorio.h"
-#include "textmeasure.h"
+#include "reports/sumarioinventariorelatorio.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "database.h"
-#include "query.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "reportfixture.h"
-#include "sumarioinventariorelatorio.h"
+#include "reports/sumarioinventariorelatorio.h"
 
 #include <QTest>
 
@@ -113,13 +113,12 @@ void tst_ReportData::unitValueByBasis_data()
     QTest::addColumn<int>("custo");
     QTest::addColumn<double>("tabela");
     QTest::addColumn<QList<double>>("alcatra"); // unit, previous, counted, divergence
-    QTest::newRow("product cost ignores a later cost") << 0 << 0.0
-                                                       << QList<double>{20, 200, 345, 145};
-    QTest::newRow("average cost without records is zero") << 1 << 7.0
-                                                          << QList<double>{0, 0, 0, 0};
+    QTest::newRow("product cost ignores a later cost")
+        << 0 << 0.0 << QList<double>{20, 200, 345, 145};
+    QTest::newRow("average cost without records is zero") << 1 << 7.0 << QList<double>{0, 0, 0, 0};
     QTest::newRow("price table") << 2 << 7.0 << QList<double>{30, 300, 517.5, 217.5};
-    QTest::newRow("price table sequential only counts for basis 2") << 0 << 7.0
-                                                                    << QList<double>{20, 200, 345, 145};
+    QTest::newRow("price table sequential only counts for basis 2")
+        << 0 << 7.0 << QList<double>{20, 200, 345, 145};
     QTest::newRow("last entry without records is zero") << 3 << 0.0 << QList<double>{0, 0, 0, 0};
     QTest::newRow("quantities only") << 4 << 7.0 << QList<double>{0, 0, 0, 0};
 }
@@ -160,27 +159,40 @@ void tst_ReportData::previousBalanceDate()
     QFETCH(double, inventario);
     QFETCH(QDateTime, expected);
     m_relatorio->abreRelatorio(inventario, ValuationBasis::QuantitiesOnly, 0);
-    const db::Field &f = m_relatorio->Q_Relatorio->fieldByName(QStringLiteral("DATA_SALDO_ANTERIOR"));
+    const db::Field &f =
+        m_relatorio->Q_Relatorio->fieldByName(QStringLiteral("DATA_SALDO_ANTERIOR"));
     QCOMPARE(f.asDateTime(), expected);
 }
 
 void tst_ReportData::columnsInOrder()
 {
     m_relatorio->abreRelatorio(100, ValuationBasis::ProductCost, 0);
-    const QStringList expected{
-        QStringLiteral("USUARIO"), QStringLiteral("ID_INVENTARIO"), QStringLiteral("DATA"),
-        QStringLiteral("DATA_INICIO_CONTAGEM"), QStringLiteral("DATA_FIM_CONTAGEM"),
-        QStringLiteral("CODIGO_ALMOXARIFADO"), QStringLiteral("CODIGO_EMPRESA"),
-        QStringLiteral("DESCRICAO_SITUACAO"), QStringLiteral("ALMOXARIFADO"),
-        QStringLiteral("ID_INVENTARIO_PRODUTO"), QStringLiteral("CODIGO_PRODUTO"),
-        QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("SEQUENCIAL_PRODUTO"),
-        QStringLiteral("DESCRICAO"), QStringLiteral("SALDO_ANTERIOR_KG"),
-        QStringLiteral("SALDO_ANTERIOR_UN"), QStringLiteral("CONTAGEM_KG"),
-        QStringLiteral("CONTAGEM_UN"), QStringLiteral("DIVERGENCIA_KG"),
-        QStringLiteral("DIVERGENCIA_UN"), QStringLiteral("DATA_SALDO_ANTERIOR"),
-        QStringLiteral("DATA_BASE_ESTOQUE"), QStringLiteral("VALOR_UNITARIO"),
-        QStringLiteral("VALOR_TOTAL_ANTERIOR"), QStringLiteral("VALOR_TOTAL_OONTAGEM"),
-        QStringLiteral("VALOR_TOTAL_DIVERGENCIA")};
+    const QStringList expected{QStringLiteral("USUARIO"),
+                               QStringLiteral("ID_INVENTARIO"),
+                               QStringLiteral("DATA"),
+                               QStringLiteral("DATA_INICIO_CONTAGEM"),
+                               QStringLiteral("DATA_FIM_CONTAGEM"),
+                               QStringLiteral("CODIGO_ALMOXARIFADO"),
+                               QStringLiteral("CODIGO_EMPRESA"),
+                               QStringLiteral("DESCRICAO_SITUACAO"),
+                               QStringLiteral("ALMOXARIFADO"),
+                               QStringLiteral("ID_INVENTARIO_PRODUTO"),
+                               QStringLiteral("CODIGO_PRODUTO"),
+                               QStringLiteral("CODIGO_MATERIAL"),
+                               QStringLiteral("SEQUENCIAL_PRODUTO"),
+                               QStringLiteral("DESCRICAO"),
+                               QStringLiteral("SALDO_ANTERIOR_KG"),
+                               QStringLiteral("SALDO_ANTERIOR_UN"),
+                               QStringLiteral("CONTAGEM_KG"),
+                               QStringLiteral("CONTAGEM_UN"),
+                               QStringLiteral("DIVERGENCIA_KG"),
+                               QStringLiteral("DIVERGENCIA_UN"),
+                               QStringLiteral("DATA_SALDO_ANTERIOR"),
+                               QStringLiteral("DATA_BASE_ESTOQUE"),
+                               QStringLiteral("VALOR_UNITARIO"),
+                               QStringLiteral("VALOR_TOTAL_ANTERIOR"),
+                               QStringLiteral("VALOR_TOTAL_OONTAGEM"),
+                               QStringLiteral("VALOR_TOTAL_DIVERGENCIA")};
     db::Query *q = m_relatorio->Q_Relatorio;
     QStringList names;
     for (int i = 0; i < q->fieldCount(); ++i)

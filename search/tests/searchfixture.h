@@ -1,9 +1,9 @@
 #pragma once
 
-#include "database.h"
-#include "libraryapplication.h"
-#include "scripteddialogs.h"
-#include "testserver.h"
+#include "app/libraryapplication.h"
+#include "db/database.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -30,12 +30,12 @@ struct SearchFixture
             " (6, 'A_B', 0), (7, 'AxB', 1), (8, NULL, 1), (9, 'carne moída', 0);"));
         database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setHandle(server.hostHandle());
-        frame::LibraryApplication::instance().setExceptionHandler(
+        app::LibraryApplication::instance().setExceptionHandler(
             [this](QObject *, const std::exception &e) { errors << QString::fromUtf8(e.what()); });
     }
     ~SearchFixture()
     {
-        frame::LibraryApplication::instance().clearExceptionHandler();
+        app::LibraryApplication::instance().clearExceptionHandler();
         database.setHandle(nullptr);
     }
 

@@ -1,8 +1,8 @@
-#include "query.h"
-#include "scripteddialogs.h"
+#include "../searchgrid_p.h"
+#include "db/query.h"
+#include "search/tf_pesquisaglobal.h"
 #include "searchfixture.h"
-#include "searchgrid.h"
-#include "tf_pesquisaglobal.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -173,7 +173,7 @@ void tst_PesquisaGlobal::rejectedSortRestoresText()
     dlg->WordSearch = false;
     dlg->Open();
     QCOMPARE(dialogs.texts(), lines({"Erro no filtro!"}));
-    QCOMPARE(dialogs.shown.first().icon, frame::Dialogs::Icon::Critical);
+    QCOMPARE(dialogs.shown.first().icon, app::Dialogs::Icon::Critical);
     QCOMPARE(text, sql);
     QCOMPARE(shown, lines({"1", "2"}));
     QVERIFY(fx->errors.isEmpty());

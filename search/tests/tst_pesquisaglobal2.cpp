@@ -1,7 +1,7 @@
-#include "query.h"
+#include "../searchgrid_p.h"
+#include "db/query.h"
+#include "search/tf_pesquisaglobal2.h"
 #include "searchfixture.h"
-#include "searchgrid.h"
-#include "tf_pesquisaglobal2.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,11 +1,11 @@
-#include "dberror.h"
-#include "query.h"
-#include "queryrowsmodel.h"
-#include "regionalsettings.h"
-#include "scripteddialogs.h"
+#include "../queryrowsmodel_p.h"
+#include "../searchgrid_p.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "regional/regionalsettings.h"
+#include "search/tf_pesquisaglobal5.h"
 #include "searchfixture.h"
-#include "searchgrid.h"
-#include "tf_pesquisaglobal5.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QAction>
 #include <QApplication>

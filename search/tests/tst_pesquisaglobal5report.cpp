@@ -1,9 +1,9 @@
-#include "query.h"
-#include "queryrowsmodel.h"
-#include "scripteddialogs.h"
+#include "../queryrowsmodel_p.h"
+#include "../searchgrid_p.h"
+#include "db/query.h"
+#include "search/tf_pesquisaglobal5report.h"
 #include "searchfixture.h"
-#include "searchgrid.h"
-#include "tf_pesquisaglobal5report.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,7 +259,7 @@ void tst_PesquisaGlobal5Report::flagColumn()
     QCOMPARE(inactive, lines({"3", "6", "9"}));
     QCOMPARE(neither, inactive);
     QCOMPARE(dialogs.texts(), lines({"Informe uma das situações, \"Ativo\" ou \"Inativo\" !"}));
-    QCOMPARE(dialogs.shown.first().icon, frame::Dialogs::Icon::Information);
+    QCOMPARE(dialogs.shown.first().icon, app::Dialogs::Icon::Information);
     QVERIFY(fx->errors.isEmpty());
 
     // The flag boxes are reset at the next show.

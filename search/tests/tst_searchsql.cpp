@@ -1,6 +1,6 @@
-#include "ordenagrid.h"
-#include "searchsql.h"
-#include "shortcutrouter.h"
+#include "../ordenagrid_p.h"
+#include "search/searchsql.h"
+#include "search/shortcutrouter.h"
 
 #include <QAction>
 #include <QKeyEvent>

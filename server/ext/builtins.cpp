@@ -34,8 +34,8 @@
 #include "helpers_p.h"
 #include "korva_ext_p.h"
 
-#include "daynumber.h"
-#include "decimal.h"
+#include "db/daynumber.h"
+#include "numeric/decimal.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "helpers_p.h"
 
-#include "daynumber.h"
+#include "db/daynumber.h"
 #include "korva_ext_p.h"
 
 #include <QDate>

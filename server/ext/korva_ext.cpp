@@ -30,7 +30,7 @@
 **
 ** Loading: in the sqlite3 shell, ".load ./libkorva_ext"; from a program,
 ** sqlite3_load_extension(db, "libkorva_ext", 0, &err) once loading is enabled.
-** Linked statically (library korva_server, built with SQLITE_CORE), call
+** Linked statically (library si_server, built with SQLITE_CORE), call
 ** sqlite3_korvaext_init(db, &err, 0) or server::registerServer(db) on each
 ** connection. All state is per connection (Session, ext_p.h) and freed when
 ** it closes.
@@ -42,7 +42,7 @@
 #include <sqlite3ext.h>
 SQLITE_EXTENSION_INIT1
 
-#include "korva_ext.h"
+#include "server/ext/korva_ext.h"
 
 #include "ext_p.h"
 

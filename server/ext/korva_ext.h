@@ -2,7 +2,7 @@
 
 // Entry point of the SQLite extension with the server objects of the KORVA
 // schemas. See korva_ext.cpp for what it registers and how to load it; C++
-// programs linking korva_server use the helpers of server.h instead.
+// programs linking si_server use the helpers of server.h instead.
 
 #include <sqlite3.h>
 

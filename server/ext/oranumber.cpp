@@ -23,7 +23,7 @@
 */
 #include "ext_p.h"
 
-#include "decimal.h"
+#include "numeric/decimal.h"
 
 #include <cstring>
 #include <optional>

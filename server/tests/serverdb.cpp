@@ -1,6 +1,6 @@
 #include "serverdb.h"
 
-#include "server.h"
+#include "server/server.h"
 
 #include <stdexcept>
 

@@ -1,5 +1,5 @@
-#include "demodata.h"
-#include "server.h"
+#include "server/demodata.h"
+#include "server/server.h"
 #include "serverdb.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
-#include "database.h"
-#include "dberror.h"
-#include "query.h"
-#include "testserver.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "tests/support/testserver.h"
 
 #include <QTest>
 #include <cmath>

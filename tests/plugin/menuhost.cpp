@@ -5,8 +5,8 @@
 // queued call the library left behind would run after its code is gone.
 //
 //   menuhost modal|modeless|clock   exit status 0 when all went well
-#include "sumario_inventario.h"
-#include "testserver.h"
+#include "plugin/sumario_inventario.h"
+#include "tests/support/testserver.h"
 
 #include <QAbstractButton>
 #include <QApplication>

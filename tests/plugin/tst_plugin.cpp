@@ -1,6 +1,6 @@
-#include "sumario_inventario.h"
-#include "testserver.h"
-#include "timezonescope.h"
+#include "plugin/sumario_inventario.h"
+#include "tests/support/testserver.h"
+#include "tests/support/timezonescope.h"
 
 #include <QAbstractButton>
 #include <QApplication>

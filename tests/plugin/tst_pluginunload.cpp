@@ -1,5 +1,5 @@
-#include "sumario_inventario.h"
-#include "testserver.h"
+#include "plugin/sumario_inventario.h"
+#include "tests/support/testserver.h"
 
 #include <QApplication>
 #include <QTest>

@@ -1,16 +1,16 @@
-#include "database.h"
-#include "datamodule_library.h"
-#include "langdispatcher.h"
-#include "libraryapplication.h"
-#include "query.h"
-#include "regionalsettings.h"
-#include "report.h"
-#include "scripteddialogs.h"
-#include "sumarioinventariorelatorio.h"
-#include "testserver.h"
-#include "tf_pesquisaglobal5.h"
-#include "tf_rsumarioinventariofisico.h"
-#include "u_preview.h"
+#include "app/libraryapplication.h"
+#include "data/datamodule_library.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "forms/u_preview.h"
+#include "i18n/langdispatcher.h"
+#include "regional/regionalsettings.h"
+#include "report/report.h"
+#include "reports/sumarioinventariorelatorio.h"
+#include "reports/tf_rsumarioinventariofisico.h"
+#include "search/tf_pesquisaglobal5.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -79,14 +79,14 @@ void tst_ReportForm::initTestCase()
     DataModule_Library = m_module.get();
     m_module->Database1->setHandle(m_server->hostHandle());
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
-    frame::LibraryApplication::instance().setExceptionHandler(
+    app::LibraryApplication::instance().setExceptionHandler(
         [this](QObject *, const std::exception &e) { m_errors << QString::fromUtf8(e.what()); });
 }
 
 void tst_ReportForm::cleanupTestCase()
 {
     delete F_PesquisaGlobal5;
-    frame::LibraryApplication::instance().clearExceptionHandler();
+    app::LibraryApplication::instance().clearExceptionHandler();
     m_module.reset();
 }
 

@@ -1,13 +1,13 @@
-#include "scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 ScriptedDialogs::ScriptedDialogs()
 {
-    frame::setDialogs(this);
+    app::setDialogs(this);
 }
 
 ScriptedDialogs::~ScriptedDialogs()
 {
-    frame::setDialogs(nullptr);
+    app::setDialogs(nullptr);
 }
 
 QStringList ScriptedDialogs::texts() const
@@ -18,9 +18,9 @@ QStringList ScriptedDialogs::texts() const
     return list;
 }
 
-frame::Dialogs::Button ScriptedDialogs::messageBox(QWidget *, const QString &caption,
-                                                   const QString &text, Icon icon, Buttons buttons,
-                                                   Button defaultButton)
+app::Dialogs::Button ScriptedDialogs::messageBox(QWidget *, const QString &caption,
+                                                 const QString &text, Icon icon, Buttons buttons,
+                                                 Button defaultButton)
 {
     shown.append(Shown{caption, text, icon, buttons});
     return answers.isEmpty() ? defaultButton : answers.dequeue();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs.h"
+#include "app/dialogs.h"
 
 #include <QList>
 #include <QQueue>
@@ -11,7 +11,7 @@
 // itself for its lifetime. Unscripted message boxes answer their default
 // button; an unscripted save dialog is cancelled; an unscripted print setup
 // is accepted unchanged.
-class ScriptedDialogs : public frame::Dialogs
+class ScriptedDialogs : public app::Dialogs
 {
 public:
     struct Shown

@@ -1,9 +1,9 @@
-#include "testserver.h"
+#include "tests/support/testserver.h"
 
-#include "connectionsettings.h"
-#include "connectionsetup.h"
-#include "demodata.h"
-#include "server.h"
+#include "data/connectionsettings.h"
+#include "server/connectionsetup.h"
+#include "server/demodata.h"
+#include "server/server.h"
 
 #include <stdexcept>
 

@@ -1,20 +1,20 @@
-#include "database.h"
-#include "datamodule_library.h"
-#include "formlook.h"
-#include "langdispatcher.h"
-#include "scripteddialogs.h"
-#include "speedbutton.h"
-#include "testserver.h"
-#include "tf_erro.h"
-#include "tf_pesquisaglobal.h"
-#include "tf_pesquisaglobal2.h"
-#include "tf_pesquisaglobal5.h"
-#include "tf_pesquisaglobal5report.h"
-#include "tf_print_form5.h"
-#include "tf_processarcontabilizacaoinconsistencia.h"
-#include "tf_rsumarioinventariofisico.h"
-#include "u_preview.h"
-#include "u_relatorioexportar.h"
+#include "app/formlook.h"
+#include "data/datamodule_library.h"
+#include "db/database.h"
+#include "errors/tf_erro.h"
+#include "errors/tf_processarcontabilizacaoinconsistencia.h"
+#include "forms/speedbutton.h"
+#include "forms/tf_print_form5.h"
+#include "forms/u_preview.h"
+#include "forms/u_relatorioexportar.h"
+#include "i18n/langdispatcher.h"
+#include "reports/tf_rsumarioinventariofisico.h"
+#include "search/tf_pesquisaglobal.h"
+#include "search/tf_pesquisaglobal2.h"
+#include "search/tf_pesquisaglobal5.h"
+#include "search/tf_pesquisaglobal5report.h"
+#include "tests/support/scripteddialogs.h"
+#include "tests/support/testserver.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,8 +83,8 @@ QSize needed(QWidget *w)
     if (auto *speed = qobject_cast<SpeedButton *>(w);
         speed && speed->toolButtonStyle() == Qt::ToolButtonTextUnderIcon) {
         const QSize caption = metrics.size(Qt::TextShowMnemonic, speed->text());
-        return QSize(std::max(frame::GlyphSize, caption.width()) + 2,
-                     frame::GlyphSize + caption.height() + 2);
+        return QSize(std::max(app::GlyphSize, caption.width()) + 2,
+                     app::GlyphSize + caption.height() + 2);
     }
     if (auto *tool = qobject_cast<QToolButton *>(w))
         return tool->QToolButton::sizeHint();
@@ -134,7 +134,7 @@ QStringList misfits(QWidget *window)
             continue;
         }
         if (auto *speed = qobject_cast<SpeedButton *>(w)) {
-            if (speed->iconSize() != QSize(frame::GlyphSize, frame::GlyphSize))
+            if (speed->iconSize() != QSize(app::GlyphSize, app::GlyphSize))
                 found << QStringLiteral("%1: glyph at %2 px")
                              .arg(w->objectName())
                              .arg(speed->iconSize().width());

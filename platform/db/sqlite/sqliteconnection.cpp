@@ -1,8 +1,8 @@
 #include "sqliteconnection_p.h"
 
-#include "dberror.h"
-#include "field.h"
-#include "sqlitedialect.h"
+#include "db/dberror.h"
+#include "db/field.h"
+#include "db/sqlitedialect.h"
 #include "sqliteerror_p.h"
 
 #include <QDateTime>

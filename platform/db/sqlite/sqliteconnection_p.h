@@ -1,7 +1,7 @@
 #pragma once
 
-#include "driver.h"
-#include "oracletranslator.h"
+#include "db/driver.h"
+#include "db/oracletranslator.h"
 
 #include <QHash>
 #include <QStringList>

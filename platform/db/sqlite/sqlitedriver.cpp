@@ -1,6 +1,6 @@
-#include "sqlitedriver.h"
+#include "db/sqlite/sqlitedriver.h"
 
-#include "dberror.h"
+#include "db/dberror.h"
 #include "sqliteconnection_p.h"
 #include "sqliteerror_p.h"
 

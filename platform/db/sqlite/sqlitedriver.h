@@ -1,6 +1,6 @@
 #pragma once
 
-#include "driver.h"
+#include "db/driver.h"
 
 #include <QStringList>
 #include <functional>

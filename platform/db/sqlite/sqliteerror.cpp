@@ -1,6 +1,6 @@
 #include "sqliteerror_p.h"
 
-#include "sqlitedialect.h"
+#include "db/sqlitedialect.h"
 
 namespace db::sqlite {
 

@@ -1,7 +1,7 @@
-#include "database.h"
-#include "dberror.h"
-#include "driver.h"
-#include "query.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/driver.h"
+#include "db/query.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "daynumber.h"
-#include "timezonescope.h"
+#include "db/daynumber.h"
+#include "tests/support/timezonescope.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "dberror.h"
-#include "oracletranslator.h"
-#include "passthroughdialect.h"
-#include "sqlitedialect.h"
+#include "../passthroughdialect_p.h"
+#include "db/dberror.h"
+#include "db/oracletranslator.h"
+#include "db/sqlitedialect.h"
 
 #include <QTest>
 #include <sqlite3.h>
@@ -632,8 +632,8 @@ void TestOracleTranslator::rejected_data()
         << u"select cast(a as number(10,2)) from t"_qs << u"CAST"_qs;
     QTest::newRow("function without the server's meaning")
         << u"select replace(a, 'x', '') from t"_qs << u"function REPLACE"_qs;
-    QTest::newRow("quoted function name") << u"select \"NVL\"(a, 1) from t"_qs
-                                          << u"function \"NVL\""_qs;
+    QTest::newRow("quoted function name")
+        << u"select \"NVL\"(a, 1) from t"_qs << u"function \"NVL\""_qs;
     QTest::newRow("nextval") << u"select korva.seq_x.nextval from dual"_qs
                              << u"sequence NEXTVAL"_qs;
     QTest::newRow("currval") << u"select s . currval from dual"_qs << u"sequence CURRVAL"_qs;

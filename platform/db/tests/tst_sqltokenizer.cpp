@@ -1,5 +1,5 @@
-#include "dberror.h"
-#include "sqltokenizer.h"
+#include "../sqltokenizer_p.h"
+#include "db/dberror.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "datetimetext.h"
-#include "regionalsettings.h"
+#include "regional/datetimetext.h"
+#include "regional/regionalsettings.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "displayformat.h"
-#include "timezonescope.h"
+#include "report/displayformat.h"
+#include "tests/support/timezonescope.h"
 
 #include <QTest>
 

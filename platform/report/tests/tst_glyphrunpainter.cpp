@@ -1,4 +1,4 @@
-#include "glyphrunpainter.h"
+#include "../glyphrunpainter_p.h"
 
 #include <QImage>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "paginator.h"
+#include "../paginator_p.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "page.h"
-#include "pagepainter.h"
-#include "pdfexport.h"
-#include "reporterror.h"
+#include "../pdfexport_p.h"
+#include "report/page.h"
+#include "report/pagepainter.h"
+#include "report/reporterror.h"
 
 #include <QFileInfo>
 #include <QImage>

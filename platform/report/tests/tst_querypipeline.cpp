@@ -1,12 +1,12 @@
-#include "database.h"
-#include "dbcalc.h"
-#include "dbtext.h"
-#include "query.h"
-#include "querypipeline.h"
-#include "regionalsettings.h"
-#include "report.h"
-#include "subreport.h"
-#include "testserver.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "regional/regionalsettings.h"
+#include "report/dbcalc.h"
+#include "report/dbtext.h"
+#include "report/querypipeline.h"
+#include "report/report.h"
+#include "report/subreport.h"
+#include "tests/support/testserver.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -1,9 +1,9 @@
-#include "database.h"
-#include "dberror.h"
-#include "query.h"
-#include "regionalsettings.h"
-#include "testserver.h"
-#include "timezonescope.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "regional/regionalsettings.h"
+#include "tests/support/testserver.h"
+#include "tests/support/timezonescope.h"
 
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -57,11 +57,11 @@ void tst_Query::initTestCase()
 void tst_Query::init()
 {
     m_server = std::make_unique<TestServer>();
-    m_server->exec(QStringLiteral(
-        "CREATE TABLE KORVA_VEN__AMOSTRA(ID NUMBER, NOME VARCHAR2(40), QUANDO DATE);"
-        "INSERT INTO KORVA_VEN__AMOSTRA VALUES (1, 'Picanha', 46000.5);"
-        "INSERT INTO KORVA_VEN__AMOSTRA VALUES (2, 'Cupim', NULL);"
-        "INSERT INTO KORVA_VEN__AMOSTRA VALUES (3, NULL, 46001);"));
+    m_server->exec(
+        QStringLiteral("CREATE TABLE KORVA_VEN__AMOSTRA(ID NUMBER, NOME VARCHAR2(40), QUANDO DATE);"
+                       "INSERT INTO KORVA_VEN__AMOSTRA VALUES (1, 'Picanha', 46000.5);"
+                       "INSERT INTO KORVA_VEN__AMOSTRA VALUES (2, 'Cupim', NULL);"
+                       "INSERT INTO KORVA_VEN__AMOSTRA VALUES (3, NULL, 46001);"));
     m_db = std::make_unique<Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
     m_db->setHandle(m_server->hostHandle());
@@ -150,16 +150,16 @@ void tst_Query::typedFieldsAndNull_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("isNull");
     QTest::addColumn<QString>("text");
-    QTest::newRow("number is float") << 1 << QStringLiteral("ID") << int(FieldType::Float) << false
-                                     << QStringLiteral("1");
+    QTest::newRow("number is float")
+        << 1 << QStringLiteral("ID") << int(FieldType::Float) << false << QStringLiteral("1");
     QTest::newRow("text") << 1 << QStringLiteral("NOME") << int(FieldType::String) << false
                           << QStringLiteral("Picanha");
     QTest::newRow("date") << 1 << QStringLiteral("QUANDO") << int(FieldType::DateTime) << false
                           << QStringLiteral("09/12/2025 12:00:00");
     QTest::newRow("null text") << 3 << QStringLiteral("NOME") << int(FieldType::String) << true
                                << QString();
-    QTest::newRow("null date") << 2 << QStringLiteral("QUANDO") << int(FieldType::DateTime)
-                               << true << QString();
+    QTest::newRow("null date") << 2 << QStringLiteral("QUANDO") << int(FieldType::DateTime) << true
+                               << QString();
 }
 
 void tst_Query::typedFieldsAndNull()

@@ -1,7 +1,7 @@
-#include "database.h"
-#include "dberror.h"
-#include "query.h"
-#include "sqlitedriver.h"
+#include "db/database.h"
+#include "db/dberror.h"
+#include "db/query.h"
+#include "db/sqlite/sqlitedriver.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "strip_p.h"
+
+#include <QList>
+
+namespace report {
+
+// Places strips one below the other in the body of successive pages (the
+// space between page header and page footer). A strip that does not fit on
+// the rest of a page goes to the next page; one taller than a whole page is
+// cut where no item is crossed. Strips added together with keepTogether start
+// on a new page when they would otherwise be split, unless the page is still
+// empty.
+class Paginator
+{
+public:
+    struct Placement
+    {
+        double y = 0;
+        Strip strip;
+    };
+    using PageBody = QList<Placement>;
+
+    explicit Paginator(double bodyHeight);
+
+    double bodyHeight() const { return m_bodyHeight; }
+
+    void add(const Strip &strip);
+    void add(const QList<Strip> &strips, bool keepTogether);
+
+    // Ends the last page. A run that placed nothing still gets one page.
+    void finish();
+
+    bool hasFinishedPage() const { return !m_finished.isEmpty(); }
+    PageBody takeFinishedPage();
+
+    // Where the next strip would go on the open page.
+    double position() const { return m_y; }
+    bool isPageOpen() const { return m_pageOpen; }
+
+private:
+    void breakPage();
+    void place(Strip strip);
+    static double cutPosition(const Strip &strip, double available);
+
+    double m_bodyHeight;
+    double m_y = 0;
+    bool m_pageOpen = false;
+    bool m_anyPage = false;
+    PageBody m_current;
+    QList<PageBody> m_finished;
+};
+
+} // namespace report

@@ -1,0 +1,117 @@
+#include "pluginlibrary_p.h"
+
+#include "app/dialogs.h"
+#include "app/libraryapplication.h"
+#include "data/datamodule_library.h"
+#include "data/regionalsetup.h"
+#include "data/u_korva.h"
+#include "db/daynumber.h"
+#include "errors/tf_erro.h"
+#include "reports/tf_rsumarioinventariofisico.h"
+#include "search/tf_pesquisaglobal.h"
+#include "search/tf_pesquisaglobal2.h"
+#include "search/tf_pesquisaglobal5.h"
+#include "search/tf_pesquisaglobal5report.h"
+#include "server/connectionsetup.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <memory>
+
+namespace plugin {
+
+namespace {
+
+bool started = false;
+// The data module is no window; the library holds it here in place of the
+// application object.
+std::unique_ptr<TDataModule_Library> dataModule;
+
+template <class Dialog> void create(Dialog *&reference)
+{
+    reference = new Dialog(nullptr);
+    app::LibraryApplication::instance().own(reference);
+}
+
+template <class Object> void free(Object *&reference)
+{
+    Object *object = reference;
+    if (!object)
+        return;
+    reference = nullptr;
+    delete object;
+}
+
+} // namespace
+
+bool isStarted()
+{
+    return started;
+}
+
+void startUp()
+{
+    if (started)
+        return;
+    app::LibraryApplication::instance().ensureGuiApplication();
+    // The host's handle, adopted at DBSync, is a connection to the server.
+    server::registerSqliteBackEnd();
+    create(F_PesquisaGlobal);
+    create(F_PesquisaGlobal2);
+    create(F_PesquisaGlobal5);
+    create(F_PesquisaGlobal5Report);
+    create(F_Erro);
+    dataModule = std::make_unique<TDataModule_Library>();
+    DataModule_Library = dataModule.get();
+
+    applyRegionalSettings();
+    started = true;
+}
+
+bool clocksAgree(const QDateTime &server, const QDateTime &local)
+{
+    const double s = db::toDayNumber(server);
+    const double l = db::toDayNumber(local);
+    // Compared at the millisecond, so that exactly three hours passes.
+    const double tolerance = 0.125 + 0.5 / 86400000.0;
+    return !(s - tolerance > l || s + tolerance < l);
+}
+
+void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)
+{
+    if (!modal) {
+        form->show();
+        return;
+    }
+    QPointer<TF_RSumarioInventarioFisico> guard(form);
+    struct Free
+    {
+        QPointer<TF_RSumarioInventarioFisico> &form;
+        ~Free()
+        {
+            if (form)
+                app::LibraryApplication::instance().release(form);
+        }
+    } free{guard};
+    if (!clocksAgree(DataServidor(), db::wallClock(QDateTime::currentDateTime()))) {
+        app::showWarning(
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        return;
+    }
+    form->exec();
+}
+
+void finish()
+{
+    free(F_PesquisaGlobal);
+    free(F_PesquisaGlobal2);
+    free(F_PesquisaGlobal5);
+    free(F_PesquisaGlobal5Report);
+    free(F_Erro);
+    if (dataModule) {
+        DataModule_Library = nullptr;
+        dataModule.reset();
+    }
+}
+
+} // namespace plugin
