@@ -1,4 +1,4 @@
-#include "passthroughdialect_p.h"
+#include "db/passthroughdialect.h"
 
 namespace db {
 

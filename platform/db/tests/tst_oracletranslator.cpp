@@ -1,6 +1,6 @@
-#include "../passthroughdialect_p.h"
 #include "db/dberror.h"
 #include "db/oracletranslator.h"
+#include "db/passthroughdialect.h"
 #include "db/sqlitedialect.h"
 
 #include <QTest>
