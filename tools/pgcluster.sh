@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# A private, throwaway PostgreSQL cluster for the demo and the tests.
+#
+#   tools/pgcluster.sh start DIR                  make a fresh cluster in DIR and start it
+#   tools/pgcluster.sh stop DIR                   stop it (fast); fine when it is already down
+#   tools/pgcluster.sh createdb DIR NAME [TEMPLATE]
+#   tools/pgcluster.sh env DIR                    print the connection variables again
+#
+# The cluster listens on a Unix-domain socket in DIR/socket only (no TCP
+# listener), trusts local connections and runs with fsync off: it holds test
+# and demo data, nothing else. Its superuser role is `postgres`, its encoding
+# UTF8 and its locale C.UTF-8 (the lexical order of the server's collation
+# stays the same on every machine; the application formats numbers and dates
+# itself).
+#
+# Layout: DIR/data (the cluster), DIR/socket, DIR/server.log, DIR/cluster.env.
+# `start` always begins afresh: a cluster left in DIR by an earlier run is
+# stopped and removed first. It prints shell assignments of PGHOST and PGPORT,
+# which are also kept in DIR/cluster.env:
+#
+#   eval "$(tools/pgcluster.sh start "$DIR")"
+#   psql -U postgres -d postgres -c 'select 1'
+#
+# PostgreSQL refuses to run as root. Run as root, the script runs the server
+# commands as the system user `postgres` (DIR is handed to it); run as anyone
+# else, it runs them as that user.
+#
+# A caller stops the cluster however it ends, failures included, with a trap
+# set before the start:
+#
+#   trap 'tools/pgcluster.sh stop "$DIR"' EXIT
+#   eval "$(tools/pgcluster.sh start "$DIR")"
+#
+# The server binaries are taken from SUMARIO_PG_BINDIR when set, otherwise
+# from the newest /usr/lib/postgresql/*/bin. PGPORT, when set, names the port
+# (the number in the socket's file name); 5432 otherwise. The server's time
+# zone is the one in TZ, America/Sao_Paulo when TZ names none.
+set -euo pipefail
+
+PG_USER=postgres
+
+die() {
+    printf 'pgcluster: %s\n' "$*" >&2
+    exit 1
+}
+
+usage() {
+    echo "usage: $0 start DIR | stop DIR | createdb DIR NAME [TEMPLATE] | env DIR" >&2
+    exit 2
+}
+
+find_bindir() {
+    if [ -n "${SUMARIO_PG_BINDIR:-}" ]; then
+        BINDIR=$SUMARIO_PG_BINDIR
+    else
+        BINDIR=
+        local d
+        for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V); do
+            BINDIR=$d
+        done
+    fi
+    if [ -z "$BINDIR" ] || [ ! -x "$BINDIR/initdb" ] || [ ! -x "$BINDIR/pg_ctl" ]; then
+        die "PostgreSQL is not installed (no initdb and pg_ctl in ${BINDIR:-/usr/lib/postgresql/*/bin});" \
+            "install the packages postgresql-15 and postgresql-15-orafce, e.g. with ./run build"
+    fi
+}
+
+# Runs a command as the cluster's owner.
+as_owner() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u "$PG_USER" -- "$@"
+    else
+        "$@"
+    fi
+}
+
+set_paths() {
+    [ -n "${1:-}" ] || usage
+    case "$1" in
+        /*) DIR=$1 ;;
+        *) DIR=$PWD/$1 ;;
+    esac
+    DATA=$DIR/data
+    SOCKET=$DIR/socket
+    LOGFILE=$DIR/server.log
+    ENVFILE=$DIR/cluster.env
+}
+
+is_running() {
+    [ -f "$DATA/PG_VERSION" ] && as_owner "$BINDIR/pg_ctl" -D "$DATA" status >/dev/null 2>&1
+}
+
+cmd_stop() {
+    set_paths "$@"
+    [ -f "$DATA/PG_VERSION" ] || return 0
+    find_bindir
+    if is_running; then
+        as_owner "$BINDIR/pg_ctl" -D "$DATA" -m fast -w -t 30 stop >/dev/null
+    fi
+}
+
+cmd_start() {
+    set_paths "$@"
+    find_bindir
+    local port=${PGPORT:-5432}
+    [[ $port =~ ^[0-9]+$ ]] || die "PGPORT is not a port number: $port"
+    # The kernel's limit on a socket's path, 107 bytes, counting the file name.
+    local socket_file=$SOCKET/.s.PGSQL.$port
+    if ((${#socket_file} > 107)); then
+        die "the socket path $socket_file is longer than the system allows (107 bytes); choose a shorter DIR"
+    fi
+    if [ "$(id -u)" -eq 0 ] && ! id -u "$PG_USER" >/dev/null 2>&1; then
+        die "the system user '$PG_USER' is missing; it comes with the postgresql-15 package"
+    fi
+
+    # A cluster left behind by an earlier run goes first: every start is fresh.
+    if [ -f "$DATA/PG_VERSION" ]; then
+        is_running && as_owner "$BINDIR/pg_ctl" -D "$DATA" -m immediate -w -t 30 stop >/dev/null
+        rm -rf "$DATA"
+    elif [ -e "$DATA" ]; then
+        die "$DATA exists and is not a cluster; not touching it"
+    fi
+    rm -rf "$SOCKET" "$LOGFILE" "$ENVFILE"
+
+    mkdir -p "$DIR" "$SOCKET"
+    if [ "$(id -u)" -eq 0 ]; then
+        chown "$PG_USER:" "$DIR" "$SOCKET"
+    fi
+    as_owner test -w "$DIR" -a -x "$DIR" ||
+        die "the user $(as_owner id -un) cannot write in $DIR (check the permissions of its parent folders)"
+    chmod 0755 "$DIR" "$SOCKET"
+
+    as_owner "$BINDIR/initdb" -D "$DATA" -U "$PG_USER" -E UTF8 --locale=C.UTF-8 \
+        -A trust --no-sync >"$DIR/initdb.log" 2>&1 ||
+        die "initdb failed; see $DIR/initdb.log"
+    # The server's zone is the run's (TZ), the users' zone unless told.
+    local zone=${TZ:-}
+    zone=${zone#:}
+    [ -n "$zone" ] && [ -f "/usr/share/zoneinfo/$zone" ] || zone=America/Sao_Paulo
+    # Settings of a throwaway cluster: socket only, no durability.
+    cat >>"$DATA/postgresql.conf" <<EOF
+
+# pgcluster.sh
+listen_addresses = ''
+port = $port
+unix_socket_directories = '$SOCKET'
+unix_socket_permissions = 0777
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+TimeZone = '$zone'
+log_timezone = '$zone'
+EOF
+    if ! as_owner "$BINDIR/pg_ctl" -D "$DATA" -l "$LOGFILE" -w -t 30 start >/dev/null; then
+        tail -n 20 "$LOGFILE" >&2 2>/dev/null || true
+        die "the server did not start; see $LOGFILE"
+    fi
+    local i
+    for i in $(seq 1 100); do
+        if "$BINDIR/pg_isready" -q -h "$SOCKET" -p "$port" -U "$PG_USER"; then
+            break
+        fi
+        ((i < 100)) || die "the server does not accept connections; see $LOGFILE"
+        sleep 0.1
+    done
+    printf 'PGHOST=%q\nPGPORT=%q\nexport PGHOST PGPORT\n' "$SOCKET" "$port" >"$ENVFILE"
+    chmod 0644 "$ENVFILE"
+    cat "$ENVFILE"
+}
+
+read_env() {
+    [ -f "$ENVFILE" ] || die "no cluster was started in $DIR"
+    # shellcheck source=/dev/null
+    . "$ENVFILE"
+}
+
+cmd_createdb() {
+    set_paths "$@"
+    local name=${2:-}
+    local template=${3:-}
+    [ -n "$name" ] || usage
+    find_bindir
+    read_env
+    local args=(-h "$PGHOST" -p "$PGPORT" -U "$PG_USER")
+    [ -z "$template" ] || args+=(-T "$template")
+    "$BINDIR/createdb" "${args[@]}" "$name"
+}
+
+cmd_env() {
+    set_paths "$@"
+    read_env
+    cat "$ENVFILE"
+}
+
+command=${1:-}
+shift || true
+case "$command" in
+    start) cmd_start "$@" ;;
+    stop) cmd_stop "$@" ;;
+    createdb) cmd_createdb "$@" ;;
+    env) cmd_env "$@" ;;
+    *) usage ;;
+esac
