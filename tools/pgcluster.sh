@@ -5,6 +5,7 @@
 #   tools/pgcluster.sh stop DIR                   stop it (fast); fine when it is already down
 #   tools/pgcluster.sh createdb DIR NAME [TEMPLATE]
 #   tools/pgcluster.sh env DIR                    print the connection variables again
+#   tools/pgcluster.sh psql DIR [PSQL ARGS...]    psql as the role postgres over the socket
 #
 # The cluster listens on a Unix-domain socket in DIR/socket only (no TCP
 # listener), trusts local connections and runs with fsync off: it holds test
@@ -45,7 +46,7 @@ die() {
 }
 
 usage() {
-    echo "usage: $0 start DIR | stop DIR | createdb DIR NAME [TEMPLATE] | env DIR" >&2
+    echo "usage: $0 start DIR | stop DIR | createdb DIR NAME [TEMPLATE] | env DIR | psql DIR [ARGS...]" >&2
     exit 2
 }
 
@@ -186,6 +187,14 @@ cmd_createdb() {
     "$BINDIR/createdb" "${args[@]}" "$name"
 }
 
+cmd_psql() {
+    set_paths "$@"
+    shift
+    find_bindir
+    read_env
+    "$BINDIR/psql" -X -v ON_ERROR_STOP=1 -h "$PGHOST" -p "$PGPORT" -U "$PG_USER" "$@"
+}
+
 cmd_env() {
     set_paths "$@"
     read_env
@@ -199,5 +208,6 @@ case "$command" in
     stop) cmd_stop "$@" ;;
     createdb) cmd_createdb "$@" ;;
     env) cmd_env "$@" ;;
+    psql) cmd_psql "$@" ;;
     *) usage ;;
 esac

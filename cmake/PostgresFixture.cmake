@@ -1,0 +1,52 @@
+# One throwaway PostgreSQL cluster for the whole test run.
+#
+# The test fixture.postgres.start makes a fresh cluster under the build folder
+# (tools/pgcluster.sh: a Unix-domain socket only, no TCP listener) and
+# fixture.postgres.stop stops it; CTest runs them before and after every test
+# that needs the cluster, also when that test is picked alone with -R. A
+# cluster left behind by an interrupted run is replaced by the next start.
+#
+# A test that needs the server is registered with si_add_pg_test (same
+# arguments as si_add_test) or marked with si_requires_postgres(TEST...). It
+# gets in its environment:
+#   SUMARIO_PG_SOCKET   the socket directory (libpq's host)
+#   SUMARIO_PG_PORT     the port (the number in the socket's file name)
+#   SUMARIO_PG_USER     the superuser role, trusted over the socket
+#   SUMARIO_PG_DIR      the cluster's folder, for tools/pgcluster.sh DIR
+#   SUMARIO_PG_CLUSTER  the path of tools/pgcluster.sh
+# Each test makes its own databases (e.g. `tools/pgcluster.sh createdb DIR
+# NAME TEMPLATE`) and names them after itself, so tests run in parallel.
+#
+# Without PostgreSQL the start fails with a message saying what to install
+# (`./run build` installs it), and the tests that need it do not run.
+
+set(SUMARIO_PG_DIR ${CMAKE_BINARY_DIR}/pg)
+set(SUMARIO_PG_PORT 5432)
+set(SUMARIO_PG_CLUSTER ${CMAKE_SOURCE_DIR}/tools/pgcluster.sh)
+
+add_test(NAME fixture.postgres.start
+    COMMAND bash ${SUMARIO_PG_CLUSTER} start ${SUMARIO_PG_DIR})
+add_test(NAME fixture.postgres.stop
+    COMMAND bash ${SUMARIO_PG_CLUSTER} stop ${SUMARIO_PG_DIR})
+set_tests_properties(fixture.postgres.start PROPERTIES
+    FIXTURES_SETUP postgres TIMEOUT 120 ENVIRONMENT "PGPORT=${SUMARIO_PG_PORT}")
+set_tests_properties(fixture.postgres.stop PROPERTIES
+    FIXTURES_CLEANUP postgres TIMEOUT 120)
+
+function(si_requires_postgres)
+    foreach(name IN LISTS ARGN)
+        set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED postgres)
+        set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+            "SUMARIO_PG_SOCKET=${SUMARIO_PG_DIR}/socket"
+            "SUMARIO_PG_PORT=${SUMARIO_PG_PORT}"
+            "SUMARIO_PG_USER=postgres"
+            "SUMARIO_PG_DIR=${SUMARIO_PG_DIR}"
+            "SUMARIO_PG_CLUSTER=${SUMARIO_PG_CLUSTER}")
+    endforeach()
+endfunction()
+
+function(si_add_pg_test executable)
+    si_add_test(${executable} ${ARGN})
+    si_test_name(name ${executable})
+    si_requires_postgres(${name})
+endfunction()
