@@ -81,9 +81,12 @@ set_paths() {
         /*) DIR=$1 ;;
         *) DIR=$PWD/$1 ;;
     esac
-    DATA=$DIR/data
     SOCKET=$DIR/socket
-    LOGFILE=$DIR/server.log
+    # Where the server's files really are: DIR itself, or a folder in /tmp that
+    # DIR links to (see place_cluster).
+    DATA=$(readlink -m "$DIR/data")
+    SERVER_SOCKET=$(readlink -m "$SOCKET")
+    LOGFILE=$(readlink -m "$DIR/server.log")
     ENVFILE=$DIR/cluster.env
 }
 
@@ -98,6 +101,33 @@ cmd_stop() {
     if is_running; then
         as_owner "$BINDIR/pg_ctl" -D "$DATA" -m fast -w -t 30 stop >/dev/null
     fi
+}
+
+# Makes the folders of a fresh cluster, owned by the server's user. Root's
+# folders are often closed to other users (a clone under /root): when that
+# user cannot reach DIR, the cluster goes to a private folder in /tmp and
+# DIR/data, DIR/socket and DIR/server.log link to it; the next start removes it.
+place_cluster() {
+    mkdir -p "$DIR"
+    if [ "$(id -u)" -ne 0 ]; then
+        mkdir -p "$SOCKET"
+        return
+    fi
+    chown "$PG_USER:" "$DIR"
+    chmod 0755 "$DIR"
+    if ! as_owner test -w "$DIR" -a -x "$DIR"; then
+        local base
+        base=$(mktemp -d /tmp/sumario-pg.XXXXXX)
+        chown "$PG_USER:" "$base"
+        chmod 0755 "$base"
+        ln -s "$base/data" "$DIR/data"
+        ln -s "$base/socket" "$SOCKET"
+        ln -s "$base/server.log" "$DIR/server.log"
+        set_paths "$DIR"
+    fi
+    mkdir -p "$SERVER_SOCKET"
+    chown "$PG_USER:" "$SERVER_SOCKET"
+    chmod 0755 "$SERVER_SOCKET"
 }
 
 cmd_start() {
@@ -121,15 +151,12 @@ cmd_start() {
     elif [ -e "$DATA" ]; then
         die "$DATA exists and is not a cluster; not touching it"
     fi
-    rm -rf "$SOCKET" "$LOGFILE" "$ENVFILE"
-
-    mkdir -p "$DIR" "$SOCKET"
-    if [ "$(id -u)" -eq 0 ]; then
-        chown "$PG_USER:" "$DIR" "$SOCKET"
-    fi
-    as_owner test -w "$DIR" -a -x "$DIR" ||
-        die "the user $(as_owner id -un) cannot write in $DIR (check the permissions of its parent folders)"
-    chmod 0755 "$DIR" "$SOCKET"
+    rm -rf "$SERVER_SOCKET" "$LOGFILE"
+    case "$DATA" in
+        /tmp/sumario-pg.*/data) rmdir "${DATA%/data}" 2>/dev/null || true ;;
+    esac
+    rm -f "$DIR/data" "$SOCKET" "$DIR/server.log" "$ENVFILE"
+    place_cluster
 
     as_owner "$BINDIR/initdb" -D "$DATA" -U "$PG_USER" -E UTF8 --locale=C.UTF-8 \
         -A trust --no-sync >"$DIR/initdb.log" 2>&1 ||
@@ -144,7 +171,7 @@ cmd_start() {
 # pgcluster.sh
 listen_addresses = ''
 port = $port
-unix_socket_directories = '$SOCKET'
+unix_socket_directories = '$SERVER_SOCKET'
 unix_socket_permissions = 0777
 fsync = off
 synchronous_commit = off

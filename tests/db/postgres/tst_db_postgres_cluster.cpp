@@ -1,9 +1,12 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -149,20 +152,29 @@ void tst_DbPostgresCluster::databaseFromTemplate()
 void tst_DbPostgresCluster::startBeginsAfresh_data()
 {
     QTest::addColumn<bool>("stopBetween");
-    QTest::newRow("after a stop") << true;
-    QTest::newRow("over a cluster an interrupted run left running") << false;
+    QTest::addColumn<bool>("closedParent");
+    QTest::newRow("after a stop") << true << false;
+    QTest::newRow("over a cluster an interrupted run left running") << false << false;
+    // A clone in root's home: the server's files go elsewhere, DIR links to them.
+    QTest::newRow("in a folder closed to the server's user") << true << true;
 }
 
 void tst_DbPostgresCluster::startBeginsAfresh()
 {
     QFETCH(bool, stopBetween);
+    QFETCH(bool, closedParent);
+    if (closedParent && ::geteuid() != 0)
+        QSKIP("only root runs the server as another user");
     QTemporaryDir tmp;
-    const QString dir = clusterFolder(tmp);
+    const QString dir = closedParent ? tmp.filePath(QStringLiteral("pg")) : clusterFolder(tmp);
     Result r = cluster({QStringLiteral("start"), dir});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY2(r.out.contains(u"PGHOST="_s + dir + u"/socket"_s), qPrintable(r.out));
     r = sql(dir, QStringLiteral("postgres"), QStringLiteral("create table sobra (n int)"));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QFileInfo data(dir + u"/data"_s);
+    QCOMPARE(data.isSymLink(), closedParent);
+    const QString firstTarget = data.symLinkTarget();
     if (stopBetween) {
         QCOMPARE(cluster({QStringLiteral("stop"), dir}).exitCode, 0);
         QVERIFY(isDown(dir));
@@ -180,6 +192,14 @@ void tst_DbPostgresCluster::startBeginsAfresh()
     // Stopping what is already down is no failure.
     r = cluster({QStringLiteral("stop"), dir});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    if (closedParent) {
+        // The first cluster's folder went with the second start.
+        QVERIFY(!QFileInfo::exists(QFileInfo(firstTarget).path()));
+        const QString target = QFileInfo(dir + u"/data"_s).symLinkTarget();
+        QVERIFY(target.startsWith(u"/tmp/sumario-pg."_s));
+        QVERIFY(QDir(QFileInfo(target).path()).removeRecursively());
+    }
 }
 
 void tst_DbPostgresCluster::callerFailureStopsTheCluster_data()
