@@ -15,6 +15,8 @@
 # itself).
 #
 # Layout: DIR/data (the cluster), DIR/socket, DIR/server.log, DIR/cluster.env.
+# When the server's user cannot reach DIR (a folder under root's home), those
+# three are links into a folder /tmp/sumario-pg.* that the next start removes.
 # `start` always begins afresh: a cluster left in DIR by an earlier run is
 # stopped and removed first. It prints shell assignments of PGHOST and PGPORT,
 # which are also kept in DIR/cluster.env:
@@ -33,6 +35,7 @@
 #   eval "$(tools/pgcluster.sh start "$DIR")"
 #
 # The server binaries are taken from SUMARIO_PG_BINDIR when set, otherwise
+# from /usr/lib/postgresql/15/bin (the version the packages name), otherwise
 # from the newest /usr/lib/postgresql/*/bin. PGPORT, when set, names the port
 # (the number in the socket's file name); 5432 otherwise. The server's time
 # zone is the one in TZ, America/Sao_Paulo when TZ names none.
@@ -59,6 +62,7 @@ find_bindir() {
         for d in $(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V); do
             BINDIR=$d
         done
+        [ ! -x /usr/lib/postgresql/15/bin/initdb ] || BINDIR=/usr/lib/postgresql/15/bin
     fi
     if [ -z "$BINDIR" ] || [ ! -x "$BINDIR/initdb" ] || [ ! -x "$BINDIR/pg_ctl" ]; then
         die "PostgreSQL is not installed (no initdb and pg_ctl in ${BINDIR:-/usr/lib/postgresql/*/bin});" \
