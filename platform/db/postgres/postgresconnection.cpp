@@ -193,20 +193,32 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
         res.reset(PQexecParams(m_conn, sql.constData(), int(count), types.data(), values.data(),
                                nullptr, nullptr, 0));
     } else {
+        // The types are part of the statement: a parameter prepared as one
+        // type reads back as that type.
         QByteArray key = sql;
         for (unsigned type : types)
             key += '\x1f' + QByteArray::number(type);
-        QByteArray name = m_statements.value(key);
-        if (name.isEmpty()) {
-            name = nextStatementName();
-            Result prepared(
-                PQprepare(m_conn, name.constData(), sql.constData(), int(count), types.data()));
-            if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
-                throw serverError(prepared.get(), m_conn);
-            m_statements.insert(key, name);
+        for (int attempt = 0;; ++attempt) {
+            QByteArray name = m_statements.value(key);
+            if (name.isEmpty()) {
+                name = nextStatementName();
+                Result prepared(
+                    PQprepare(m_conn, name.constData(), sql.constData(), int(count), types.data()));
+                if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                    throw serverError(prepared.get(), m_conn);
+                m_statements.insert(key, name);
+            }
+            res.reset(PQexecPrepared(m_conn, name.constData(), int(count), values.data(), nullptr,
+                                     nullptr, 0));
+            // The session lost our statements (its owner reset the connection
+            // or discarded them): prepared afresh once, where no transaction
+            // was spoilt by the failure.
+            const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
+            if (attempt > 0 || qstrcmp(state, "26000") != 0 ||
+                PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                break;
+            m_statements.remove(key);
         }
-        res.reset(PQexecPrepared(m_conn, name.constData(), int(count), values.data(), nullptr,
-                                 nullptr, 0));
     }
 
     const ExecStatusType status = PQresultStatus(res.get());

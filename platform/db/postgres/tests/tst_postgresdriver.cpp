@@ -41,6 +41,8 @@ private Q_SLOTS:
     void wallClockAtSummerTimeEdges();
     void statementsArePreparedOnce();
     void errorsCarryTheServersTextAndNoSecret();
+    void lostStatementsArePreparedAgain();
+    void brokenSessionFailsWithTheServersText();
     void blockRunsAllOrNothing_data();
     void blockRunsAllOrNothing();
     void failedStatementLeavesTheCallersTransaction();
@@ -101,7 +103,10 @@ void tst_PostgresDriver::initTestCase()
     QVERIFY2(m_cluster.start(&error), qPrintable(error));
     m_admin = openHandle();
     QCOMPARE(PQstatus(m_admin), CONNECTION_OK);
-    exec("CREATE TABLE amostra(n NUMERIC, i BIGINT, s VARCHAR(40), d TIMESTAMP(0), dia DATE)");
+    exec("CREATE EXTENSION orafce");
+    exec("CREATE DOMAIN quantia AS NUMERIC(15, 3)");
+    exec("CREATE TABLE amostra(n NUMERIC, i BIGINT, s VARCHAR(40), d TIMESTAMP(0), dia DATE, "
+         "q quantia, od oracle.date)");
     exec("CREATE TABLE um(x INTEGER); INSERT INTO um VALUES (1)");
 }
 
@@ -241,6 +246,11 @@ void tst_PostgresDriver::valuesRoundTripTyped_data()
     QTest::newRow("date column") << "DIA" << QVariant(wallClock(QDate(1899, 12, 30)))
                                  << int(FieldType::DateTime)
                                  << QVariant(wallClock(QDate(1899, 12, 30)));
+    QTest::newRow("domain over NUMERIC")
+        << "Q" << QVariant(12.345) << int(FieldType::Float) << QVariant(12.345);
+    QTest::newRow("the compatibility extension's date")
+        << "OD" << QVariant(wallClock(QDate(2019, 2, 16), QTime(23, 30)))
+        << int(FieldType::DateTime) << QVariant(wallClock(QDate(2019, 2, 16), QTime(23, 30)));
     QTest::newRow("date before the common era")
         << "D" << QVariant(wallClock(QDate(-44, 3, 15), QTime(12, 0))) << int(FieldType::DateTime)
         << QVariant(wallClock(QDate(-44, 3, 15), QTime(12, 0)));
@@ -371,6 +381,48 @@ void tst_PostgresDriver::errorsCarryTheServersTextAndNoSecret()
         QFAIL("an unbound parameter must fail");
     } catch (const DbError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("FALTANDO")), qPrintable(e.message()));
+    }
+}
+
+// A host that discards the prepared statements of the session it handed over
+// (or resets the connection) does not break the statements run on it.
+void tst_PostgresDriver::lostStatementsArePreparedAgain()
+{
+    postgres::PostgresDriver driver;
+    PGconn *host = openHandle();
+    auto connection = driver.adopt(host);
+    const QString sql = QStringLiteral("SELECT x FROM um WHERE x = :x");
+    const QList<Binding> params{Binding{QStringLiteral("X"), 1.0}};
+    QCOMPARE(connection->run(sql, params).rows.size(), 1);
+    PQclear(PQexec(host, "DEALLOCATE ALL"));
+    QCOMPARE(connection->run(sql, params).rows.size(), 1);
+    PQreset(host);
+    QCOMPARE(connection->run(sql, params).rows.size(), 1);
+    connection.reset();
+    PQfinish(host);
+}
+
+// A session the server ends under a running program gives the error with the
+// server's words on every later statement, never a crash.
+void tst_PostgresDriver::brokenSessionFailsWithTheServersText()
+{
+    postgres::PostgresDriver driver;
+    auto connection = driver.connect({}, options());
+    const QString sql = QStringLiteral("SELECT x FROM um");
+    QCOMPARE(connection->run(sql, {}).rows.size(), 1);
+    const int pid = PQbackendPID(static_cast<PGconn *>(connection->nativeHandle()));
+    QCOMPARE(count(QByteArray("SELECT count(*) FROM pg_terminate_backend(" +
+                              QByteArray::number(pid) + ")")
+                       .constData()),
+             1);
+    for (int i = 0; i < 2; ++i) {
+        try {
+            connection->run(sql, {});
+            QFAIL("a statement on an ended session must fail");
+        } catch (const DbError &e) {
+            QVERIFY2(!e.message().isEmpty(), "the error has a text");
+            QVERIFY2(e.context().startsWith(QStringLiteral("POSTGRES")), qPrintable(e.context()));
+        }
     }
 }
 
