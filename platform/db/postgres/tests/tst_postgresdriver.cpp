@@ -1,6 +1,8 @@
+#include "db/database.h"
 #include "db/daynumber.h"
 #include "db/dberror.h"
 #include "db/postgres/postgresdriver.h"
+#include "db/query.h"
 #include "privatecluster_p.h"
 #include "tests/support/timezonescope.h"
 
@@ -46,6 +48,7 @@ private Q_SLOTS:
     void blockRunsAllOrNothing_data();
     void blockRunsAllOrNothing();
     void failedStatementLeavesTheCallersTransaction();
+    void databaseAndQueryOnTheServer();
 
 private:
     QVariantMap options(const QString &password = {}) const;
@@ -482,6 +485,50 @@ void tst_PostgresDriver::failedStatementLeavesTheCallersTransaction()
     QCOMPARE(PQtransactionStatus(handle), PQTRANS_INTRANS);
     PQclear(PQexec(handle, "COMMIT"));
     QCOMPARE(count("SELECT count(*) FROM amostra"), 2);
+}
+
+// The database layer's own objects on the registered back end: a named
+// database that connects by itself or adopts a host's handle, and a query
+// with named parameters whose rows navigate both ways.
+void tst_PostgresDriver::databaseAndQueryOnTheServer()
+{
+    exec("INSERT INTO amostra (n, s, d) VALUES (1.25, 'Alcatra', '2019-02-16 23:30:00'), "
+         "(2.5, 'Maminha', NULL), (3.75, 'Picanha', NULL)");
+    Database database;
+    database.setDatabaseName(QStringLiteral("Base_Postgres"));
+    database.setDriverName(QStringLiteral("POSTGRES"));
+    database.setDriverOptions(options());
+    database.open();
+    QVERIFY(database.ownsConnection());
+
+    Query query(QStringLiteral("Base_Postgres"));
+    query.setSql({QStringLiteral("SELECT s AS nome, n AS peso, d AS data FROM amostra"),
+                  QStringLiteral("WHERE n >= :minimo AND s <> :excluido ORDER BY n")});
+    query.paramByName(QStringLiteral("minimo")).setAsFloat(1.25);
+    query.paramByName(QStringLiteral("EXCLUIDO")).setAsString(QStringLiteral("Maminha"));
+    query.open();
+    QCOMPARE(query.recordCount(), 2);
+    QCOMPARE(query.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Alcatra"));
+    QCOMPARE(query.fieldByName(QStringLiteral("peso")).asFloat(), 1.25);
+    QCOMPARE(query.fieldByName(QStringLiteral("data")).asDateTime(),
+             wallClock(QDate(2019, 2, 16), QTime(23, 30)));
+    query.last();
+    QCOMPARE(query.fieldByName(QStringLiteral("nome")).asString(), QStringLiteral("Picanha"));
+    QVERIFY(query.fieldByName(QStringLiteral("data")).isNull());
+    query.prior();
+    QCOMPARE(query.fieldByName(QStringLiteral("nome")).asString(), QStringLiteral("Alcatra"));
+    query.close();
+    database.close();
+
+    PGconn *host = openHandle();
+    database.setHandle(host);
+    QVERIFY(!database.ownsConnection());
+    query.open();
+    QCOMPARE(query.recordCount(), 2);
+    query.close();
+    database.setHandle(nullptr);
+    QCOMPARE(PQstatus(host), CONNECTION_OK);
+    PQfinish(host);
 }
 
 QTEST_GUILESS_MAIN(tst_PostgresDriver)
