@@ -377,8 +377,20 @@ void tst_PostgresDriver::errorsCarryTheServersTextAndNoSecret()
         QVERIFY2(!e.message().contains(secret), qPrintable(e.message()));
         QVERIFY(!e.context().contains(secret));
     }
-    PGresult *prepared = PQexec(m_admin, "SELECT count(*) FROM pg_prepared_statements");
-    PQclear(prepared);
+    // A role's password written in the text: the statement is never kept
+    // prepared, and the server's answer does not repeat it.
+    const QString rolePassword = QStringLiteral("Senha7Secreta");
+    try {
+        connection->run(QStringLiteral("SET ROLE korva_user IDENTIFIED BY ") + rolePassword, {});
+    } catch (const DbError &e) {
+        QVERIFY2(!e.message().contains(rolePassword), qPrintable(e.message()));
+        QVERIFY(!e.context().contains(rolePassword));
+    }
+    const ResultSet kept = connection->run(
+        QStringLiteral("SELECT count(*) AS n FROM pg_prepared_statements WHERE statement LIKE "
+                       "'%Senha' || '7%'"),
+        {});
+    QCOMPARE(kept.rows.value(0).value(0), QVariant::fromValue<qint64>(0));
     try {
         connection->run(QStringLiteral("SELECT x FROM um WHERE x = :faltando"), {});
         QFAIL("an unbound parameter must fail");
