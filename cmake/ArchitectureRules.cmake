@@ -9,7 +9,7 @@
 set(SI_PLATFORM_ROOMS
     platform/i18n platform/base platform/numeric platform/regional platform/db
     platform/report platform/xlsx platform/office platform/app)
-set(SI_ROOMS ${SI_PLATFORM_ROOMS} platform/db/sqlite
+set(SI_ROOMS ${SI_PLATFORM_ROOMS} platform/db/sqlite platform/db/postgres
     server data forms search errors reports plugin host bench tests)
 
 set(SI_USES_platform/i18n "")
@@ -20,6 +20,8 @@ set(SI_USES_platform/regional platform/base)
 set(SI_USES_platform/db platform/base platform/i18n platform/numeric platform/regional)
 # A back end: the core below it, nothing above.
 set(SI_USES_platform/db/sqlite platform/db platform/base platform/i18n platform/numeric
+    platform/regional)
+set(SI_USES_platform/db/postgres platform/db platform/base platform/i18n platform/numeric
     platform/regional)
 set(SI_USES_platform/report platform/db platform/base platform/i18n platform/numeric
     platform/regional)

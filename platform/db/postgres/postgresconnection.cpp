@@ -1,0 +1,284 @@
+#include "postgresconnection_p.h"
+
+#include "db/dberror.h"
+#include "postgreserror_p.h"
+#include "postgresvalue_p.h"
+
+#include <QAtomicInteger>
+#include <libpq-fe.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace db::postgres {
+
+namespace {
+
+struct ResultDeleter
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// Statement names unique in the process, so that two connections adopting
+// one handle in turn, or the host's own statements, never meet one of ours.
+QByteArray nextStatementName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QByteArrayLiteral("si_statement_") + QByteArray::number(++counter);
+}
+
+QStringList secretsOf(const OracleTranslator::Statement &st, const QList<Binding> &params)
+{
+    QStringList secrets;
+    for (const QList<Binding> *list : {&params, &st.fixedBindings})
+        for (const Binding &b : *list)
+            if (b.secret && !b.value.isNull())
+                secrets << b.value.toString();
+    return secrets;
+}
+
+} // namespace
+
+PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect &dialect,
+                                       QStringList schemas)
+    : m_conn(handle), m_owns(owns), m_schemas(std::move(schemas)), m_dialect(dialect),
+      m_translator(m_dialect, m_schemas, [this](const QString &name) { return tableExists(name); })
+{
+    // Texts go to the server as UTF-8 and date-times come back as ISO text;
+    // a session set otherwise would be misread, so it is refused.
+    const char *encoding = pg_encoding_to_char(PQclientEncoding(m_conn));
+    if (qstrcmp(encoding, "UTF8") != 0) {
+        const QString name = QString::fromLatin1(encoding);
+        if (m_owns)
+            PQfinish(m_conn);
+        throw clientError(
+            QStringLiteral("The connection's client encoding is %1; UTF8 is required").arg(name));
+    }
+    const char *dateStyle = PQparameterStatus(m_conn, "DateStyle");
+    if (!dateStyle || qstrncmp(dateStyle, "ISO", 3) != 0) {
+        const QString name = QString::fromLatin1(dateStyle ? dateStyle : "");
+        if (m_owns)
+            PQfinish(m_conn);
+        throw clientError(
+            QStringLiteral("The connection's DateStyle is %1; the ISO style is required")
+                .arg(name));
+    }
+}
+
+PostgresConnection::~PostgresConnection()
+{
+    if (m_owns) {
+        PQfinish(m_conn); // its prepared statements go with the session
+        return;
+    }
+    // The host's session keeps nothing of ours. In a failed transaction the
+    // server refuses the release; the names then stay unused until it ends.
+    for (const QByteArray &name : std::as_const(m_statements))
+        Result(PQexec(m_conn, QByteArray("DEALLOCATE " + name).constData()));
+}
+
+bool PostgresConnection::tableExists(const QString &name)
+{
+    const QByteArray text = name.toUtf8();
+    const char *values[] = {text.constData()};
+    Result result(PQexecParams(m_conn, "SELECT to_regclass($1) IS NOT NULL", 1, nullptr, values,
+                               nullptr, nullptr, 0));
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1 &&
+           qstrcmp(PQgetvalue(result.get(), 0, 0), "t") == 0;
+}
+
+const OracleTranslator::Translation &PostgresConnection::translation(const QString &sql)
+{
+    auto it = m_translations.constFind(sql);
+    if (it != m_translations.constEnd())
+        return *it;
+    OracleTranslator::Translation t = m_translator.translate(sql);
+    // A text holding a secret (a role password) is translated afresh each
+    // time rather than kept in memory.
+    for (const auto &statement : std::as_const(t.statements)) {
+        for (const Binding &b : statement.fixedBindings) {
+            if (b.secret) {
+                m_uncached = std::move(t);
+                return m_uncached;
+            }
+        }
+    }
+    return *m_translations.insert(sql, std::move(t));
+}
+
+void PostgresConnection::exec(const char *sql)
+{
+    Result result(PQexec(m_conn, sql));
+    if (PQresultStatus(result.get()) != PGRES_COMMAND_OK)
+        throw serverError(result.get(), m_conn);
+}
+
+void PostgresConnection::atomically(bool wholeTransaction, const std::function<void()> &work)
+{
+    switch (PQtransactionStatus(m_conn)) {
+    case PQTRANS_IDLE:
+        if (!wholeTransaction) {
+            work(); // a statement on its own is its own transaction
+            return;
+        }
+        exec("BEGIN");
+        try {
+            work();
+        } catch (...) {
+            Result(PQexec(m_conn, "ROLLBACK"));
+            throw;
+        }
+        exec("COMMIT");
+        return;
+    case PQTRANS_INTRANS:
+        exec("SAVEPOINT si_atomic");
+        try {
+            work();
+        } catch (...) {
+            Result(PQexec(m_conn, "ROLLBACK TO SAVEPOINT si_atomic"));
+            Result(PQexec(m_conn, "RELEASE SAVEPOINT si_atomic"));
+            throw;
+        }
+        exec("RELEASE SAVEPOINT si_atomic");
+        return;
+    default:
+        // A failed transaction or a broken connection: the server's own
+        // answer to the statement tells which.
+        work();
+        return;
+    }
+}
+
+void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
+                                      const QList<Binding> &params, ResultSet *result)
+{
+    auto findBinding = [&](const QString &name) -> const Binding * {
+        for (const Binding &b : params)
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &b;
+        for (const Binding &b : st.fixedBindings)
+            if (b.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &b;
+        return nullptr;
+    };
+
+    const qsizetype count = st.parameterNames.size();
+    std::vector<value::Encoded> encoded;
+    encoded.reserve(size_t(count));
+    bool secret = false;
+    for (const QString &name : st.parameterNames) {
+        const Binding *b = findBinding(name);
+        if (!b)
+            throw clientError(QStringLiteral("No value for parameter '%1'").arg(name));
+        secret = secret || b->secret;
+        try {
+            encoded.push_back(value::encode(b->value));
+        } catch (const std::invalid_argument &e) {
+            throw clientError(
+                QStringLiteral("Parameter '%1': %2").arg(name, QString::fromLatin1(e.what())));
+        }
+    }
+    std::vector<unsigned> types;
+    std::vector<const char *> values;
+    for (const value::Encoded &e : encoded) {
+        types.push_back(e.type);
+        values.push_back(e.null ? nullptr : e.text.constData());
+    }
+
+    const QByteArray sql = st.sql.toUtf8();
+    Result res;
+    if (secret) {
+        // A statement with a secret is never kept on the server.
+        res.reset(PQexecParams(m_conn, sql.constData(), int(count), types.data(), values.data(),
+                               nullptr, nullptr, 0));
+    } else {
+        // The types are part of the statement: a parameter prepared as one
+        // type reads back as that type.
+        QByteArray key = sql;
+        for (unsigned type : types)
+            key += '\x1f' + QByteArray::number(type);
+        for (int attempt = 0;; ++attempt) {
+            QByteArray name = m_statements.value(key);
+            if (name.isEmpty()) {
+                name = nextStatementName();
+                Result prepared(
+                    PQprepare(m_conn, name.constData(), sql.constData(), int(count), types.data()));
+                if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+                    throw serverError(prepared.get(), m_conn);
+                m_statements.insert(key, name);
+            }
+            res.reset(PQexecPrepared(m_conn, name.constData(), int(count), values.data(), nullptr,
+                                     nullptr, 0));
+            // The session lost our statements (its owner reset the connection
+            // or discarded them): prepared afresh once, where no transaction
+            // was spoilt by the failure.
+            const char *state = PQresultErrorField(res.get(), PG_DIAG_SQLSTATE);
+            if (attempt > 0 || qstrcmp(state, "26000") != 0 ||
+                PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+                break;
+            m_statements.remove(key);
+        }
+    }
+
+    const ExecStatusType status = PQresultStatus(res.get());
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw serverError(res.get(), m_conn, secretsOf(st, params));
+    if (!result)
+        return;
+    const int columns = PQnfields(res.get());
+    if (status == PGRES_COMMAND_OK && columns == 0) {
+        result->rowsAffected = QByteArray(PQcmdTuples(res.get())).toLongLong();
+        return;
+    }
+    result->columns.clear();
+    result->rows.clear();
+    result->rowsAffected = 0;
+    for (int c = 0; c < columns; ++c)
+        result->columns.append(ColumnInfo{QString::fromUtf8(PQfname(res.get(), c)),
+                                          value::fieldType(PQftype(res.get(), c))});
+    const int rows = PQntuples(res.get());
+    result->rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QVariantList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(res.get(), r, c)) {
+                row.append(QVariant());
+                continue;
+            }
+            const QByteArray text(PQgetvalue(res.get(), r, c), PQgetlength(res.get(), r, c));
+            try {
+                row.append(value::decode(text, result->columns[c].type));
+            } catch (const std::invalid_argument &e) {
+                throw clientError(QStringLiteral("Column %1, row %2: %3 ('%4')")
+                                      .arg(result->columns[c].name)
+                                      .arg(r + 1)
+                                      .arg(QString::fromLatin1(e.what()), QString::fromUtf8(text)));
+            }
+        }
+        result->rows.append(std::move(row));
+    }
+}
+
+ResultSet PostgresConnection::run(const QString &sql, const QList<Binding> &params)
+{
+    const OracleTranslator::Translation t = translation(sql);
+    m_uncached = {};
+    ResultSet result;
+    atomically(t.block, [&] {
+        if (!t.block) {
+            for (const auto &st : t.statements)
+                runStatement(st, params, &result);
+            return;
+        }
+        for (const auto &st : t.statements) {
+            ResultSet ignored;
+            runStatement(st, params, &ignored);
+            result.rowsAffected += ignored.rowsAffected;
+        }
+    });
+    return result;
+}
+
+} // namespace db::postgres

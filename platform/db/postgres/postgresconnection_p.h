@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/driver.h"
+#include "db/oracletranslator.h"
+#include "positionaldialect_p.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QStringList>
+#include <functional>
+
+typedef struct pg_conn PGconn;
+
+namespace db::postgres {
+
+// A connection on a `PGconn *`. Each statement it runs is prepared once on
+// the server under a name of its own and reused; the names are released when
+// it goes, and the handle is closed only when it opened it.
+//
+// A statement runs with the server's atomicity: on its own it either takes
+// effect or not, and inside the caller's transaction a failed one undoes only
+// itself (a savepoint around it), so the transaction goes on. An anonymous
+// block runs all or nothing: in a transaction of its own, or inside a
+// savepoint of the caller's.
+class PostgresConnection : public Connection
+{
+public:
+    // `dialect` must outlive the connection; `schemas` are the registration's
+    // schema list. Throws DbError when the session does not speak UTF-8 or
+    // does not write dates in the ISO style.
+    PostgresConnection(PGconn *handle, bool owns, const Dialect &dialect, QStringList schemas);
+    ~PostgresConnection() override;
+
+    void *nativeHandle() const override { return m_conn; }
+    bool ownsHandle() const override { return m_owns; }
+    ResultSet run(const QString &sql, const QList<Binding> &params) override;
+
+private:
+    const OracleTranslator::Translation &translation(const QString &sql);
+    void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,
+                      ResultSet *result);
+    void atomically(bool wholeTransaction, const std::function<void()> &work);
+    void exec(const char *sql);
+    bool tableExists(const QString &name);
+
+    PGconn *m_conn;
+    bool m_owns;
+    QStringList m_schemas;
+    PositionalDialect m_dialect;
+    OracleTranslator m_translator;
+    QHash<QString, OracleTranslator::Translation> m_translations;
+    OracleTranslator::Translation m_uncached;
+    // Prepared statements by target text and parameter types.
+    QHash<QByteArray, QByteArray> m_statements;
+};
+
+} // namespace db::postgres

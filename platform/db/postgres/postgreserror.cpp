@@ -1,0 +1,59 @@
+#include "postgreserror_p.h"
+
+#include <libpq-fe.h>
+
+namespace db::postgres {
+
+namespace {
+
+QString field(const PGresult *result, int code)
+{
+    const char *text = result ? PQresultErrorField(result, code) : nullptr;
+    return text ? QString::fromUtf8(text).trimmed() : QString();
+}
+
+QString blotted(QString text, const QStringList &secrets)
+{
+    for (const QString &secret : secrets)
+        if (!secret.isEmpty())
+            text.replace(secret, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+DbError serverError(const PGresult *result, const PGconn *connection, const QStringList &secrets)
+{
+    const QString state = field(result, PG_DIAG_SQLSTATE);
+    QString primary = field(result, PG_DIAG_MESSAGE_PRIMARY);
+    if (primary.isEmpty()) {
+        const char *text = result ? PQresultErrorMessage(result) : nullptr;
+        if (!text || !*text)
+            text = connection ? PQerrorMessage(connection) : nullptr;
+        primary = text ? QString::fromUtf8(text).trimmed() : QString();
+        if (primary.isEmpty())
+            primary = QStringLiteral("The server reported a failure without a message");
+    }
+    QString message = state.isEmpty() ? primary : state + QStringLiteral(": ") + primary;
+    const QString detail = field(result, PG_DIAG_MESSAGE_DETAIL);
+    if (!detail.isEmpty())
+        message += u'\n' + detail;
+
+    QString context = errorContext();
+    if (!state.isEmpty())
+        context += QStringLiteral(" SQLSTATE ") + state;
+    const QString where = field(result, PG_DIAG_CONTEXT);
+    if (!where.isEmpty())
+        context += u'\n' + where;
+    const QString hint = field(result, PG_DIAG_MESSAGE_HINT);
+    if (!hint.isEmpty())
+        context += u'\n' + hint;
+    return DbError::make(blotted(message, secrets), 0, blotted(context, secrets));
+}
+
+DbError clientError(const QString &text)
+{
+    return DbError::make(text, 0, errorContext());
+}
+
+} // namespace db::postgres
