@@ -239,8 +239,6 @@ QString PostgresDialect::function(const QString &name, const QString &) const
 {
     if (name == u"NVL")
         return QStringLiteral("coalesce");
-    if (name == u"DECODE")
-        return QStringLiteral("oracle.decode"); // orafce: NULL matches NULL
     if (name == u"COUNT" || name == u"SUM" || name == u"AVG" || name == u"MIN" || name == u"MAX" ||
         name == u"ABS" || name == u"COALESCE")
         return name.toLower();

@@ -6,9 +6,11 @@ namespace db {
 
 // The server's SQL as PostgreSQL SQL for a database that holds the server's
 // objects created with unquoted names (so stored in lower case) and gets the
-// server's meaning from helper functions of the schema `korva_sql` and from
-// the `orafce` extension (schema `oracle`, only `oracle.decode` is used).
-// Nothing depends on the search path: every helper is written qualified.
+// server's meaning from helper functions of the schema `korva_sql`. Nothing
+// depends on the search path: every helper is written qualified. The texts
+// name nothing of the Oracle-compatibility extension (its DECODE takes no
+// integer literal against a numeric column, its DUAL needs the search path);
+// the helpers may be written over it.
 //
 // Names: an unquoted word is written in lower case (`KORVA_FIS.EMPRESA` is
 // `korva_fis.empresa`), quoted where PostgreSQL reserves it or where it holds
@@ -42,6 +44,12 @@ namespace db {
 //   round(numeric [, integer]) -> numeric   half away from zero
 //   trunc(numeric [, integer]) -> numeric   toward zero
 //   trunc(timestamp [, text]) -> timestamp  midnight ('DD', 'DDD', 'J' only)
+//   decode(x, s1, r1, ..., sN, rN [, d]) -> T   r of the first s that equals
+//                                   x, NULL matching NULL (IS NOT DISTINCT
+//                                   FROM), else d or NULL: x and the searches
+//                                   `anycompatible`, the results and d of one
+//                                   type T, one overload per T in numeric, text,
+//                                   timestamp and per count of pairs up to 8
 //   mod(numeric, numeric) -> numeric        sign of a; mod(a, 0) is a
 //   upper(text), lower(text) -> text        Unicode case mapping ('ação' ->
 //                                   'AÇÃO'); numeric overloads fold to_char(n)

@@ -140,7 +140,7 @@ void TestPostgresDialect::translation_data()
         << u"select korva_sql.round(a, 2), korva_sql.mod(a, 0), korva_sql.upper(b), korva_sql.lower(b), korva_sql.length(b), korva_sql.substr(b, 0, 2), korva_sql.instr(b, 'x', -1), korva_sql.to_char(a) from t"_qs;
     QTest::newRow("DECODE matches NULL with NULL, NVL is COALESCE")
         << u"select decode(a, null, 'n', 0, 'z', 'o'), nvl(b, 0) from t"_qs
-        << u"select oracle.decode(a, null, 'n', 0, 'z', 'o'), coalesce(b, 0) from t"_qs;
+        << u"select korva_sql.decode(a, null, 'n', 0, 'z', 'o'), coalesce(b, 0) from t"_qs;
     QTest::newRow("aggregates as PostgreSQL has them, exact on numeric")
         << u"select count(*), count(distinct a), sum(b) s, avg(b), min(c), max(c), abs(d), coalesce(a, b) from t group by c having count(*) > 1"_qs
         << u"select count(*), count(distinct a), sum(b) s, avg(b), min(c), max(c), abs(d), coalesce(a, b) from t group by c having count(*) > 1"_qs;
