@@ -22,9 +22,10 @@ namespace db {
 //
 //   ora_add(numeric, numeric) -> numeric            a + b, exact
 //   ora_add(timestamp, numeric), ora_add(numeric, timestamp) -> timestamp
-//                                   date plus days, rounded to whole seconds
+//                                   date plus days, to the nearest second
+//                                   (half a second up, as day numbers read)
 //   ora_sub(numeric, numeric) -> numeric            a - b, exact
-//   ora_sub(timestamp, numeric) -> timestamp        date minus days, whole seconds
+//   ora_sub(timestamp, numeric) -> timestamp        date minus days, likewise
 //   ora_sub(timestamp, timestamp) -> numeric        days between, fraction kept
 //   ora_mul(numeric, numeric) -> numeric            a * b, exact
 //   ora_div(numeric, numeric) -> numeric            a / b: exact where the
@@ -52,7 +53,8 @@ namespace db {
 //                                   timestamp and per count of pairs up to 8
 //   mod(numeric, numeric) -> numeric        sign of a; mod(a, 0) is a
 //   upper(text), lower(text) -> text        Unicode case mapping ('ação' ->
-//                                   'AÇÃO'); numeric overloads fold to_char(n)
+//                                   'AÇÃO'); the numeric and timestamp
+//                                   overloads fold to_char(x)
 //   length(text), length(numeric) -> numeric   characters; a number counts as
 //                                   the server writes it (length(0.5) is 2)
 //   substr(text, numeric [, numeric]) -> text  position 0 counts as 1, negative
