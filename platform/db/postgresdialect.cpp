@@ -105,6 +105,20 @@ QString PostgresDialect::mangled(const QStringList &parts)
            identifier(routine.join(packageSeparator).toLower());
 }
 
+QString PostgresDialect::quotedName(const QString &written)
+{
+    if (written.size() < 3 || !written.startsWith(u'"') || !written.endsWith(u'"'))
+        return written;
+    const QString name = written.mid(1, written.size() - 2);
+    if (!name.at(0).isLetter() || name != name.toUpper())
+        return written;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'))
+            return written;
+    }
+    return identifier(name.toLower());
+}
+
 QString PostgresDialect::serverColumnName(const QString &name)
 {
     return name == name.toLower() ? name.toUpper() : name;

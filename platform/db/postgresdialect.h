@@ -87,6 +87,11 @@ public:
 
     // The PostgreSQL name of the server object `parts` (`s.pkg__routine`).
     static QString mangled(const QStringList &parts);
+    // A quoted name (`written` with its quotes) as PostgreSQL is to read it:
+    // on the server `"NOME"` is the unquoted NOME, here the lower-case `nome`;
+    // a name with a lower-case letter or a character no unquoted name takes
+    // stays as written. For the translator to call on every quoted name.
+    static QString quotedName(const QString &written);
     // A result column's name as the server gives it: a name PostgreSQL folded
     // (no upper-case letter) in upper case, a quoted one as it is.
     static QString serverColumnName(const QString &name);

@@ -56,6 +56,8 @@ private slots:
     void setRoleBindsThePassword();
     void serverNamesComeBack_data();
     void serverNamesComeBack();
+    void quotedNamesAsTheServerReadsThem_data();
+    void quotedNamesAsTheServerReadsThem();
     void resultColumnsAsTheServerNamesThem_data();
     void resultColumnsAsTheServerNamesThem();
 };
@@ -238,6 +240,29 @@ void TestPostgresDialect::serverNamesComeBack()
     QFETCH(QString, message);
     QFETCH(QString, server);
     QCOMPARE(postgres.serverText(message), server);
+}
+
+void TestPostgresDialect::quotedNamesAsTheServerReadsThem_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("postgres");
+
+    QTest::newRow("upper case is the unquoted name")
+        << u"\"RAZAO_SOCIAL\""_qs << u"razao_social"_qs;
+    QTest::newRow("accents fold too") << u"\"DESCRIÇÃO\""_qs << u"descrição"_qs;
+    QTest::newRow("reserved here stays quoted") << u"\"LIMIT\""_qs << u"\"limit\""_qs;
+    QTest::newRow("hash stays quoted") << u"\"PRG#1\""_qs << u"\"prg#1\""_qs;
+    QTest::newRow("mixed case kept") << u"\"Data\""_qs << u"\"Data\""_qs;
+    QTest::newRow("space kept") << u"\"CÓDIGO INVENTÁRIO\""_qs << u"\"CÓDIGO INVENTÁRIO\""_qs;
+    QTest::newRow("leading digit kept") << u"\"1A\""_qs << u"\"1A\""_qs;
+    QTest::newRow("doubled quote kept") << u"\"A\"\"B\""_qs << u"\"A\"\"B\""_qs;
+}
+
+void TestPostgresDialect::quotedNamesAsTheServerReadsThem()
+{
+    QFETCH(QString, written);
+    QFETCH(QString, postgres);
+    QCOMPARE(db::PostgresDialect::quotedName(written), postgres);
 }
 
 void TestPostgresDialect::resultColumnsAsTheServerNamesThem_data()
