@@ -1,8 +1,10 @@
 #include "db/dberror.h"
 #include "db/oracletranslator.h"
 #include "db/passthroughdialect.h"
+#include "db/postgresdialect.h"
 #include "db/sqlitedialect.h"
 
+#include <QRegularExpression>
 #include <QTest>
 #include <sqlite3.h>
 
@@ -409,6 +411,8 @@ private slots:
     void passThroughSendsBlocksWhole_data();
     void passThroughSendsBlocksWhole();
     void passThroughSetRoleKeepsThePasswordSecret();
+    void postgresTakesEveryLibraryText_data();
+    void postgresTakesEveryLibraryText();
 };
 
 void TestOracleTranslator::translation_data()
@@ -851,6 +855,43 @@ void TestOracleTranslator::passThroughSetRoleKeepsThePasswordSecret()
     QCOMPARE(statement.fixedBindings.size(), 1);
     QCOMPARE(statement.fixedBindings.first().value.toString(), u"Se\"gredo"_qs);
     QVERIFY(statement.fixedBindings.first().secret);
+}
+
+void TestOracleTranslator::postgresTakesEveryLibraryText_data()
+{
+    libraryTextsPrepare_data();
+}
+
+// The same statements as on SQLite, each numbering its parameters $1..$N,
+// with nothing of the server's spelling or of the SQLite names left.
+void TestOracleTranslator::postgresTakesEveryLibraryText()
+{
+    QFETCH(QString, oracle);
+    const db::PostgresDialect postgres(serverSchemas);
+    const auto onSqlite = translator().translate(oracle);
+    const auto onPostgres = OracleTranslator(postgres, serverSchemas).translate(oracle);
+    QCOMPARE(onPostgres.block, onSqlite.block);
+    QCOMPARE(onPostgres.statements.size(), onSqlite.statements.size());
+    const QRegularExpression parameter(u"\\$(\\d+)"_qs);
+    const QRegularExpression foreign(u"ORA_|[A-Z]__|:[A-Za-z0-9]|\\?\\d|KORVA"_qs);
+    for (qsizetype i = 0; i < onPostgres.statements.size(); ++i) {
+        const auto &statement = onPostgres.statements.at(i);
+        QCOMPARE(statement.parameterNames, onSqlite.statements.at(i).parameterNames);
+        QSet<int> indices;
+        auto match = parameter.globalMatch(statement.sql);
+        while (match.hasNext())
+            indices << match.next().captured(1).toInt();
+        QCOMPARE(indices.size(), statement.parameterNames.size());
+        for (int n = 1; n <= int(indices.size()); ++n)
+            QVERIFY(indices.contains(n));
+        QString unquoted = statement.sql;
+        unquoted.remove(QRegularExpression(u"'[^']*'|\"[^\"]*\""_qs));
+        QVERIFY2(!unquoted.contains(foreign), qPrintable(statement.sql));
+        // Names folded as PostgreSQL folds them: only the dialect's own
+        // keywords stay in upper case.
+        unquoted.remove(QRegularExpression(u"\\b(SELECT|AS|FROM|NULL|EXCEPT|DISTINCT)\\b"_qs));
+        QVERIFY2(!unquoted.contains(QRegularExpression(u"[A-Z]"_qs)), qPrintable(statement.sql));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOracleTranslator)

@@ -1,0 +1,324 @@
+#include "db/postgresdialect.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace db {
+
+namespace {
+
+// Words PostgreSQL reserves that the server takes as names (a column called
+// LIMIT or WINDOW): written quoted. The server's own keywords, which the
+// translator also hands over as words, are never among them.
+bool reservedHere(const QString &lower)
+{
+    static const QSet<QString> words{QStringLiteral("analyse"),
+                                     QStringLiteral("analyze"),
+                                     QStringLiteral("array"),
+                                     QStringLiteral("asymmetric"),
+                                     QStringLiteral("authorization"),
+                                     QStringLiteral("binary"),
+                                     QStringLiteral("both"),
+                                     QStringLiteral("collate"),
+                                     QStringLiteral("collation"),
+                                     QStringLiteral("concurrently"),
+                                     QStringLiteral("constraint"),
+                                     QStringLiteral("current_catalog"),
+                                     QStringLiteral("current_role"),
+                                     QStringLiteral("current_schema"),
+                                     QStringLiteral("current_user"),
+                                     QStringLiteral("deferrable"),
+                                     QStringLiteral("do"),
+                                     QStringLiteral("foreign"),
+                                     QStringLiteral("freeze"),
+                                     QStringLiteral("ilike"),
+                                     QStringLiteral("initially"),
+                                     QStringLiteral("isnull"),
+                                     QStringLiteral("lateral"),
+                                     QStringLiteral("leading"),
+                                     QStringLiteral("limit"),
+                                     QStringLiteral("localtime"),
+                                     QStringLiteral("notnull"),
+                                     QStringLiteral("offset"),
+                                     QStringLiteral("only"),
+                                     QStringLiteral("overlaps"),
+                                     QStringLiteral("placing"),
+                                     QStringLiteral("primary"),
+                                     QStringLiteral("references"),
+                                     QStringLiteral("session_user"),
+                                     QStringLiteral("similar"),
+                                     QStringLiteral("symmetric"),
+                                     QStringLiteral("tablesample"),
+                                     QStringLiteral("trailing"),
+                                     QStringLiteral("user"),
+                                     QStringLiteral("variadic"),
+                                     QStringLiteral("verbose"),
+                                     QStringLiteral("window")};
+    return words.contains(lower);
+}
+
+// A name as PostgreSQL is to read it: bare where PostgreSQL takes it unquoted
+// and keeps it as written (lower case), quoted otherwise.
+QString identifier(const QString &name)
+{
+    bool bare = !name.isEmpty() && !name.at(0).isDigit() && name.at(0) != u'$' &&
+                name == name.toLower() && !reservedHere(name);
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80))
+            bare = false;
+    }
+    if (bare)
+        return name;
+    QString quoted = name;
+    quoted.replace(u'"', QLatin1String("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+// The separator a written piece starts with, for a piece rewritten whole.
+QString lead(const QString &piece)
+{
+    return piece.startsWith(u' ') ? QStringLiteral(" ") : QString();
+}
+
+// `name(a, b)`, the arguments without their separators.
+QString call(const QString &name, const QStringList &arguments)
+{
+    QStringList bare;
+    for (const QString &argument : arguments)
+        bare << argument.trimmed();
+    return name + u'(' + bare.join(QLatin1String(", ")) + u')';
+}
+
+const QString helperSchema = QStringLiteral("korva_sql.");
+const QString packageSeparator = QStringLiteral("__");
+
+} // namespace
+
+PostgresDialect::PostgresDialect(const QStringList &schemas) : m_schemas(schemas) {}
+
+QString PostgresDialect::mangled(const QStringList &parts)
+{
+    if (parts.isEmpty())
+        return {};
+    QStringList routine = parts.mid(1);
+    return identifier(parts.first().toLower()) + u'.' +
+           identifier(routine.join(packageSeparator).toLower());
+}
+
+QString PostgresDialect::quotedName(const QString &written)
+{
+    if (written.size() < 3 || !written.startsWith(u'"') || !written.endsWith(u'"'))
+        return written;
+    const QString name = written.mid(1, written.size() - 2);
+    if (!name.at(0).isLetter() || name != name.toUpper())
+        return written;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'))
+            return written;
+    }
+    return identifier(name.toLower());
+}
+
+QString PostgresDialect::serverColumnName(const QString &name)
+{
+    return name == name.toLower() ? name.toUpper() : name;
+}
+
+QString PostgresDialect::separator(const QString &gap) const
+{
+    return gap.isEmpty() ? QString() : QStringLiteral(" ");
+}
+
+QString PostgresDialect::nameSeparator(const QString &) const
+{
+    return {};
+}
+
+QString PostgresDialect::word(const QString &written) const
+{
+    return identifier(written.toLower());
+}
+
+QString PostgresDialect::stringLiteral(const QString &written) const
+{
+    QString literal = written;
+    if (!literal.startsWith(u'\''))
+        literal.remove(0, 1); // national character prefix
+    if (literal == u"''")
+        return QStringLiteral("NULL");
+    return literal;
+}
+
+QString PostgresDialect::parameter(const QString &, int index) const
+{
+    return u'$' + QString::number(index);
+}
+
+QString PostgresDialect::synonym(const QString &written) const
+{
+    const QString upper = written.toUpper();
+    if (upper == u"MINUS")
+        return QStringLiteral("EXCEPT");
+    if (upper == u"UNIQUE")
+        return QStringLiteral("DISTINCT");
+    if (upper == u"^=")
+        return QStringLiteral("<>");
+    return word(written);
+}
+
+QString PostgresDialect::objectName(const QStringList &parts) const
+{
+    return mangled(parts);
+}
+
+QString PostgresDialect::serverText(const QString &text) const
+{
+    // `s.pkg__routine` and `s.name` of a known schema; without schemas given,
+    // only the packaged form, which nothing else takes.
+    QStringList schemas;
+    for (const QString &schema : m_schemas)
+        schemas << QRegularExpression::escape(schema.toLower());
+    const QString schema =
+        schemas.isEmpty() ? QStringLiteral("[a-z_][a-z0-9_$]*") : schemas.join(u'|');
+    const QString name = schemas.isEmpty() ? QStringLiteral("[a-z0-9_$]+__[a-z0-9_$]+")
+                                           : QStringLiteral("[a-z0-9_$]+");
+    const QRegularExpression names(QStringLiteral("(?<![\\w$.])(") + schema +
+                                   QStringLiteral(")\\.(") + name + QStringLiteral(")(?![\\w$])"));
+    QString out;
+    qsizetype done = 0;
+    auto match = names.globalMatch(text);
+    while (match.hasNext()) {
+        const auto m = match.next();
+        out += text.mid(done, m.capturedStart() - done);
+        out += m.captured(1).toUpper() + u'.' +
+               m.captured(2).toUpper().replace(packageSeparator, QStringLiteral("."));
+        done = m.capturedEnd();
+    }
+    return out + text.mid(done);
+}
+
+QString PostgresDialect::objectReference(const QStringList &parts, const QString &) const
+{
+    return mangled(parts);
+}
+
+QString PostgresDialect::callWithoutArguments(const QString &routine) const
+{
+    return routine + QStringLiteral("()");
+}
+
+QString PostgresDialect::implicitColumnAlias(const QString &serverName) const
+{
+    return QStringLiteral(" AS ") + identifier(serverName.toLower());
+}
+
+QString PostgresDialect::tableAlias(const QString &, const QString &alias) const
+{
+    return QStringLiteral(" AS ") + alias.trimmed();
+}
+
+QString PostgresDialect::arithmetic(Arithmetic operation, const QString &left, const QString &,
+                                    const QString &right) const
+{
+    // Helpers rather than operators: the operands' types (a date plus days,
+    // integers divided) are known only to the server.
+    QString function;
+    switch (operation) {
+    case Arithmetic::Add:
+        function = QStringLiteral("ora_add");
+        break;
+    case Arithmetic::Subtract:
+        function = QStringLiteral("ora_sub");
+        break;
+    case Arithmetic::Multiply:
+        function = QStringLiteral("ora_mul");
+        break;
+    case Arithmetic::Divide:
+        function = QStringLiteral("ora_div");
+        break;
+    }
+    return lead(left) + call(helperSchema + function, {left, right});
+}
+
+QString PostgresDialect::concatenation(const QStringList &operands, const QStringList &) const
+{
+    // Each operand as the server turns it into text, then joined skipping NULLs.
+    QStringList texts;
+    for (const QString &operand : operands)
+        texts << call(helperSchema + QStringLiteral("to_char"), {operand});
+    return lead(operands.first()) + call(helperSchema + QStringLiteral("ora_concat"), texts);
+}
+
+QString PostgresDialect::function(const QString &name, const QString &) const
+{
+    if (name == u"NVL")
+        return QStringLiteral("coalesce");
+    if (name == u"COUNT" || name == u"SUM" || name == u"AVG" || name == u"MIN" || name == u"MAX" ||
+        name == u"ABS" || name == u"COALESCE")
+        return name.toLower();
+    return helperSchema + name.toLower();
+}
+
+QString PostgresDialect::pseudoColumn(const QString &name, const QString &written) const
+{
+    if (name == u"SYSDATE")
+        return helperSchema + QStringLiteral("ora_sysdate()");
+    if (name == u"USER")
+        return helperSchema + QStringLiteral("ora_user()");
+    return word(written);
+}
+
+QString PostgresDialect::dummyTable(const QString &alias, const QString &) const
+{
+    return QStringLiteral("(SELECT 'X' AS dummy) AS ") +
+           (alias.isEmpty() ? QStringLiteral("dual") : alias.trimmed());
+}
+
+QString PostgresDialect::tableFunction(const QString &table, const QString &, const QString &call,
+                                       const QString &) const
+{
+    // A set-returning function stands in FROM by itself.
+    return lead(table) + call.trimmed();
+}
+
+QString PostgresDialect::parenthesisedMember(const QString &open, const QString &query,
+                                             const QString &) const
+{
+    return lead(open) + u'(' + query.trimmed() + u')';
+}
+
+QString PostgresDialect::defaultNullOrdering(bool) const
+{
+    // PostgreSQL's default already sorts nulls as the greatest values.
+    return {};
+}
+
+QString PostgresDialect::deleteWithoutFrom() const
+{
+    return QStringLiteral(" FROM");
+}
+
+QString PostgresDialect::procedureCall(const QString &, const QString &routine,
+                                       const QString &arguments) const
+{
+    // The server's procedures are functions returning void.
+    return QStringLiteral("SELECT ") + routine.trimmed() +
+           (arguments.isEmpty() ? QStringLiteral("()") : arguments);
+}
+
+bool PostgresDialect::runsBlocks() const
+{
+    // An anonymous block takes no bound parameters here: the statements go
+    // one by one inside a savepoint.
+    return false;
+}
+
+QString PostgresDialect::setRole(const QString &role, const QString &passwordParameter) const
+{
+    QString quotedRole = role;
+    quotedRole.replace(u'\'', QLatin1String("''"));
+    return QStringLiteral("SELECT ") + helperSchema + QStringLiteral("set_role('") + quotedRole +
+           QStringLiteral("', ") + passwordParameter + u')';
+}
+
+} // namespace db
