@@ -1,0 +1,140 @@
+-- Checks of the server objects on a freshly installed, empty database (see
+-- check.sh). Run as a superuser; every failed check stops the script with the
+-- check's name, what came and what was expected.
+\set ON_ERROR_STOP 1
+SET client_min_messages = warning;
+
+CREATE FUNCTION pg_temp.confere(nome text, obtido text, esperado text) RETURNS void
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF obtido IS DISTINCT FROM esperado THEN
+        RAISE EXCEPTION 'check "%" failed: got %, expected %', nome,
+            coalesce(quote_literal(obtido), 'NULL'), coalesce(quote_literal(esperado), 'NULL');
+    END IF;
+END
+$$;
+
+-- Runs `sql` and returns its error message, NULL when it succeeds.
+CREATE FUNCTION pg_temp.erro(sql text) RETURNS text
+LANGUAGE plpgsql AS $$
+BEGIN
+    EXECUTE sql;
+    RETURN NULL;
+EXCEPTION WHEN OTHERS THEN
+    RETURN SQLERRM;
+END
+$$;
+
+-- A small plant: the edge cases of the routines' contracts.
+INSERT INTO korva_fis.empresa VALUES (1, 'Frigorífico São Tomé Ltda', 'São Tomé', NULL),
+                                     (2, 'Indústria Serra Azul Ltda', NULL, NULL);
+INSERT INTO korva_mat.almoxarifado VALUES (1, 'Câmara Fria 01', 1), (2, 'Câmara 02', 1);
+INSERT INTO korva_ven.produto VALUES
+    (1, 1001, 50001, 'PICANHA BOVINA', 'KG', 'BOVINO'),
+    (2, 1002, 50002, 'ALCATRA BOVINA', 'KG', 'BOVINO'),
+    (3, 1003, 50003, 'FRALDINHA BOVINA', 'KG', 'BOVINO'),
+    (4, 1004, 50004, 'MAMINHA BOVINA', 'KG', 'BOVINO');
+INSERT INTO korva_pcp.inventario VALUES
+    (1, '2024-03-10', '2024-03-11 06:00', '2024-03-11 17:30', '2024-03-10 18:00', 2, 1, 'Inv 1', 'X'),
+    (2, '2024-03-14', '2024-03-14 07:00', '2024-03-15 16:30', NULL, 1, 1, 'Inv 2', 'X'),
+    (3, '2024-03-20', NULL, NULL, NULL, 0, 1, 'Inv 3', 'X');
+INSERT INTO korva_pcp.inventario_produto VALUES
+    (10001, 1, 1), (10002, 1, 2), (10003, 1, 3), (10004, 1, 4), (20001, 2, 1), (30001, 3, 2);
+INSERT INTO korva_pcp.lote_entrada VALUES
+    -- labelled at the cut-off 23:59:58 (in stock) and one second after (not)
+    (1, 1, 1, 1, 10.1, '2024-03-10 23:59:58', NULL, NULL),
+    (2, 2, 1, 1, 0.2, '2024-03-10 23:59:59', NULL, NULL),
+    -- left at the cut-off (not in stock), one second after it (in stock)
+    (3, 3, 2, 1, 20.005, '2024-03-01 08:00', '2024-03-10 23:59:58', NULL),
+    (4, 4, 2, 1, 20.005, '2024-03-01 08:00', '2024-03-10 23:59:59', NULL),
+    (5, 5, 2, 2, 99, '2024-03-01 08:00', NULL, NULL),
+    -- label text differs from the product's; an empty label text is none
+    (6, 6, 3, 1, 0.1, '2024-03-01 08:00', NULL, 'FRALDINHA (ETIQUETA ANTIGA)'),
+    (7, 7, 3, 1, 0.2, '2024-03-01 08:00', NULL, 'FRALDINHA (ETIQUETA ANTIGA)'),
+    (8, 8, 3, 1, 0.3, '2024-03-01 08:00', NULL, ''),
+    -- inventory 2 has no base date: its end of count is the cut-off
+    (9, 9, 1, 1, 1, '2024-03-15 16:30', NULL, NULL),
+    (10, 10, 1, 1, 1, '2024-03-15 16:30:01', NULL, NULL);
+INSERT INTO korva_pcp.custo_produto VALUES
+    (1, 1, '2024-01-01', 30.5), (1, 1, '2024-03-10 12:00', 31.25), (1, 2, '2024-01-01', 99);
+INSERT INTO korva_mat.custo_medio_historico VALUES
+    (50001, 1, '2024-01-01', 20.1), (50001, 1, '2024-03-11', 21);
+INSERT INTO korva_mat.entrada_material VALUES
+    (1, 1, 1, 50001, '2024-03-01 10:00', 5, 10.5, 'NF1'),
+    (3, 1, 1, 50001, '2024-03-05 10:00', 5, 11.75, 'NF3'),
+    (2, 1, 1, 50001, '2024-03-05 10:00', 5, 11.5, 'NF2'),
+    (4, 1, 2, 50001, '2024-03-06 10:00', 5, 99, 'NF4');
+INSERT INTO korva_ven.tabela_preco VALUES (11, 100, 'TABELA ESTOQUE', 0, 1);
+INSERT INTO korva_ven.tabela_preco_item VALUES
+    (11, 1, '2024-01-01', '2024-02-29', 40, NULL),
+    (11, 1, '2024-03-01', '2024-03-10', 41.1, 2.5),
+    (11, 2, '2024-03-01', NULL, 0.3, -33.333);
+INSERT INTO korva_fis.documento_pendencia VALUES
+    (1, '000123', 1, '2024-03-01', 10, 'NF', 'Conta contábil não informada'),
+    (1, '000123', 2, '2024-03-02', 11, 'NF', 'Centro de custo inválido'),
+    (1, '000124', 1, '2024-03-03', 12, 'CTE', 'Histórico não cadastrado');
+
+-- The value routines: the latest record at or before the date; NULL for any
+-- NULL argument or no record.
+SELECT pg_temp.confere('custo_produto at a record''s date-time',
+    korva_pcp.pkg_custo_produto__custo_produto(1, '2024-03-10 12:00', 1)::text, '31.25');
+SELECT pg_temp.confere('custo_produto one second before',
+    korva_pcp.pkg_custo_produto__custo_produto(1, '2024-03-10 11:59:59', 1)::text, '30.5');
+SELECT pg_temp.confere('custo_produto before any record',
+    korva_pcp.pkg_custo_produto__custo_produto(1, '2023-12-31', 1)::text, NULL);
+SELECT pg_temp.confere('custo_produto NULL date',
+    korva_pcp.pkg_custo_produto__custo_produto(1, NULL, 1)::text, NULL);
+SELECT pg_temp.confere('custo_medio',
+    korva_mat.custo_medio(50001, '2024-03-10 23:59:58', 1)::text, '20.1');
+SELECT pg_temp.confere('custo_medio other company',
+    korva_mat.custo_medio(50001, '2024-03-12', 2)::text, NULL);
+SELECT pg_temp.confere('f_valor_ultima_entrada same date-time: higher id',
+    korva_mat.f_valor_ultima_entrada(50001, '2024-03-09', 1, 1)::text, '11.75');
+SELECT pg_temp.confere('f_valor_ultima_entrada NULL warehouse',
+    korva_mat.f_valor_ultima_entrada(50001, '2024-03-09', 1, NULL)::text, NULL);
+SELECT pg_temp.confere('preco_calculado_data end day counts whole',
+    korva_ven.pkg_ajuste_preco_item__preco_calculado_data(11, 1, '2024-03-10 23:59:59')::text,
+    '42.1275');
+SELECT pg_temp.confere('preco_calculado_data after the end day',
+    korva_ven.pkg_ajuste_preco_item__preco_calculado_data(11, 1, '2024-03-11')::text, NULL);
+SELECT pg_temp.confere('preco_calculado_data without adjustment',
+    korva_ven.pkg_ajuste_preco_item__preco_calculado_data(11, 1, '2024-02-29 08:00')::text, '40');
+SELECT pg_temp.confere('preco_calculado_data exact negative adjustment',
+    korva_ven.pkg_ajuste_preco_item__preco_calculado_data(11, 2, '2024-03-05')::text,
+    '0.200001');
+SELECT pg_temp.confere('rounding half away from zero on the decimal',
+    round(korva_ven.pkg_ajuste_preco_item__preco_calculado_data(11, 1, '2024-03-10'), 3)::text,
+    '42.128');
+-- Untyped arguments (as a client binds them) find the routines.
+PREPARE valor AS SELECT korva_pcp.pkg_custo_produto__custo_produto($1, $2, $3);
+SELECT pg_temp.confere('untyped parameters', (SELECT * FROM pg_temp.erro(
+    'EXECUTE valor(''1'', ''2024-03-10 12:00:00'', ''1'')')), NULL);
+
+-- The balance before the count.
+SELECT pg_temp.confere('saldo anterior, modo 0',
+    (SELECT string_agg(format('%s|%s|%s|%s|%s|%s|%s|%s', id_inventario, id_inventario_produto,
+                              codigo_produto, codigo_material, sequencial_produto,
+                              descricao_produto, peso_estoque, quantidade_estoque), ';')
+       FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)),
+    '1|10001|1001|50001|1|PICANHA BOVINA|10.1|1;'
+    '1|10002|1002|50002|2|ALCATRA BOVINA|20.005|1;'
+    '1|10003|1003|50003|3|FRALDINHA (ETIQUETA ANTIGA)|0.3|2;'
+    '1|10003|1003|50003|3|FRALDINHA BOVINA|0.3|1');
+SELECT pg_temp.confere('saldo anterior, modo 1 adds products without stock',
+    (SELECT string_agg(format('%s|%s|%s', id_inventario_produto, descricao_produto,
+                              quantidade_estoque), ';')
+       FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 1) WHERE peso_estoque = 0),
+    '10004|MAMINHA BOVINA|0');
+SELECT pg_temp.confere('saldo anterior without base date: end of count',
+    (SELECT string_agg(peso_estoque || '/' || quantidade_estoque, ';')
+       FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(2, 0)), '11.3/3');
+SELECT pg_temp.confere('saldo anterior unknown inventory',
+    (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(99, 1)), '0');
+SELECT pg_temp.confere('saldo anterior NULL inventory',
+    (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(NULL, 1)), '0');
+SELECT pg_temp.confere('saldo anterior modo 2',
+    pg_temp.erro('SELECT * FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 2)'),
+    'ORA-20001: PPL_SALDO_ANTERIOR: modo 2 inválido (use 0 ou 1).');
+SELECT pg_temp.confere('saldo anterior modo 0.5',
+    pg_temp.erro('SELECT * FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0.5)'),
+    'ORA-20001: PPL_SALDO_ANTERIOR: modo .5 inválido (use 0 ou 1).');
