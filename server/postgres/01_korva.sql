@@ -88,8 +88,10 @@ AS $$ SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.') $$;
 
 -- The identity of this connection: its backend's process id and start time,
 -- so that a process id the system reuses never finds an earlier session's rows.
+-- Runs with its owner's rights: the statistics views show the start time only
+-- to the role that started the backend.
 CREATE OR REPLACE FUNCTION korva.sessao_id() RETURNS text
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
     SELECT pg_backend_pid()::text || '@' || to_char(backend_start, 'YYYYMMDDHH24MISSUS')
       FROM pg_stat_activity WHERE pid = pg_backend_pid()

@@ -138,3 +138,73 @@ SELECT pg_temp.confere('saldo anterior modo 2',
 SELECT pg_temp.confere('saldo anterior modo 0.5',
     pg_temp.erro('SELECT * FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0.5)'),
     'ORA-20001: PPL_SALDO_ANTERIOR: modo .5 inválido (use 0 ou 1).');
+
+-- The session as a login role of the report: a member of korva_user that does
+-- not inherit its rights.
+CREATE EXTENSION IF NOT EXISTS dblink;
+CREATE ROLE korva_check_app LOGIN NOINHERIT;
+GRANT korva_user TO korva_check_app;
+GRANT EXECUTE ON FUNCTION dblink_connect_u(text, text), dblink(text, text), dblink_exec(text, text),
+    dblink_disconnect(text) TO korva_check_app;
+SELECT korva.set_role_password('korva_user', 'senha certa');
+SELECT format('host=%s dbname=%s user=korva_check_app', current_setting('unix_socket_directories'),
+              current_database()) AS outra \gset
+SET SESSION AUTHORIZATION korva_check_app;
+
+-- Session rows and settings need no role.
+INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1);
+SELECT pg_temp.confere('own session row',
+    (SELECT string_agg(name || '=' || c_value, ',') FROM korva.korva_session), '*BDE*LANGUAGE=2');
+SELECT dblink_connect_u('outra', :'outra');
+SELECT pg_temp.confere('another connection sees none of them',
+    (SELECT n::text FROM dblink('outra', 'SELECT count(*) FROM korva.korva_session') AS t(n bigint)),
+    '0');
+SELECT pg_temp.confere('session rows hidden behind the view',
+    pg_temp.erro('SELECT * FROM korva.korva_session_linha'),
+    'permission denied for table korva_session_linha');
+SELECT pg_temp.confere('company before SET_EMPRESA', korva.pkg_korva__get_empresa()::text, NULL);
+SELECT korva.pkg_korva__set_empresa(1.0);
+SELECT pg_temp.confere('company', korva.pkg_korva__get_empresa()::text, '1');
+SELECT pg_temp.confere('company on another connection',
+    (SELECT e FROM dblink('outra', 'SELECT korva.pkg_korva__get_empresa()') AS t(e numeric))::text,
+    NULL);
+SELECT pg_temp.confere('company that is no number', pg_temp.erro(
+    'SELECT korva.pkg_korva__set_empresa(''12a'')'), 'invalid input syntax for type numeric: "12a"');
+SELECT pg_temp.confere('company kept after a failed call', korva.pkg_korva__get_empresa()::text, '1');
+SELECT korva.pkg_korva__set_empresa(NULL);
+SELECT pg_temp.confere('company unset', korva.pkg_korva__get_empresa()::text, NULL);
+SELECT korva.set_nls_parameters();
+
+-- The report's data: none without the role, none with a bare SET ROLE, all
+-- after the role password.
+SELECT pg_temp.confere('data without the role',
+    pg_temp.erro('SELECT count(*) FROM korva_pcp.inventario'),
+    'permission denied for table inventario');
+SET ROLE korva_user;
+SELECT pg_temp.confere('data after SET ROLE without the password',
+    pg_temp.erro('SELECT count(*) FROM korva_pcp.inventario'), 'ORA-01031: insufficient privileges');
+SELECT pg_temp.confere('routine after SET ROLE without the password',
+    pg_temp.erro('SELECT * FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)'),
+    'ORA-01031: insufficient privileges');
+RESET ROLE;
+SELECT pg_temp.confere('wrong role password',
+    pg_temp.erro('SELECT korva.set_role(''KORVA_USER'', ''senha errada'')'),
+    'ORA-01979: missing or invalid password for role ''KORVA_USER''');
+SELECT pg_temp.confere('NULL role password',
+    pg_temp.erro('SELECT korva.set_role(''KORVA_USER'', NULL)'),
+    'ORA-01979: missing or invalid password for role ''KORVA_USER''');
+SELECT pg_temp.confere('unknown role',
+    pg_temp.erro('SELECT korva.set_role(''outro'', ''senha certa'')'),
+    'ORA-01979: missing or invalid password for role ''OUTRO''');
+SELECT pg_temp.confere('role after a wrong password', current_user::text, 'korva_check_app');
+SELECT pg_temp.confere('hashes hidden', pg_temp.erro('SELECT * FROM korva.role_senha'),
+    'permission denied for table role_senha');
+SELECT korva.set_role(' korva_user ', 'senha certa');
+SELECT pg_temp.confere('role set', current_user::text, 'korva_user');
+SELECT pg_temp.confere('data with the role',
+    (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)), '4');
+SELECT dblink_exec('outra', 'SET ROLE korva_user');
+SELECT pg_temp.confere('another connection still without the password',
+    pg_temp.erro($q$SELECT * FROM dblink('outra', 'SELECT count(*) FROM korva_fis.empresa')
+                     AS t(n bigint)$q$), 'ORA-01031: insufficient privileges');
+SELECT pg_temp.confere('session user kept', session_user::text, 'korva_check_app');
