@@ -15,6 +15,8 @@
 --   korva.set_role_password(role text, password text) returns void
 --       stores a fresh salt and the salted hash (administrators only)
 --   korva.set_nls_parameters() returns void
+--   korva.sysdate() returns timestamp(0)
+--       SYSDATE: whole seconds of the session's clock, or the setting korva.agora
 --   korva.pkg_korva__set_empresa(codigo numeric) returns void
 --   korva.pkg_korva__get_empresa() returns numeric
 --   korva.pkg_erro__mensagem_erro(texto text) returns text

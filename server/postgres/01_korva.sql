@@ -86,6 +86,17 @@ CREATE OR REPLACE FUNCTION korva.numero_texto(n numeric) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT
 AS $$ SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.') $$;
 
+-- The server's clock (SYSDATE): the wall-clock date-time of the session's time
+-- zone, in whole seconds (cut, never rounded up into the next second). A
+-- session or database may pin it with the setting korva.agora
+-- ('YYYY-MM-DD HH24:MI:SS'), as tests do.
+CREATE OR REPLACE FUNCTION korva.sysdate() RETURNS timestamp(0)
+LANGUAGE sql STABLE
+AS $$
+    SELECT coalesce(nullif(current_setting('korva.agora', true), '')::timestamp(0),
+                    date_trunc('second', localtimestamp))
+$$;
+
 -- The identity of this connection: its backend's process id and start time,
 -- so that a process id the system reuses never finds an earlier session's rows.
 -- Runs with its owner's rights: the statistics views show the start time only

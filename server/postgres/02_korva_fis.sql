@@ -89,7 +89,7 @@ AS $$
     INSERT INTO korva_fis.inconsistencia_contabilizacao
         (codigo_empresa, data, chave, especie, documento, descricao_erro, usuario, data_registro)
     SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro,
-           upper(session_user), localtimestamp(0)
+           upper(session_user), korva.sysdate()
       FROM korva_fis.documento_pendencia p
      WHERE korva_fis.pendencia_chave(p.codigo_empresa, p.documento) IN (
                SELECT korva_fis.pendencia_chave_de(l.objid) FROM pg_locks l
@@ -102,6 +102,9 @@ $$;
 CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil__zera_inconsistencia()
 RETURNS void
 LANGUAGE plpgsql
+-- A lock taken several times is released until none is left; the last attempt
+-- finds none and would warn.
+SET client_min_messages = error
 AS $$
 DECLARE
     v_chave integer;

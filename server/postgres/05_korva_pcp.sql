@@ -119,7 +119,7 @@ BEGIN
     END IF;
     v_saldo_em := CASE WHEN v_base IS NOT NULL
                        THEN date_trunc('day', v_base) + interval '86398.272 seconds'
-                       ELSE coalesce(v_fim, localtimestamp(0)) END;
+                       ELSE coalesce(v_fim, korva.sysdate()) END;
     RETURN QUERY
         SELECT ip.id_inventario, ip.id_inventario_produto, p.codigo_produto,
                p.codigo_material, ip.sequencial_produto,

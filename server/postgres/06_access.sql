@@ -16,7 +16,7 @@ REVOKE ALL ON ALL FUNCTIONS IN SCHEMA korva, korva_fis, korva_mat, korva_pcp, ko
 -- Anyone connected: the own session rows, the role password check, the error
 -- messages (the error dialog runs before and without the role).
 GRANT SELECT, INSERT, UPDATE, DELETE ON korva.korva_session TO PUBLIC;
-GRANT EXECUTE ON FUNCTION korva.sessao_id(), korva.numero_texto(numeric),
+GRANT EXECUTE ON FUNCTION korva.sysdate(), korva.sessao_id(), korva.numero_texto(numeric),
     korva.confere_senha(text, text), korva.set_role(text, text),
     korva.papel_habilitado(), korva.set_nls_parameters(),
     korva.pkg_korva__set_empresa(numeric), korva.pkg_korva__get_empresa(),

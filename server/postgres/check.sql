@@ -174,6 +174,11 @@ SELECT pg_temp.confere('company kept after a failed call', korva.pkg_korva__get_
 SELECT korva.pkg_korva__set_empresa(NULL);
 SELECT pg_temp.confere('company unset', korva.pkg_korva__get_empresa()::text, NULL);
 SELECT korva.set_nls_parameters();
+SELECT pg_temp.confere('clock in whole seconds',
+    (SELECT korva.sysdate() = date_trunc('second', korva.sysdate()))::text, 'true');
+SET korva.agora = '2024-03-12 10:00:00';
+SELECT pg_temp.confere('pinned clock', korva.sysdate()::text, '2024-03-12 10:00:00');
+RESET korva.agora;
 
 -- The report's data: none without the role, none with a bare SET ROLE, all
 -- after the role password.
@@ -203,8 +208,94 @@ SELECT korva.set_role(' korva_user ', 'senha certa');
 SELECT pg_temp.confere('role set', current_user::text, 'korva_user');
 SELECT pg_temp.confere('data with the role',
     (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)), '4');
+SET korva.agora = '2024-03-05 00:00:00';
+SELECT pg_temp.confere('saldo anterior without base date nor end of count: the clock',
+    (SELECT string_agg(peso_estoque || '/' || quantidade_estoque, ';')
+       FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(3, 1)), '40.010/2');
+RESET korva.agora;
 SELECT dblink_exec('outra', 'SET ROLE korva_user');
 SELECT pg_temp.confere('another connection still without the password',
     pg_temp.erro($q$SELECT * FROM dblink('outra', 'SELECT count(*) FROM korva_fis.empresa')
                      AS t(n bigint)$q$), 'ORA-01031: insufficient privileges');
 SELECT pg_temp.confere('session user kept', session_user::text, 'korva_check_app');
+
+-- Error messages: the server's texts, PostgreSQL's messages, and PostgreSQL's
+-- messages with their SQLSTATE.
+SELECT pg_temp.confere('message of a raised ORA-20NNN: the text itself',
+    korva.pkg_erro__mensagem_erro('ORA-20001: PPL_SALDO_ANTERIOR: modo 2 inválido (use 0 ou 1).'),
+    'PPL_SALDO_ANTERIOR: modo 2 inválido (use 0 ou 1).');
+SELECT pg_temp.confere('role password message',
+    korva.pkg_erro__mensagem_erro('ORA-01979: missing or invalid password for role ''KORVA_USER'''),
+    'Senha inválida para o papel de acesso ao banco de dados.' || chr(10) ||
+    'Contate o administrador do sistema.');
+SELECT pg_temp.confere('PostgreSQL duplicate key',
+    korva.pkg_erro__mensagem_erro('duplicate key value violates unique constraint "empresa_pkey"'),
+    'Registro duplicado: já existe um registro com esta identificação.' || chr(10) ||
+    'Verifique os dados informados.');
+SELECT pg_temp.confere('PostgreSQL not-null with the detail',
+    korva.pkg_erro__mensagem_erro(
+        'null value in column "nome" of relation "almoxarifado" violates not-null constraint', '23502'),
+    'Campo obrigatório não informado.' || chr(10) ||
+    'null value in column "nome" of relation "almoxarifado" violates not-null constraint');
+SELECT pg_temp.confere('foreign key on delete',
+    korva.pkg_erro__mensagem_erro('update or delete on table "empresa" violates foreign key '
+                                  'constraint "almoxarifado_codigo_empresa_fkey" on table "almoxarifado"',
+                                  '23503'),
+    'O registro não pode ser excluído: existem outros registros ligados a ele.');
+SELECT pg_temp.confere('foreign key on insert',
+    korva.pkg_erro__mensagem_erro('insert or update on table "almoxarifado" violates foreign key '
+                                  'constraint "almoxarifado_codigo_empresa_fkey"'),
+    'O registro faz referência a um registro que não existe.');
+SELECT pg_temp.confere('unknown table by SQLSTATE',
+    korva.pkg_erro__mensagem_erro('relation "korva_pcp.nada" does not exist', '42P01'),
+    'Tabela ou visão não encontrada no banco de dados.' || chr(10) ||
+    'relation "korva_pcp.nada" does not exist');
+SELECT pg_temp.confere('invalid number',
+    korva.pkg_erro__mensagem_erro('invalid input syntax for type numeric: "12a"', '22P02'),
+    'Número inválido.');
+SELECT pg_temp.confere('lost connection',
+    korva.pkg_erro__mensagem_erro('terminating connection due to administrator command', '57P01'),
+    'A conexão com o banco de dados foi perdida.');
+SELECT pg_temp.confere('unmapped SQLSTATE: the text',
+    korva.pkg_erro__mensagem_erro('  division by zero ', '22012'), 'division by zero');
+SELECT pg_temp.confere('LIKE is case-sensitive',
+    korva.pkg_erro__mensagem_erro('DUPLICATE KEY VALUE VIOLATES UNIQUE CONSTRAINT "x"'),
+    'DUPLICATE KEY VALUE VIOLATES UNIQUE CONSTRAINT "x"');
+SELECT pg_temp.confere('NULL text', korva.pkg_erro__mensagem_erro(NULL), NULL);
+SELECT pg_temp.confere('blank text', korva.pkg_erro__mensagem_erro('ORA-20001:  '), NULL);
+
+-- Posting and its inconsistencies: the pending rows outlive the failed call.
+SELECT pg_temp.confere('document without inconsistencies posts',
+    pg_temp.erro('SELECT korva_fis.pkg_contabilizacao__contabiliza_documento(1, ''000125'')'), NULL);
+SELECT pg_temp.confere('NULL document',
+    pg_temp.erro('SELECT korva_fis.pkg_contabilizacao__contabiliza_documento(1, NULL)'),
+    'ORA-20101: Empresa e documento devem ser informados para a contabilização.');
+\set ON_ERROR_STOP 0
+\echo 'The next statement fails on purpose (CTB_ONLINE):'
+SELECT korva_fis.pkg_contabilizacao__contabiliza_documento(1.0, '000123');
+\set ON_ERROR_STOP 1
+SELECT pg_temp.confere('CTB_ONLINE message',
+    pg_temp.erro('SELECT korva_fis.pkg_contabilizacao__contabiliza_documento(1, ''000124'')'),
+    'ORA-20100: CTB_ONLINE - Contabilização não efetuada: documento 000124 da empresa 1 com '
+    '1 inconsistência(s).');
+SELECT korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.confere('pending inconsistencies written',
+    (SELECT string_agg(format('%s|%s|%s|%s|%s|%s|%s', codigo_empresa, documento, data, chave,
+                              especie, descricao_erro, usuario), ';'
+                       ORDER BY documento, chave)
+       FROM korva_fis.inconsistencia_contabilizacao),
+    '1|000123|2024-03-01 00:00:00|10|NF|Conta contábil não informada|KORVA_CHECK_APP;'
+    '1|000123|2024-03-02 00:00:00|11|NF|Centro de custo inválido|KORVA_CHECK_APP;'
+    '1|000124|2024-03-03 00:00:00|12|CTE|Histórico não cadastrado|KORVA_CHECK_APP');
+SELECT pg_temp.confere('written at the current date-time, never ahead of it',
+    (SELECT count(*)::text FROM korva_fis.inconsistencia_contabilizacao
+      WHERE data_registro BETWEEN localtimestamp - interval '1 minute' AND localtimestamp), '3');
+SELECT pg_temp.confere('another connection has none pending',
+    (SELECT n::text FROM dblink('outra', $q$SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'
+                                            AND pid = pg_backend_pid()$q$) AS t(n bigint)), '0');
+SELECT korva_fis.pkg_inconsistencia_contabil__zera_inconsistencia();
+DELETE FROM korva_fis.inconsistencia_contabilizacao;
+SELECT korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia();
+SELECT pg_temp.confere('none pending after zera',
+    (SELECT count(*)::text FROM korva_fis.inconsistencia_contabilizacao), '0');
+SELECT dblink_disconnect('outra');
