@@ -120,24 +120,34 @@ BEGIN
     v_saldo_em := CASE WHEN v_base IS NOT NULL
                        THEN date_trunc('day', v_base) + interval '86398.272 seconds'
                        ELSE coalesce(v_fim, korva.sysdate()) END;
+    -- The boxes in stock are summed per product and description before they
+    -- meet the inventory's products: grouping the joined rows instead sorts
+    -- every box of a large inventory by its text.
     RETURN QUERY
         SELECT ip.id_inventario, ip.id_inventario_produto, p.codigo_produto,
                p.codigo_material, ip.sequencial_produto,
-               coalesce(nullif(l.descricao_etiqueta, ''), p.descricao)::varchar,
-               coalesce(sum(l.peso), 0), count(l.id_lote_entrada)::numeric
+               coalesce(e.descricao, p.descricao)::varchar,
+               coalesce(e.peso, 0), coalesce(e.quantidade, 0)
           FROM korva_pcp.inventario_produto ip
           LEFT JOIN korva_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
-          LEFT JOIN korva_pcp.lote_entrada l
-                 ON l.codigo_almoxarifado = v_almoxarifado
-                AND l.sequencial_produto = ip.sequencial_produto
-                AND l.data_etiqueta <= v_saldo_em
-                AND (l.data_movimentacao_saida IS NULL OR l.data_movimentacao_saida > v_saldo_em)
+          LEFT JOIN (SELECT l.sequencial_produto,
+                            coalesce(nullif(l.descricao_etiqueta, ''), lp.descricao) AS descricao,
+                            sum(l.peso) AS peso, count(*)::numeric AS quantidade
+                       FROM korva_pcp.lote_entrada l
+                       LEFT JOIN korva_ven.produto lp
+                              ON lp.sequencial_produto = l.sequencial_produto
+                      WHERE l.codigo_almoxarifado = v_almoxarifado
+                        AND l.sequencial_produto IN (
+                                SELECT i.sequencial_produto FROM korva_pcp.inventario_produto i
+                                 WHERE i.id_inventario = p_id_inventario)
+                        AND l.data_etiqueta <= v_saldo_em
+                        AND (l.data_movimentacao_saida IS NULL
+                             OR l.data_movimentacao_saida > v_saldo_em)
+                      GROUP BY l.sequencial_produto,
+                               coalesce(nullif(l.descricao_etiqueta, ''), lp.descricao)) e
+                 ON e.sequencial_produto = ip.sequencial_produto
          WHERE ip.id_inventario = p_id_inventario
-         GROUP BY ip.id_inventario, ip.id_inventario_produto, p.codigo_produto,
-                  p.codigo_material, ip.sequencial_produto,
-                  coalesce(nullif(l.descricao_etiqueta, ''), p.descricao)
-        HAVING p_modo = 1 OR count(l.id_lote_entrada) > 0
-         ORDER BY ip.id_inventario_produto,
-                  coalesce(nullif(l.descricao_etiqueta, ''), p.descricao) COLLATE "C";
+           AND (p_modo = 1 OR e.quantidade IS NOT NULL)
+         ORDER BY ip.id_inventario_produto, coalesce(e.descricao, p.descricao) COLLATE "C";
 END
 $$;
