@@ -39,6 +39,13 @@
 -- Internal: korva.sessao_id(), korva.confere_senha(text, text),
 -- korva.papel_habilitado(), korva.numero_texto(numeric).
 --
+-- Text compares and sorts in the binary order of its characters, as on the
+-- server, only in a database created with that collation and a character
+-- type that knows accented letters (upper('ação') is 'AÇÃO'):
+--   CREATE DATABASE korva TEMPLATE template0 ENCODING 'UTF8'
+--          LC_COLLATE 'C' LC_CTYPE 'C.UTF-8';
+-- The routines' own ordering asks for that order whatever the database's.
+--
 -- The routines take numbers as numeric: a caller binds numbers untyped (as
 -- text) or as numeric, never as float8 (PostgreSQL converts float8 to numeric
 -- only on assignment, so a float8 argument finds no routine).
