@@ -46,9 +46,11 @@
 --          LC_COLLATE 'C' LC_CTYPE 'C.UTF-8';
 -- The routines' own ordering asks for that order whatever the database's.
 --
--- The routines take numbers as numeric: a caller binds numbers untyped (as
--- text) or as numeric, never as float8 (PostgreSQL converts float8 to numeric
--- only on assignment, so a float8 argument finds no routine).
+-- The routines take numbers as numeric and date-times as timestamp: a caller
+-- binds numbers untyped (as text) or as numeric, never as float8, and
+-- date-times untyped or as timestamp, never as timestamptz (PostgreSQL
+-- converts those only on assignment, so such an argument finds no routine).
+-- The orafce type oracle.date converts implicitly and may be passed.
 --
 -- Access: the report's data belong to the role korva_user, which logs in to
 -- nothing. A login role is made a member of it without inheriting its rights:
