@@ -20,7 +20,10 @@ as_postgres "$bin/initdb" -D "$work/data" -U postgres -A trust --locale=C.UTF-8 
 as_postgres "$bin/pg_ctl" -D "$work/data" -l "$work/log" -w \
     -o "-k $work/sock -c listen_addresses=''" start >/dev/null
 psql() { as_postgres "$bin/psql" -X -q -h "$work/sock" -U postgres -v ON_ERROR_STOP=1 "$@"; }
-psql -d postgres -c "CREATE DATABASE korva_check"
+# A linguistic default collation, so that the checks show the routines sort in
+# the server's binary order whatever the database's.
+psql -d postgres -c "CREATE DATABASE korva_check TEMPLATE template0 ENCODING 'UTF8' \
+    LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR' LOCALE 'C.UTF-8'"
 # Twice: every script runs again on an installed database.
 (cd "$here" && psql -d korva_check -f install.sql && psql -d korva_check -f install.sql)
 (cd "$here" && psql -d korva_check -f check.sql >/dev/null)

@@ -52,6 +52,8 @@ INSERT INTO korva_pcp.lote_entrada VALUES
     (6, 6, 3, 1, 0.1, '2024-03-01 08:00', NULL, 'FRALDINHA (ETIQUETA ANTIGA)'),
     (7, 7, 3, 1, 0.2, '2024-03-01 08:00', NULL, 'FRALDINHA (ETIQUETA ANTIGA)'),
     (8, 8, 3, 1, 0.3, '2024-03-01 08:00', NULL, ''),
+    -- descriptions sort in the binary order of their characters ('R' before 'r')
+    (11, 11, 3, 1, 0.4, '2024-03-01 08:00', NULL, 'Fraldinha avulsa'),
     -- inventory 2 has no base date: its end of count is the cut-off
     (9, 9, 1, 1, 1, '2024-03-15 16:30', NULL, NULL),
     (10, 10, 1, 1, 1, '2024-03-15 16:30:01', NULL, NULL);
@@ -119,7 +121,8 @@ SELECT pg_temp.confere('saldo anterior, modo 0',
     '1|10001|1001|50001|1|PICANHA BOVINA|10.1|1;'
     '1|10002|1002|50002|2|ALCATRA BOVINA|20.005|1;'
     '1|10003|1003|50003|3|FRALDINHA (ETIQUETA ANTIGA)|0.3|2;'
-    '1|10003|1003|50003|3|FRALDINHA BOVINA|0.3|1');
+    '1|10003|1003|50003|3|FRALDINHA BOVINA|0.3|1;'
+    '1|10003|1003|50003|3|Fraldinha avulsa|0.4|1');
 SELECT pg_temp.confere('saldo anterior, modo 1 adds products without stock',
     (SELECT string_agg(format('%s|%s|%s', id_inventario_produto, descricao_produto,
                               quantidade_estoque), ';')
@@ -207,7 +210,7 @@ SELECT pg_temp.confere('hashes hidden', pg_temp.erro('SELECT * FROM korva.role_s
 SELECT korva.set_role(' korva_user ', 'senha certa');
 SELECT pg_temp.confere('role set', current_user::text, 'korva_user');
 SELECT pg_temp.confere('data with the role',
-    (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)), '4');
+    (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)), '5');
 SET korva.agora = '2024-03-05 00:00:00';
 SELECT pg_temp.confere('saldo anterior without base date nor end of count: the clock',
     (SELECT string_agg(peso_estoque || '/' || quantidade_estoque, ';')
