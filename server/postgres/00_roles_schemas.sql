@@ -37,7 +37,7 @@
 --                      descricao_produto varchar, peso_estoque, quantidade_estoque numeric)
 -- and the session parameter table korva.korva_session (name, c_value, n_value).
 -- Internal: korva.sessao_id(), korva.confere_senha(text, text),
--- korva.papel_habilitado(), korva.numero_texto(numeric).
+-- korva.revoga_papel(), korva.numero_texto(numeric), korva_fis.pendencia_chave*.
 --
 -- Text compares and sorts in the binary order of its characters, as on the
 -- server, only in a database created with that collation and a character
@@ -53,14 +53,11 @@
 -- The orafce type oracle.date converts implicitly and may be passed.
 --
 -- Access: the report's data belong to the role korva_user, which logs in to
--- nothing. A login role is made a member of it without inheriting its rights:
---   CREATE ROLE app LOGIN NOINHERIT PASSWORD '...';
---   GRANT korva_user TO app;
+-- nothing and of which no login role is a member (06_access.sql):
+--   CREATE ROLE app LOGIN PASSWORD '...';
 --   SELECT korva.set_role_password('KORVA_USER', '<role password>');
--- Until korva.set_role('KORVA_USER', '<role password>') the session holds no
--- right on the data; a bare SET ROLE korva_user gets the rights but every read
--- of the data fails (06_access.sql), because only korva.set_role records that
--- the password was given.
+-- Only korva.set_role('KORVA_USER', '<role password>') sets the role; until
+-- then the session holds no right on the data.
 
 -- The Oracle compatibility objects (schema oracle: dual, nvl, decode, ...) for
 -- the text the library sends; the server objects below use none of them.

@@ -139,19 +139,34 @@ BEGIN
 END
 $$;
 
--- The role passwords given on each connection, written only by
--- korva.confere_senha.
-CREATE TABLE IF NOT EXISTS korva.papel_sessao (
-    sessao              text NOT NULL,
-    role_name           varchar(30) NOT NULL,
-    PRIMARY KEY (sessao, role_name)
+-- Memberships of korva_user granted by korva.confere_senha, each revoked
+-- when its transaction commits (korva.revoga_papel): a login role holds the
+-- role only for the SET ROLE that follows the password check.
+CREATE TABLE IF NOT EXISTS korva.papel_concedido (
+    membro              name NOT NULL,
+    papel               name NOT NULL
 );
 
--- Checks the password of `role` against the stored hash and records on this
--- connection that it was given. An unknown role, a wrong or NULL password fail
+CREATE OR REPLACE FUNCTION korva.revoga_papel() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    EXECUTE format('REVOKE %I FROM %I', NEW.papel, NEW.membro);
+    DELETE FROM korva.papel_concedido WHERE membro = NEW.membro AND papel = NEW.papel;
+    RETURN NULL;
+END
+$$;
+
+DROP TRIGGER IF EXISTS papel_concedido_revoga ON korva.papel_concedido;
+CREATE CONSTRAINT TRIGGER papel_concedido_revoga AFTER INSERT ON korva.papel_concedido
+    DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION korva.revoga_papel();
+
+-- Checks the password of `role` against the stored hash and makes the session
+-- user a member of the role until the transaction ends; returns the role's
+-- name as PostgreSQL keeps it. An unknown role, a wrong or NULL password fail
 -- alike with ORA-01979, naming the role and never the password. Runs with its
--- owner's rights: nobody else reads the hashes. Rows of connections that have
--- ended are dropped on the way.
+-- owner's rights: nobody else reads the hashes, grants the role or drops the
+-- session rows of connections that have ended, which it does on the way.
 CREATE OR REPLACE FUNCTION korva.confere_senha(role text, password text) RETURNS text
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
@@ -164,7 +179,8 @@ BEGIN
         SELECT * INTO v_senha FROM korva.role_senha WHERE role_name = v_role;
         IF FOUND THEN
             v_ok := v_senha.hash <> '' AND lower(v_senha.hash) = encode(
-                sha256(convert_to(v_senha.salt, 'UTF8') || convert_to(password, 'UTF8')), 'hex');
+                sha256(convert_to(v_senha.salt, 'UTF8') || convert_to(password, 'UTF8')), 'hex')
+                AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower(v_role));
         END IF;
     END IF;
     IF NOT v_ok THEN
@@ -172,40 +188,25 @@ BEGIN
             MESSAGE = format('ORA-01979: missing or invalid password for role ''%s''',
                              coalesce(v_role, ''));
     END IF;
-    DELETE FROM korva.papel_sessao p
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
-                        WHERE p.sessao LIKE a.pid::text || '@%');
+    -- Session rows of connections that have ended go on the way.
     DELETE FROM korva.korva_session_linha l
-     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a
-                        WHERE l.sessao LIKE a.pid::text || '@%');
-    INSERT INTO korva.papel_sessao (sessao, role_name) VALUES (korva.sessao_id(), v_role)
-    ON CONFLICT DO NOTHING;
-    RETURN v_role;
+     WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE l.sessao LIKE a.pid::text || '@%');
+    IF NOT pg_has_role(session_user, lower(v_role), 'MEMBER') THEN
+        EXECUTE format('GRANT %I TO %I', lower(v_role), session_user);
+        INSERT INTO korva.papel_concedido (membro, papel) VALUES (session_user, lower(v_role));
+    END IF;
+    RETURN lower(v_role);
 END
 $$;
 
 -- SET ROLE role IDENTIFIED BY password: the password checked by the server,
--- then the role set for the session (the caller must be a member of it).
+-- then the role set for the session. The role stays set after the membership
+-- that allowed it is revoked; RESET ROLE gives it up until the next call.
 CREATE OR REPLACE FUNCTION korva.set_role(role text, password text) RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    PERFORM set_config('role', lower(korva.confere_senha(role, password)), false);
-END
-$$;
-
--- Whether this connection gave the password of KORVA_USER; fails with
--- ORA-01031 when it did not. Guards every read of the report's data.
-CREATE OR REPLACE FUNCTION korva.papel_habilitado() RETURNS boolean
-LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
-AS $$
-BEGIN
-    IF NOT EXISTS (SELECT 1 FROM korva.papel_sessao
-                    WHERE sessao = korva.sessao_id() AND role_name = 'KORVA_USER') THEN
-        RAISE EXCEPTION USING ERRCODE = '42501',
-            MESSAGE = 'ORA-01031: insufficient privileges';
-    END IF;
-    RETURN true;
+    PERFORM set_config('role', korva.confere_senha(role, password), false);
 END
 $$;
 

@@ -142,11 +142,9 @@ SELECT pg_temp.confere('saldo anterior modo 0.5',
     pg_temp.erro('SELECT * FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0.5)'),
     'ORA-20001: PPL_SALDO_ANTERIOR: modo .5 inválido (use 0 ou 1).');
 
--- The session as a login role of the report: a member of korva_user that does
--- not inherit its rights.
+-- The session as a login role of the report.
 CREATE EXTENSION IF NOT EXISTS dblink;
-CREATE ROLE korva_check_app LOGIN NOINHERIT;
-GRANT korva_user TO korva_check_app;
+CREATE ROLE korva_check_app LOGIN;
 GRANT EXECUTE ON FUNCTION dblink_connect_u(text, text), dblink(text, text), dblink_exec(text, text),
     dblink_disconnect(text) TO korva_check_app;
 SELECT korva.set_role_password('korva_user', 'senha certa');
@@ -188,13 +186,8 @@ RESET korva.agora;
 SELECT pg_temp.confere('data without the role',
     pg_temp.erro('SELECT count(*) FROM korva_pcp.inventario'),
     'permission denied for table inventario');
-SET ROLE korva_user;
-SELECT pg_temp.confere('data after SET ROLE without the password',
-    pg_temp.erro('SELECT count(*) FROM korva_pcp.inventario'), 'ORA-01031: insufficient privileges');
-SELECT pg_temp.confere('routine after SET ROLE without the password',
-    pg_temp.erro('SELECT * FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)'),
-    'ORA-01031: insufficient privileges');
-RESET ROLE;
+SELECT pg_temp.confere('SET ROLE without the password',
+    pg_temp.erro('SET ROLE korva_user'), 'permission denied to set role "korva_user"');
 SELECT pg_temp.confere('wrong role password',
     pg_temp.erro('SELECT korva.set_role(''KORVA_USER'', ''senha errada'')'),
     'ORA-01979: missing or invalid password for role ''KORVA_USER''');
@@ -209,6 +202,9 @@ SELECT pg_temp.confere('hashes hidden', pg_temp.erro('SELECT * FROM korva.role_s
     'permission denied for table role_senha');
 SELECT korva.set_role(' korva_user ', 'senha certa');
 SELECT pg_temp.confere('role set', current_user::text, 'korva_user');
+SELECT pg_temp.confere('membership gone once the call committed',
+    pg_has_role('korva_check_app', 'korva_user', 'MEMBER')::text, 'false');
+
 SELECT pg_temp.confere('data with the role',
     (SELECT count(*)::text FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)), '5');
 SET korva.agora = '2024-03-05 00:00:00';
@@ -216,10 +212,12 @@ SELECT pg_temp.confere('saldo anterior without base date nor end of count: the c
     (SELECT string_agg(peso_estoque || '/' || quantidade_estoque, ';')
        FROM korva_pcp.pkg_inventario__ppl_saldo_anterior(3, 1)), '40.010/2');
 RESET korva.agora;
-SELECT dblink_exec('outra', 'SET ROLE korva_user');
-SELECT pg_temp.confere('another connection still without the password',
+SELECT pg_temp.confere('another connection still without the role',
+    pg_temp.erro($q$SELECT dblink_exec('outra', 'SET ROLE korva_user')$q$),
+    'permission denied to set role "korva_user"');
+SELECT pg_temp.confere('its data still closed',
     pg_temp.erro($q$SELECT * FROM dblink('outra', 'SELECT count(*) FROM korva_fis.empresa')
-                     AS t(n bigint)$q$), 'ORA-01031: insufficient privileges');
+                     AS t(n bigint)$q$), 'permission denied for table empresa');
 SELECT pg_temp.confere('session user kept', session_user::text, 'korva_check_app');
 
 -- Error messages: the server's texts, PostgreSQL's messages, and PostgreSQL's
