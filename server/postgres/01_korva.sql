@@ -165,7 +165,8 @@ CREATE CONSTRAINT TRIGGER papel_concedido_revoga AFTER INSERT ON korva.papel_con
 -- user a member of the role until the transaction ends; returns the role's
 -- name as PostgreSQL keeps it. An unknown role, a wrong or NULL password fail
 -- alike with ORA-01979, naming the role and never the password. Runs with its
--- owner's rights: nobody else reads the hashes, grants the role or drops the
+-- owner's rights: nobody else reads the hashes, grants the role (never a
+-- superuser one, whatever passwords are stored) or drops the
 -- session rows of connections that have ended, which it does on the way.
 CREATE OR REPLACE FUNCTION korva.confere_senha(role text, password text) RETURNS text
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
@@ -180,7 +181,8 @@ BEGIN
         IF FOUND THEN
             v_ok := v_senha.hash <> '' AND lower(v_senha.hash) = encode(
                 sha256(convert_to(v_senha.salt, 'UTF8') || convert_to(password, 'UTF8')), 'hex')
-                AND EXISTS (SELECT 1 FROM pg_roles WHERE rolname = lower(v_role));
+                AND EXISTS (SELECT 1 FROM pg_roles
+                             WHERE rolname = lower(v_role) AND NOT rolsuper);
         END IF;
     END IF;
     IF NOT v_ok THEN

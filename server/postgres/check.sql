@@ -148,6 +148,7 @@ CREATE ROLE korva_check_app LOGIN;
 GRANT EXECUTE ON FUNCTION dblink_connect_u(text, text), dblink(text, text), dblink_exec(text, text),
     dblink_disconnect(text) TO korva_check_app;
 SELECT korva.set_role_password('korva_user', 'senha certa');
+SELECT korva.set_role_password('postgres', 'senha certa');
 SELECT format('host=%s dbname=%s user=korva_check_app', current_setting('unix_socket_directories'),
               current_database()) AS outra \gset
 SET SESSION AUTHORIZATION korva_check_app;
@@ -197,6 +198,9 @@ SELECT pg_temp.confere('NULL role password',
 SELECT pg_temp.confere('unknown role',
     pg_temp.erro('SELECT korva.set_role(''outro'', ''senha certa'')'),
     'ORA-01979: missing or invalid password for role ''OUTRO''');
+SELECT pg_temp.confere('never a superuser role, even with its password',
+    pg_temp.erro('SELECT korva.set_role(''postgres'', ''senha certa'')'),
+    'ORA-01979: missing or invalid password for role ''POSTGRES''');
 SELECT pg_temp.confere('role after a wrong password', current_user::text, 'korva_check_app');
 SELECT pg_temp.confere('hashes hidden', pg_temp.erro('SELECT * FROM korva.role_senha'),
     'permission denied for table role_senha');
