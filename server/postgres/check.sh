@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the server objects into a throwaway PostgreSQL cluster and runs
-# check.sql and check_session.sql on them. Needs PostgreSQL 15 and orafce;
+# check.sql on them. Needs PostgreSQL 15, orafce and dblink (contrib);
 # run as root (the cluster runs as the system user postgres) or as postgres.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
