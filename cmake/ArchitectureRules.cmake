@@ -31,7 +31,7 @@ set(SI_USES_platform/office platform/xlsx platform/db platform/base platform/i18
     platform/numeric platform/regional)
 set(SI_USES_platform/app platform/base platform/i18n platform/regional)
 # The server emulation sits beside the top: it gives the back end its set-up.
-set(SI_USES_server platform/db/sqlite platform/db platform/base platform/i18n
+set(SI_USES_server platform/db/sqlite platform/db/postgres platform/db platform/base platform/i18n
     platform/numeric platform/regional)
 set(SI_USES_data ${SI_PLATFORM_ROOMS})
 set(SI_USES_forms ${SI_PLATFORM_ROOMS} data)

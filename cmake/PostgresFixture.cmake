@@ -50,3 +50,18 @@ function(si_add_pg_test executable)
     si_test_name(name ${executable})
     si_requires_postgres(${name})
 endfunction()
+
+# si_add_db_test(EXECUTABLE SOURCES... LIBS ...)
+# A database-facing test, run once per back end from the same source: NAME on
+# SQLite and NAME.postgres on the private cluster (SUMARIO_TEST_BACKEND tells
+# the test's TestServer which one).
+function(si_add_db_test executable)
+    si_add_test(${executable} ${ARGN})
+    si_test_name(name ${executable})
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "SUMARIO_TEST_BACKEND=sqlite")
+    add_test(NAME ${name}.postgres COMMAND ${executable})
+    set_tests_properties(${name}.postgres PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;SUMARIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUMARIO_TEST_BACKEND=postgres"
+        TIMEOUT 600)
+    si_requires_postgres(${name}.postgres)
+endfunction()

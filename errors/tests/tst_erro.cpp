@@ -143,8 +143,8 @@ void tst_Erro::init()
 
 void tst_Erro::cleanup()
 {
-    sqlite3_trace_v2(m_fixture->server->hostHandle(), 0, nullptr, nullptr);
-    sqlite3_set_authorizer(m_fixture->server->hostHandle(), nullptr, nullptr);
+    sqlite3_trace_v2(m_fixture->server->sqliteHandle(), 0, nullptr, nullptr);
+    sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), nullptr, nullptr);
     app::LibraryApplication::instance().clearExceptionHandler();
     m_dialog.reset();
     m_fixture.reset();
@@ -152,7 +152,7 @@ void tst_Erro::cleanup()
 
 void tst_Erro::startTrace()
 {
-    sqlite3_trace_v2(m_fixture->server->hostHandle(), SQLITE_TRACE_STMT, traceStatement, &m_trace);
+    sqlite3_trace_v2(m_fixture->server->sqliteHandle(), SQLITE_TRACE_STMT, traceStatement, &m_trace);
 }
 
 void tst_Erro::ordinaryErrorIsTranslated_data()
@@ -544,7 +544,7 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
             "CREATE TEMP TRIGGER recusa BEFORE DELETE ON KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO "
             "BEGIN SELECT RAISE(ABORT, 'ORA-20902: limpeza recusada'); END"));
     } else if (failure == 3) {
-        sqlite3_set_authorizer(m_fixture->server->hostHandle(), refuseList, nullptr);
+        sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), refuseList, nullptr);
     }
 
     QStringList memo;
@@ -573,7 +573,7 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
     QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
     if (failure == 3) {
         // The records were cleared all the same.
-        sqlite3_set_authorizer(m_fixture->server->hostHandle(), nullptr, nullptr);
+        sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), nullptr, nullptr);
         QCOMPARE(inconsistencyRows(), 0);
     }
 }

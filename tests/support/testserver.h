@@ -1,15 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-#include <sqlite3.h>
 
-// A server database for one test: a fresh file in a temporary folder with the
-// server schema (and optionally the small demo data), a role password, and a
-// host connection on it with the server objects loaded, as a host holds one.
-// Making one registers the SQLite back end with the server's set-up, as the
-// programs do, so the test's databases can connect and adopt handles.
+#include <sqlite3.h>
+typedef struct pg_conn PGconn;
+
+// A server database for one test, on the back end the test run names: a fresh
+// database with the server objects (and optionally the small demo plant), a
+// role password, and a host connection on it with the server set up, as a
+// host holds one. Making one registers the back end with the server's set-up,
+// as the programs do, so the test's databases can connect and adopt handles.
+//
+// The back end comes from SUMARIO_TEST_BACKEND: "sqlite" (the default, a file
+// in a temporary folder) or "postgres" (a fresh database made from a template
+// on the test run's private cluster, SUMARIO_PG_* as cmake/PostgresFixture
+// sets them, dropped again by the destructor). A test registered with
+// si_add_db_test runs once per back end from the same source.
+//
+// Fixture SQL is the server's own text (KORVA_PCP.INVENTARIO, SYSDATE, ...),
+// run through the database layer on the host connection, so one statement
+// serves both back ends.
 class TestServer
 {
 public:
@@ -18,28 +31,70 @@ public:
         SchemaOnly,
         SmallDemo
     };
+    enum class BackEnd
+    {
+        Sqlite,
+        Postgres
+    };
 
     explicit TestServer(Content content = SchemaOnly);
+    // On the back end named, whatever the test run's is (tests that compare
+    // the two back ends).
+    TestServer(Content content, BackEnd backEnd);
     ~TestServer();
+    TestServer(const TestServer &) = delete;
+    TestServer &operator=(const TestServer &) = delete;
 
-    QString file() const { return m_file; }
+    BackEnd serverBackEnd() const { return m_backEnd; }
+
+    // The back end of this test run (SUMARIO_TEST_BACKEND).
+    static BackEnd backEnd();
+    // "sqlite" or "postgres", for messages and QSKIP.
+    static QString backEndName();
+    // The database layer's driver name: "SQLITE" or "POSTGRES".
+    static QString driverName();
+
     QString rolePassword() const { return QStringLiteral("ROLEPASSWORD0123456789ABCDEFG"); }
-    sqlite3 *hostHandle() const { return m_host; }
 
-    // Runs plain SQLite SQL on the host connection (fixtures); throws on error.
+    // The host's connection: a sqlite3 * or a PGconn *, as the back end's
+    // driver adopts it.
+    void *hostHandle() const;
+    // The same, typed; null on the other back end.
+    sqlite3 *sqliteHandle() const { return m_sqlite; }
+    PGconn *postgresHandle() const { return m_postgres; }
+
+    // SQLite only: the database file.
+    QString file() const { return m_file; }
+    // The database layer's parameter list and driver options that connect a
+    // new connection to this database (the settings' keys).
+    QStringList connectParams() const;
+    QVariantMap connectOptions() const;
+
+    // Runs server SQL (one statement or a BEGIN ... END; block) on the host
+    // connection; throws std::runtime_error naming the statement.
+    void run(const QString &serverSql);
+    // First column of the first row of server SQL, as text (empty for NULL or
+    // no row).
+    QString value(const QString &serverSql);
+
+    // SQLite only, for tests of the SQLite back end itself: plain SQLite SQL.
     void exec(const QString &sqliteSql);
-    // First column of the first row of plain SQLite SQL, as text.
     QString scalar(const QString &sqliteSql);
-    // Opens another connection to the same file with the server loaded.
-    sqlite3 *openConnection();
+
+    // Opens another connection to the same database with the server set up,
+    // as another desktop would; closed by the destructor.
+    void *openConnection();
 
     // Writes a settings file for the library's data module and points
     // SUMARIO_CONFIG at it; the role password is `password` when given.
     QString writeSettings(const QString &password = {});
 
 private:
+    BackEnd m_backEnd;
     QTemporaryDir m_dir;
     QString m_file;
-    sqlite3 *m_host = nullptr;
-    QList<sqlite3 *> m_others;
+    QString m_databaseName;
+    sqlite3 *m_sqlite = nullptr;
+    PGconn *m_postgres = nullptr;
+    QList<void *> m_others;
 };
