@@ -244,10 +244,14 @@ AS $$ SELECT nullif(current_setting('korva.empresa', true), '')::numeric $$;
 -- ("ORA-00001: ", "PLS-00201: ") and surrounding blank space; an empty MENSAGEM
 -- gives that text itself. With no match the text without its prefix is the
 -- message; an empty message is NULL. Never fails on its own.
+-- A text that starts with a SQLSTATE ("P0001: ORA-20100: ...", "23505:
+-- duplicate key ...", as the client's database layer writes PostgreSQL's
+-- errors) is read with it, as the two-argument form below reads it.
 CREATE OR REPLACE FUNCTION korva.pkg_erro__mensagem_erro(texto text) RETURNS text
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
+    v_estado text := substring(texto from '^([0-9A-Z]{5}): ');
     v_detalhe text := btrim(regexp_replace(texto, '^\s*[A-Z]{2,3}-\d{5}:\s*', ''),
                             E' \t\n\r\f\x0B');
     v_mensagem text := v_detalhe;
@@ -255,6 +259,10 @@ DECLARE
 BEGIN
     IF texto IS NULL THEN
         RETURN NULL;
+    END IF;
+    -- A SQLSTATE has a digit; a word such as "ERROR: " is no SQLSTATE.
+    IF v_estado ~ '[0-9]' THEN
+        RETURN korva.pkg_erro__mensagem_erro(substr(texto, 8), v_estado);
     END IF;
     BEGIN
         FOR v_linha IN SELECT padrao, mensagem FROM korva.erro_mensagem ORDER BY sequencia LOOP

@@ -458,12 +458,26 @@ void TestKorvaRoutines::mensagemErro_data()
                                                  << "unique constraint failed";
     QTest::newRow("null") << "NULL"
                           << "NULL";
+    // PostgreSQL's errors as the database layer gives them, SQLSTATE first;
+    // the embedded server's never start with one.
+    QTest::newRow("postgres: application error after its SQLSTATE")
+        << QStringLiteral("'P0001: ORA-20100: CTB_ONLINE - Contabilização não efetuada.'")
+        << QStringLiteral("CTB_ONLINE - Contabilização não efetuada.");
+    QTest::newRow("postgres: SQLSTATE of a unique key")
+        << "'23505: duplicate key value violates unique constraint \"inventario_pkey\"'"
+        << QStringLiteral("Registro duplicado: já existe um registro com esta identificação.\n"
+                          "Verifique os dados informados.");
+    QTest::newRow("a word before a colon stays") << "'ERROR: algo'"
+                                                 << "ERROR: algo";
 }
 
 void TestKorvaRoutines::mensagemErro()
 {
     QFETCH(QString, error);
     QFETCH(QString, expected);
+    if (m_server->serverBackEnd() == TestServer::BackEnd::Sqlite &&
+        QString::fromUtf8(QTest::currentDataTag()).startsWith(QStringLiteral("postgres:")))
+        QSKIP("the embedded server's errors carry no SQLSTATE");
     QCOMPARE(m_sql->value(
                  QStringLiteral("SELECT korva.pkg_erro.mensagem_erro(%1) M FROM dual").arg(error)),
              expected);
