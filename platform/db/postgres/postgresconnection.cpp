@@ -1,6 +1,7 @@
 #include "postgresconnection_p.h"
 
 #include "db/dberror.h"
+#include "db/postgresdialect.h"
 #include "postgreserror_p.h"
 #include "postgresvalue_p.h"
 
@@ -43,7 +44,8 @@ QStringList secretsOf(const OracleTranslator::Statement &st, const QList<Binding
 PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect &dialect,
                                        QStringList schemas)
     : m_conn(handle), m_owns(owns), m_schemas(std::move(schemas)), m_dialect(dialect),
-      m_translator(m_dialect, m_schemas, [this](const QString &name) { return tableExists(name); })
+      m_translator(m_dialect, m_schemas, [this](const QString &name) { return tableExists(name); }),
+      m_serverColumnNames(dynamic_cast<const PostgresDialect *>(&dialect) != nullptr)
 {
     // Texts go to the server as UTF-8 and date-times come back as ISO text;
     // a session set otherwise would be misread, so it is refused.
@@ -234,9 +236,12 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
     result->columns.clear();
     result->rows.clear();
     result->rowsAffected = 0;
-    for (int c = 0; c < columns; ++c)
-        result->columns.append(ColumnInfo{QString::fromUtf8(PQfname(res.get(), c)),
-                                          value::fieldType(PQftype(res.get(), c))});
+    for (int c = 0; c < columns; ++c) {
+        const QString name = QString::fromUtf8(PQfname(res.get(), c));
+        result->columns.append(
+            ColumnInfo{m_serverColumnNames ? PostgresDialect::serverColumnName(name) : name,
+                       value::fieldType(PQftype(res.get(), c))});
+    }
     const int rows = PQntuples(res.get());
     result->rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {

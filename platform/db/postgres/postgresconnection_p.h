@@ -52,6 +52,9 @@ private:
     OracleTranslator::Translation m_uncached;
     // Prepared statements by target text and parameter types.
     QHash<QByteArray, QByteArray> m_statements;
+    // Result columns take the server's names (PostgresDialect::serverColumnName)
+    // when the statements are the server's text.
+    bool m_serverColumnNames;
 };
 
 } // namespace db::postgres
