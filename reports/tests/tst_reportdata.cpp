@@ -42,10 +42,11 @@ private:
 
 void tst_ReportData::init()
 {
-    qputenv("SUMARIO_SERVER_NOW", "2026-04-01 12:00:00");
     m_server = std::make_unique<ReportFixture>();
+    m_server->setServerNow(db::wallClock(QDate(2026, 4, 1), QTime(12, 0)));
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setDriverName(TestServer::driverName());
     m_db->setHandle(m_server->hostHandle());
     m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
 }
@@ -55,7 +56,6 @@ void tst_ReportData::cleanup()
     m_relatorio.reset();
     m_db.reset();
     m_server.reset();
-    qunsetenv("SUMARIO_SERVER_NOW");
 }
 
 QList<tst_ReportData::Row> tst_ReportData::rows(double inventario, int custo, double tabela)
@@ -270,7 +270,11 @@ void tst_ReportData::priceTableByNumber()
 
 void tst_ReportData::defaultPriceTableOfACompany()
 {
-    m_server->exec(QStringLiteral("INSERT INTO KORVA_VEN__PARAMETROS VALUES (1, 8), (2, NULL);"));
+    m_server->run(QStringLiteral(
+        "BEGIN"
+        " INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, TABELA_PRECO_ESTOQUE) VALUES (1, 8);"
+        " INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, TABELA_PRECO_ESTOQUE) VALUES (2, NULL);"
+        " END;"));
     // The default may be a cancelled table: its number is read all the same,
     // and the form's validation of that number refuses it.
     const QVariant padrao = SumarioInventarioRelatorio::sequencialTabelaPadrao(QStringLiteral("1"));
