@@ -1,6 +1,7 @@
 #include "postgresconnection_p.h"
 
 #include "db/dberror.h"
+#include "db/postgresdialect.h"
 #include "postgreserror_p.h"
 #include "postgresvalue_p.h"
 
@@ -234,9 +235,12 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
     result->columns.clear();
     result->rows.clear();
     result->rowsAffected = 0;
+    // PostgreSQL folds unquoted names to lower case; the fields carry the
+    // server's names (USUARIO, not usuario).
     for (int c = 0; c < columns; ++c)
-        result->columns.append(ColumnInfo{QString::fromUtf8(PQfname(res.get(), c)),
-                                          value::fieldType(PQftype(res.get(), c))});
+        result->columns.append(
+            ColumnInfo{PostgresDialect::serverColumnName(QString::fromUtf8(PQfname(res.get(), c))),
+                       value::fieldType(PQftype(res.get(), c))});
     const int rows = PQntuples(res.get());
     result->rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
