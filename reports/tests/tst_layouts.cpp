@@ -264,11 +264,13 @@ void tst_Layouts::footerOnEveryPage()
     addLargeInventory();
     report::Report *r = run(200, 0, true);
     QVERIFY(r->pageCount() >= 3);
+    const QString user = m_server->value(QStringLiteral("SELECT USER FROM DUAL"));
+    QVERIFY(!user.isEmpty());
     for (int i = 0; i < r->pageCount(); ++i) {
         const QStringList texts = r->page(i).texts();
         QVERIFY(texts.contains(QStringLiteral("TRIVANTA Software")));
         QVERIFY(texts.contains(QStringLiteral("Usuário:")));
-        QVERIFY(texts.contains(QStringLiteral("KORVA")));
+        QVERIFY(texts.contains(user));
         QVERIFY(texts.contains(QStringLiteral("Emissão:")));
         QVERIFY(texts.contains(QStringLiteral("Página:")));
         QVERIFY(texts.contains(QString::number(i + 1)));

@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/query.h"
 #include "reportfixture.h"
 #include "reports/sumarioinventariorelatorio.h"
@@ -199,7 +200,10 @@ void tst_ReportData::columnsInOrder()
         names << q->field(i).fieldName();
     QCOMPARE(names, expected);
     q->first();
-    QCOMPARE(q->fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("KORVA"));
+    // The session's user: KORVA on the SQLite file, the login role on a server.
+    const QString user = m_server->value(QStringLiteral("SELECT USER FROM DUAL"));
+    QVERIFY(!user.isEmpty());
+    QCOMPARE(q->fieldByName(QStringLiteral("USUARIO")).asString(), user);
     QCOMPARE(q->fieldByName(QStringLiteral("ALMOXARIFADO")).asString(),
              QStringLiteral("10 - Câmara 10"));
     QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
@@ -259,6 +263,15 @@ void tst_ReportData::priceTableByNumber()
     QFETCH(bool, emUso);
     QFETCH(QVariant, descricao);
     QFETCH(double, sequencial);
+    bool isNumber = false;
+    numero.toDouble(&isNumber);
+    if (!isNumber && m_server->serverBackEnd() == TestServer::BackEnd::Postgres) {
+        // The server turns the key into a number to compare it with the
+        // numeric column, and text that is none fails (invalid number);
+        // SQLite compares by its column affinity and finds no row.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, SumarioInventarioRelatorio::tabelaPreco(numero));
+        return;
+    }
     const SumarioInventarioRelatorio::TabelaPreco tabela =
         SumarioInventarioRelatorio::tabelaPreco(numero);
     QCOMPARE(tabela.emUso(), emUso);

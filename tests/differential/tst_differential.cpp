@@ -49,6 +49,7 @@ class tst_Differential : public QObject
 private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
+    void sameInventoriesOnBothBackEnds();
     void samePagesOnBothBackEnds_data();
     void samePagesOnBothBackEnds();
 
@@ -58,12 +59,15 @@ private:
         QList<QStringList> pages;
         int rows = 0;
     };
-    static Run pages(TestServer &server, double inventario, ValuationBasis basis, double tabela,
+    static std::unique_ptr<db::Database> libraryConnection(TestServer &server, const QString &name);
+    static Run pages(db::Database &library, double inventario, ValuationBasis basis, double tabela,
                      bool caixas);
-    static QList<QPair<double, double>> inventories(TestServer &server);
+    static QList<QPair<double, double>> inventories(db::Database &library);
 
     std::unique_ptr<TestServer> m_sqlite;
     std::unique_ptr<TestServer> m_postgres;
+    std::unique_ptr<db::Database> m_sqliteLibrary;
+    std::unique_ptr<db::Database> m_postgresLibrary;
 };
 
 void tst_Differential::initTestCase()
@@ -75,23 +79,43 @@ void tst_Differential::initTestCase()
     const QDateTime now = db::wallClock(QDate(2024, 4, 1), QTime(12, 0));
     m_sqlite->setServerNow(now);
     m_postgres->setServerNow(now);
+    m_sqliteLibrary = libraryConnection(*m_sqlite, QStringLiteral("library on SQLite"));
+    m_postgresLibrary = libraryConnection(*m_postgres, QStringLiteral("library on PostgreSQL"));
 }
 
 void tst_Differential::cleanupTestCase()
 {
+    m_postgresLibrary.reset();
+    m_sqliteLibrary.reset();
     m_postgres.reset();
     m_sqlite.reset();
 }
 
+// The library's own connection, as the data module makes it: connected by the
+// settings' parameters, with the report's role enabled by its password and the
+// session's formats set. The report reads through it as at a plant.
+std::unique_ptr<db::Database> tst_Differential::libraryConnection(TestServer &server,
+                                                                  const QString &name)
+{
+    auto database = std::make_unique<db::Database>();
+    database->setDatabaseName(name);
+    database->setDriverName(driverOf(server));
+    database->setParams(server.connectParams());
+    database->setDriverOptions(server.connectOptions());
+    database->open();
+    db::Query query(name);
+    query.setSqlText(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + server.rolePassword());
+    query.execSql();
+    query.setSqlText(QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    query.execSql();
+    return database;
+}
+
 // Every inventory of the plant with the price table its company would use:
 // its default one, else the first table in use.
-QList<QPair<double, double>> tst_Differential::inventories(TestServer &server)
+QList<QPair<double, double>> tst_Differential::inventories(db::Database &library)
 {
-    db::Database database;
-    database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setDriverName(driverOf(server));
-    database.setHandle(server.hostHandle());
-    db::Query query(database.databaseName());
+    db::Query query(library.databaseName());
     query.setSqlText(QStringLiteral(
         "SELECT I.ID_INVENTARIO,"
         " NVL((SELECT P.TABELA_PRECO_ESTOQUE FROM KORVA_VEN.PARAMETROS P"
@@ -109,13 +133,13 @@ QList<QPair<double, double>> tst_Differential::inventories(TestServer &server)
     return result;
 }
 
-tst_Differential::Run tst_Differential::pages(TestServer &server, double inventario,
+tst_Differential::Run tst_Differential::pages(db::Database &library, double inventario,
                                               ValuationBasis basis, double tabela, bool caixas)
 {
     db::Database database;
     database.setDatabaseName(QStringLiteral("Data_Base"));
-    database.setDriverName(driverOf(server));
-    database.setHandle(server.hostHandle());
+    database.setDriverName(library.driverName());
+    database.setHandle(library.handle());
     SumarioInventarioRelatorio relatorio;
     relatorio.caixasMarcadas = [caixas] { return caixas; };
     relatorio.abreRelatorio(inventario, basis, tabela);
@@ -128,6 +152,13 @@ tst_Differential::Run tst_Differential::pages(TestServer &server, double inventa
     return run;
 }
 
+void tst_Differential::sameInventoriesOnBothBackEnds()
+{
+    const auto list = inventories(*m_sqliteLibrary);
+    QCOMPARE(list.size(), 4);
+    QCOMPARE(inventories(*m_postgresLibrary), list);
+}
+
 void tst_Differential::samePagesOnBothBackEnds_data()
 {
     QTest::addColumn<double>("inventario");
@@ -136,8 +167,7 @@ void tst_Differential::samePagesOnBothBackEnds_data()
     QTest::addColumn<bool>("caixas");
     const char *bases[] = {"product cost", "average cost", "price table", "last entry",
                            "quantities only"};
-    const auto list = inventories(*m_sqlite);
-    QCOMPARE(list.size(), 4);
+    const auto list = inventories(*m_sqliteLibrary);
     for (const auto &[inventario, tabela] : list) {
         for (int custo = 0; custo <= 4; ++custo) {
             for (bool caixas : {false, true}) {
@@ -156,8 +186,8 @@ void tst_Differential::samePagesOnBothBackEnds()
     QFETCH(double, tabela);
     QFETCH(bool, caixas);
     const auto basis = static_cast<ValuationBasis>(custo);
-    const Run sqlite = pages(*m_sqlite, inventario, basis, tabela, caixas);
-    const Run postgres = pages(*m_postgres, inventario, basis, tabela, caixas);
+    const Run sqlite = pages(*m_sqliteLibrary, inventario, basis, tabela, caixas);
+    const Run postgres = pages(*m_postgresLibrary, inventario, basis, tabela, caixas);
     QVERIFY(sqlite.rows > 0);
     QCOMPARE(postgres.rows, sqlite.rows);
     QCOMPARE(postgres.pages.size(), sqlite.pages.size());
