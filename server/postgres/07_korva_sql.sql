@@ -48,6 +48,17 @@ BEGIN
 END
 $$;
 
+-- Raises "ORA-01722: invalid number" (SQLSTATE 22P02) for a text that is no
+-- number.
+CREATE OR REPLACE FUNCTION korva_sql.erro_numero(texto text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+BEGIN
+    RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = 'ORA-01722: invalid number',
+        DETAIL = format('The text %s is no number.', quote_literal(texto));
+END
+$$;
+
 -- RAISE_APPLICATION_ERROR(n, text): fails with "ORA-20nnn: text" for n in
 -- -20999..-20000, with ORA-21000 for any other n. SQLSTATE P0001, as RAISE.
 CREATE OR REPLACE FUNCTION korva_sql.raise_application_error(codigo numeric, texto text)
@@ -193,6 +204,19 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT korva_sql.instr(x, procurado, 1, 1) $$;
 
 -- Numbers ---------------------------------------------------------------------
+
+-- A text where the server expects a number ('1.5' * 2): read as a number,
+-- blanks around it allowed; any other text fails with ORA-01722.
+CREATE OR REPLACE FUNCTION korva_sql.numero(texto text) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+    SELECT CASE
+        WHEN texto IS NULL THEN NULL
+        WHEN texto ~ '^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$'
+        THEN btrim(texto, E' \t\n\r\f\v')::numeric
+        ELSE korva_sql.erro_numero(texto)
+        END
+$$;
 
 CREATE OR REPLACE FUNCTION korva_sql.ora_add(a numeric, b numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
