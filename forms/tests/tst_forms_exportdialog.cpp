@@ -92,11 +92,14 @@ void tst_FormsExportDialog::init()
     m_server = std::make_unique<TestServer>();
     m_database = std::make_unique<db::Database>();
     m_database->setDatabaseName(QStringLiteral("Data_Base"));
+    m_database->setDriverName(TestServer::driverName());
     m_database->setHandle(m_server->hostHandle());
-    m_server->exec(QStringLiteral("create table EXP_TESTE (CODIGO varchar(10), PESO number);"
-                                  "insert into EXP_TESTE values ('00123', 1.5);"));
+    // A code kept as text and a weight, in a server table without constraints.
+    m_server->run(QStringLiteral("INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"
+                                 " (DOCUMENTO, CHAVE) VALUES ('00123', 1.5)"));
     m_query = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
-    m_query->setSqlText(QStringLiteral("SELECT CODIGO, PESO FROM EXP_TESTE"));
+    m_query->setSqlText(QStringLiteral("SELECT DOCUMENTO AS CODIGO, CHAVE AS PESO"
+                                       " FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
     m_query->open();
     m_dir = std::make_unique<QTemporaryDir>();
 }

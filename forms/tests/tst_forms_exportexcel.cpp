@@ -1,6 +1,7 @@
 #include "app/guard.h"
 #include "app/libraryapplication.h"
 #include "db/database.h"
+#include "db/daynumber.h"
 #include "db/query.h"
 #include "forms/tf_print_form5.h"
 #include "office/spreadsheetsession.h"
@@ -92,6 +93,12 @@ const QString failure = QStringLiteral("Erro ao Gerar Arquivo! Por favor verifiq
                                        "instalado o programa: Office ou OpenOffice.");
 const QString success = QStringLiteral("Relatório exportado com sucesso");
 
+// The rows the exports read: a code kept as text, a name, a weight, a count of
+// boxes and a date, held in a server table without constraints on them.
+const QString exportRows = QStringLiteral(
+    "(SELECT DOCUMENTO AS CODIGO, ESPECIE AS NOME, CHAVE AS PESO, CODIGO_EMPRESA AS CAIXAS,"
+    " DATA FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO) EXP_TESTE");
+
 } // namespace
 
 // The print form's spreadsheet exports, read back from the written files.
@@ -120,7 +127,10 @@ private Q_SLOTS:
     void excelErrorsReachTheCaller();
 
 private:
+    // `sql` reads the export rows as %1.
     void openQuery(const QString &sql);
+    void addRow(const QString &codigo, const QVariant &nome, const QVariant &peso,
+                const QVariant &caixas, const QDateTime &data);
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<db::Database> m_database;
@@ -143,12 +153,11 @@ void tst_FormsExportExcel::init()
     m_server = std::make_unique<TestServer>();
     m_database = std::make_unique<db::Database>();
     m_database->setDatabaseName(QStringLiteral("Data_Base"));
+    m_database->setDriverName(TestServer::driverName());
     m_database->setHandle(m_server->hostHandle());
-    m_server->exec(
-        QStringLiteral("create table EXP_TESTE (CODIGO varchar(10), NOME varchar(40), PESO number,"
-                       " CAIXAS integer, DATA date);"
-                       "insert into EXP_TESTE values ('00123', 'Picanha', 1.5, 7, 45306),"
-                       " ('0042', null, null, null, null);"));
+    addRow(QStringLiteral("00123"), QStringLiteral("Picanha"), 1.5, 7,
+           db::wallClock(QDate(2024, 1, 15)));
+    addRow(QStringLiteral("0042"), {}, {}, {}, {});
     m_dir = std::make_unique<QTemporaryDir>();
 }
 
@@ -164,13 +173,39 @@ void tst_FormsExportExcel::cleanup()
 void tst_FormsExportExcel::openQuery(const QString &sql)
 {
     m_query = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
-    m_query->setSqlText(sql);
+    m_query->setSqlText(sql.arg(exportRows));
     m_query->open();
+}
+
+void tst_FormsExportExcel::addRow(const QString &codigo, const QVariant &nome, const QVariant &peso,
+                                  const QVariant &caixas, const QDateTime &data)
+{
+    db::Query insert(QStringLiteral("Data_Base"));
+    insert.setSqlText(QStringLiteral("INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"
+                                     " (DOCUMENTO, ESPECIE, CHAVE, CODIGO_EMPRESA, DATA)"
+                                     " VALUES (:CODIGO, :NOME, :PESO, :CAIXAS, :DATA)"));
+    insert.paramByName(QStringLiteral("CODIGO")).setAsString(codigo);
+    if (nome.isNull())
+        insert.paramByName(QStringLiteral("NOME")).setNull(db::FieldType::String);
+    else
+        insert.paramByName(QStringLiteral("NOME")).setAsString(nome.toString());
+    for (const auto &[name, value] :
+         {std::pair{QStringLiteral("PESO"), peso}, std::pair{QStringLiteral("CAIXAS"), caixas}}) {
+        if (value.isNull())
+            insert.paramByName(name).setNull(db::FieldType::Float);
+        else
+            insert.paramByName(name).setAsFloat(value.toDouble());
+    }
+    if (data.isValid())
+        insert.paramByName(QStringLiteral("DATA")).setAsDateTime(data);
+    else
+        insert.paramByName(QStringLiteral("DATA")).setNull(db::FieldType::DateTime);
+    insert.execSql();
 }
 
 void tst_FormsExportExcel::excel2WritesHeaderAndRowsByFieldType()
 {
-    openQuery(QStringLiteral("SELECT CODIGO, NOME, PESO, CAIXAS, DATA FROM EXP_TESTE"
+    openQuery(QStringLiteral("SELECT CODIGO, NOME, PESO, CAIXAS, DATA FROM %1"
                              " ORDER BY CODIGO"));
     m_query->field(1).setDisplayLabel(QStringLiteral("Produto"));
     ScriptedDialogs dialogs;
@@ -218,13 +253,13 @@ void tst_FormsExportExcel::excel2SheetsAccumulateOnOneForm()
     ScriptedDialogs dialogs;
     dialogs.answers << app::Dialogs::No << app::Dialogs::No << app::Dialogs::No;
     TF_Print_Form5 form;
-    openQuery(QStringLiteral("SELECT CODIGO, NOME FROM EXP_TESTE"));
+    openQuery(QStringLiteral("SELECT CODIGO, NOME FROM %1"));
     const QString first = m_dir->filePath(QStringLiteral("primeiro.xlsx"));
     form.exportar_excel2(m_query.get(), first);
 
     // The second export on the same form: the first sheet holds only the new
     // rows, and one more empty sheet has been appended.
-    openQuery(QStringLiteral("SELECT NOME FROM EXP_TESTE WHERE CODIGO = '00123'"));
+    openQuery(QStringLiteral("SELECT NOME FROM %1 WHERE CODIGO = '00123'"));
     const QString second = m_dir->filePath(QStringLiteral("segundo.xlsx"));
     form.exportar_excel2(m_query.get(), second);
 
@@ -246,7 +281,7 @@ void tst_FormsExportExcel::excel2SheetsAccumulateOnOneForm()
 
 void tst_FormsExportExcel::excel2EmptyQueryWritesTheHeaderOnly()
 {
-    openQuery(QStringLiteral("SELECT CODIGO, PESO FROM EXP_TESTE WHERE 1 = 0"));
+    openQuery(QStringLiteral("SELECT CODIGO, PESO FROM %1 WHERE 1 = 0"));
     ScriptedDialogs dialogs;
     dialogs.answers << app::Dialogs::No;
     TF_Print_Form5 form;
@@ -261,7 +296,7 @@ void tst_FormsExportExcel::excel2EmptyQueryWritesTheHeaderOnly()
 
 void tst_FormsExportExcel::excel2FailureIsToldNotRaised()
 {
-    openQuery(QStringLiteral("SELECT CODIGO FROM EXP_TESTE"));
+    openQuery(QStringLiteral("SELECT CODIGO FROM %1"));
     ScriptedDialogs dialogs;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("sem-pasta/dados.xlsx"));
@@ -277,9 +312,8 @@ void tst_FormsExportExcel::excel2FailureIsToldNotRaised()
 
 void tst_FormsExportExcel::excelDecidesTypesByTheValuesText()
 {
-    m_server->exec(
-        QStringLiteral("insert into EXP_TESTE values ('abc', '31/12/2023', 2, 3, null)"));
-    openQuery(QStringLiteral("SELECT CODIGO, NOME, PESO, DATA FROM EXP_TESTE ORDER BY CODIGO"));
+    addRow(QStringLiteral("abc"), QStringLiteral("31/12/2023"), 2, 3, {});
+    openQuery(QStringLiteral("SELECT CODIGO, NOME, PESO, DATA FROM %1 ORDER BY CODIGO"));
     ScriptedDialogs dialogs;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("automacao.xlsx"));
@@ -339,7 +373,7 @@ void tst_FormsExportExcel::dateFieldIsADateCellWhateverTheSeparator()
     report::RegionalSettings::setCurrent(settings);
     const auto restore = qScopeGuard([&] { report::RegionalSettings::setCurrent(saved); });
 
-    openQuery(QStringLiteral("SELECT CODIGO, DATA FROM EXP_TESTE WHERE DATA IS NOT NULL"));
+    openQuery(QStringLiteral("SELECT CODIGO, DATA FROM %1 WHERE DATA IS NOT NULL"));
     ScriptedDialogs dialogs;
     dialogs.answers << app::Dialogs::No;
     TF_Print_Form5 form;
@@ -402,9 +436,8 @@ void tst_FormsExportExcel::dateCellsKeepTheWallClock()
 
 void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()
 {
-    m_server->exec(QStringLiteral("insert into EXP_TESTE values ('1', 'Contrafilé especial', null,"
-                                  " null, null)"));
-    openQuery(QStringLiteral("SELECT CODIGO, NOME AS NOME_DO_PRODUTO_LONGO FROM EXP_TESTE"
+    addRow(QStringLiteral("1"), QStringLiteral("Contrafilé especial"), {}, {}, {});
+    openQuery(QStringLiteral("SELECT CODIGO, NOME AS NOME_DO_PRODUTO_LONGO FROM %1"
                              " ORDER BY CODIGO"));
     ScriptedDialogs dialogs;
     TF_Print_Form5 form;
@@ -421,7 +454,7 @@ void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()
     // (The file keeps widths rounded to whole pixels.)
     QVERIFY(qAbs(book.width(sheet, QStringLiteral("B")) - 25.0) < 1.0);
 
-    openQuery(QStringLiteral("SELECT NOME AS N FROM EXP_TESTE ORDER BY CODIGO"));
+    openQuery(QStringLiteral("SELECT NOME AS N FROM %1 ORDER BY CODIGO"));
     const QString second = m_dir->filePath(QStringLiteral("larguras2.xlsx"));
     form.exportar_excel(m_query.get(), second, 0);
     // The header (1) fits; "Contrafilé especial" (19) widens it to 29.
@@ -431,7 +464,7 @@ void tst_FormsExportExcel::excelColumnWidthsOnlyGrow()
 
 void tst_FormsExportExcel::excelEmptyQueryWritesNoHeader()
 {
-    openQuery(QStringLiteral("SELECT CODIGO FROM EXP_TESTE WHERE 1 = 0"));
+    openQuery(QStringLiteral("SELECT CODIGO FROM %1 WHERE 1 = 0"));
     ScriptedDialogs dialogs;
     TF_Print_Form5 form;
     const QString path = m_dir->filePath(QStringLiteral("vazio.xlsx"));
@@ -455,7 +488,7 @@ void tst_FormsExportExcel::excelAsksBeforeOverwriting()
 {
     QFETCH(int, answer);
     QFETCH(bool, replaced);
-    openQuery(QStringLiteral("SELECT CODIGO FROM EXP_TESTE"));
+    openQuery(QStringLiteral("SELECT CODIGO FROM %1"));
     const QString path = m_dir->filePath(QStringLiteral("existente.xlsx"));
     {
         QFile file(path);
@@ -478,7 +511,7 @@ void tst_FormsExportExcel::excelAsksBeforeOverwriting()
 
 void tst_FormsExportExcel::excelErrorsReachTheCaller()
 {
-    openQuery(QStringLiteral("SELECT CODIGO, NOME FROM EXP_TESTE"));
+    openQuery(QStringLiteral("SELECT CODIGO, NOME FROM %1"));
     ScriptedDialogs dialogs;
     TF_Print_Form5 form;
 

@@ -79,6 +79,7 @@ private:
         m_server = std::make_unique<TestServer>();
         m_database = std::make_unique<db::Database>();
         m_database->setDatabaseName(QStringLiteral("Data_Base"));
+        m_database->setDriverName(TestServer::driverName());
         m_database->setHandle(m_server->hostHandle());
     }
 
@@ -345,11 +346,16 @@ void tst_FormsFamily::titleSortRewrite()
 void tst_FormsFamily::titleClickSortsTheQuery()
 {
     openDatabase();
-    m_server->exec(QStringLiteral("create table SORT_TEST (NOME text, CODIGO integer);"
-                                  "insert into SORT_TEST values ('Costela', 2), ('Acém', 3),"
-                                  " ('Picanha', 1);"));
+    const QString produto = QStringLiteral(
+        "INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL,"
+        " DESCRICAO) VALUES (%1, %1, %1, '%2');");
+    m_server->run(QStringLiteral("BEGIN ") + produto.arg(2).arg(QStringLiteral("Costela")) +
+                  produto.arg(3).arg(QStringLiteral("Acém")) +
+                  produto.arg(1).arg(QStringLiteral("Picanha")) + QStringLiteral(" END;"));
+    const QString select =
+        QStringLiteral("SELECT DESCRICAO AS NOME, CODIGO_PRODUTO AS CODIGO FROM KORVA_VEN.PRODUTO");
     db::Query query(QStringLiteral("Data_Base"));
-    query.setSqlText(QStringLiteral("SELECT NOME, CODIGO FROM SORT_TEST"));
+    query.setSqlText(select);
     query.open();
     Form f;
     f.grid->setDataSource(&query);
@@ -383,8 +389,7 @@ void tst_FormsFamily::titleClickSortsTheQuery()
     clickTitle(0);
     QCOMPARE(column(0), (QStringList{QStringLiteral("Acém"), QStringLiteral("Costela"),
                                      QStringLiteral("Picanha")}));
-    QCOMPARE(query.sql(), (QStringList{QStringLiteral("SELECT NOME, CODIGO FROM SORT_TEST"),
-                                       QStringLiteral("/* Clausula WHERE */"),
+    QCOMPARE(query.sql(), (QStringList{select, QStringLiteral("/* Clausula WHERE */"),
                                        QStringLiteral("/* Clausula ORDER BY */"),
                                        QStringLiteral("ORDER BY \"NOME\"")}));
     QCOMPARE(f.grid->model()->rowCount(), 3);
@@ -394,15 +399,17 @@ void tst_FormsFamily::titleClickSortsTheQuery()
 void tst_FormsFamily::titleClickErrorKeepsTheRewrittenText()
 {
     openDatabase();
-    m_server->exec(QStringLiteral("create table SORT_TEST (NOME text);"
-                                  "insert into SORT_TEST values ('a');"));
+    m_server->run(QStringLiteral(
+        "INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL,"
+        " DESCRICAO) VALUES (1, 1, 1, 'a')"));
     db::Query query(QStringLiteral("Data_Base"));
-    query.setSqlText(QStringLiteral("SELECT NOME FROM SORT_TEST"));
+    query.setSqlText(QStringLiteral("SELECT 1 / CODIGO_PRODUTO AS NOME FROM KORVA_VEN.PRODUTO"));
     query.open();
     Form f;
     f.grid->setDataSource(&query);
     f.form->connectTitleClick(f.grid);
-    m_server->exec(QStringLiteral("drop table SORT_TEST"));
+    // The sorted query runs into a division by zero.
+    m_server->run(QStringLiteral("UPDATE KORVA_VEN.PRODUTO SET CODIGO_PRODUTO = 0"));
 
     Q_EMIT f.grid->titleClick(0);
 

@@ -2,8 +2,12 @@
 
 #include "tests/support/testserver.h"
 
+#include <QDateTime>
+#include <QVariantMap>
+
 // A small hand-made plant for the report's tests, with figures worked out by
-// hand in reportfixture.cpp.
+// hand in reportfixture.cpp, written with the server's own SQL so that it
+// stands the same on either back end.
 //
 // Inventory 100 (warehouse 10, base date 2026-03-01 10:00, count ended
 // 2026-03-02 17:00):
@@ -26,4 +30,13 @@ class ReportFixture : public TestServer
 {
 public:
     ReportFixture();
+
+    using TestServer::run;
+    // Runs server SQL (a statement or a BEGIN ... END; block) on the host
+    // connection with `values` bound by name: a QDateTime as a date-time,
+    // text as a string, a number as a float, an invalid QVariant as NULL.
+    void run(const QString &serverSql, const QVariantMap &values);
+
+    // A wall-clock date-time for `values`.
+    static QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0);
 };

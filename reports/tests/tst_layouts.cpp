@@ -64,6 +64,7 @@ void tst_Layouts::init()
     m_server = std::make_unique<ReportFixture>();
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setDriverName(TestServer::driverName());
     m_db->setHandle(m_server->hostHandle());
     m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
     m_relatorio->caixasMarcadas = [this] { return m_caixas; };
@@ -110,23 +111,43 @@ QList<TextRun> tst_Layouts::bodyRuns(const Page &page)
 // Inventory 200: twenty products with thirteen counted boxes each.
 void tst_Layouts::addLargeInventory()
 {
-    m_server->exec(QStringLiteral(
-        "INSERT INTO KORVA_PCP__INVENTARIO(ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM, "
-        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES (200, 46100, 46100.5, 46099, 2, "
-        "10);"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20) "
-        "INSERT INTO KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL, "
-        "DESCRICAO) SELECT 100 + i, 1000 + i, 5000 + i, printf('PRODUTO %02d', i) FROM n;"
-        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO SELECT 20000 + SEQUENCIAL_PRODUTO, 200, "
-        "SEQUENCIAL_PRODUTO FROM KORVA_VEN__PRODUTO WHERE SEQUENCIAL_PRODUTO > 100;"
-        "WITH RECURSIVE b(j) AS (SELECT 1 UNION ALL SELECT j + 1 FROM b WHERE j < 13) "
-        "INSERT INTO KORVA_PCP__LOTE_ENTRADA(ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
-        "CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA) SELECT 1000 + p.SEQUENCIAL_PRODUTO * 100 + j, "
-        "p.SEQUENCIAL_PRODUTO * 100 + j, p.SEQUENCIAL_PRODUTO, 20, 10 + j, 46090 "
-        "FROM KORVA_VEN__PRODUTO p, b WHERE p.SEQUENCIAL_PRODUTO > 100;"
-        "INSERT INTO KORVA_PCP__INVENTARIO_CONTAGEM(ID_INVENTARIO_CONTAGEM, ID_INVENTARIO_PRODUTO, "
-        "ID_LOTE_ENTRADA, LEITURA) SELECT ID_LOTE_ENTRADA, 20000 + SEQUENCIAL_PRODUTO, "
-        "ID_LOTE_ENTRADA, 'M' FROM KORVA_PCP__LOTE_ENTRADA WHERE SEQUENCIAL_PRODUTO > 100;"));
+    QString sql =
+        QStringLiteral("BEGIN"
+                       " INSERT INTO KORVA_PCP.INVENTARIO (ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM,"
+                       "   DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO)"
+                       "   VALUES (200, :DATA, :FIM, :BASE, 2, 10);");
+    for (int i = 1; i <= 20; ++i) {
+        const int produto = 100 + i;
+        sql += QStringLiteral(" INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,"
+                              "   CODIGO_MATERIAL, DESCRICAO) VALUES (%1, %2, %3, 'PRODUTO %4');"
+                              " INSERT INTO KORVA_PCP.INVENTARIO_PRODUTO (ID_INVENTARIO_PRODUTO,"
+                              "   ID_INVENTARIO, SEQUENCIAL_PRODUTO) VALUES (%5, 200, %1);")
+                   .arg(produto)
+                   .arg(1000 + i)
+                   .arg(5000 + i)
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(20000 + produto);
+        for (int j = 1; j <= 13; ++j) {
+            const int caixa = produto * 100 + j;
+            sql +=
+                QStringLiteral(" INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA,"
+                               "   SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA)"
+                               "   VALUES (%1, %2, %3, 20, %4, :ETIQUETA);"
+                               " INSERT INTO KORVA_PCP.INVENTARIO_CONTAGEM (ID_INVENTARIO_CONTAGEM,"
+                               "   ID_INVENTARIO_PRODUTO, ID_LOTE_ENTRADA, LEITURA)"
+                               "   VALUES (%1, %5, %1, 'M');")
+                    .arg(1000 + caixa)
+                    .arg(caixa)
+                    .arg(produto)
+                    .arg(10 + j)
+                    .arg(20000 + produto);
+        }
+    }
+    sql += QStringLiteral(" END;");
+    m_server->run(sql, {{QStringLiteral("DATA"), ReportFixture::at(2026, 3, 19)},
+                        {QStringLiteral("FIM"), ReportFixture::at(2026, 3, 19, 12)},
+                        {QStringLiteral("BASE"), ReportFixture::at(2026, 3, 18)},
+                        {QStringLiteral("ETIQUETA"), ReportFixture::at(2026, 3, 9)}});
 }
 
 void tst_Layouts::thirteenBoxesInRowsOfSix()
@@ -243,11 +264,13 @@ void tst_Layouts::footerOnEveryPage()
     addLargeInventory();
     report::Report *r = run(200, 0, true);
     QVERIFY(r->pageCount() >= 3);
+    const QString user = m_server->value(QStringLiteral("SELECT USER FROM DUAL"));
+    QVERIFY(!user.isEmpty());
     for (int i = 0; i < r->pageCount(); ++i) {
         const QStringList texts = r->page(i).texts();
         QVERIFY(texts.contains(QStringLiteral("TRIVANTA Software")));
         QVERIFY(texts.contains(QStringLiteral("Usuário:")));
-        QVERIFY(texts.contains(QStringLiteral("KORVA")));
+        QVERIFY(texts.contains(user));
         QVERIFY(texts.contains(QStringLiteral("Emissão:")));
         QVERIFY(texts.contains(QStringLiteral("Página:")));
         QVERIFY(texts.contains(QString::number(i + 1)));
@@ -316,28 +339,62 @@ void tst_Layouts::pdfReadsBack()
 //        sums to 1.235.
 void tst_Layouts::addHalfWayInventories()
 {
-    m_server->exec(QStringLiteral(
-        "INSERT INTO KORVA_PCP__INVENTARIO(ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM, "
-        "DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO) VALUES "
-        "(300, 46083, 46083.5, 46082, 2, 10), (301, 46083, 46083.5, 46082, 2, 10);"
-        "INSERT INTO KORVA_VEN__PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, CODIGO_MATERIAL, "
-        "DESCRICAO) VALUES (5, 105, 505, 'EXATO'), (6, 106, 506, 'MEIO A'), "
-        "(7, 107, 507, 'MEIO B');"
-        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (3005, 300, 5), (3106, 301, 6), "
-        "(3107, 301, 7);"
-        "INSERT INTO KORVA_PCP__LOTE_ENTRADA(ID_LOTE_ENTRADA, NUMERO_CAIXA, SEQUENCIAL_PRODUTO, "
-        "CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA) VALUES "
-        "(501, 5001, 5, 10, 18.292, 46073), (502, 5002, 5, 10, 18.095, 46073), "
-        "(503, 5003, 5, 10, 17.753, 46073), (504, 5004, 5, 20, 17.758, 46073), "
-        "(505, 5005, 5, 20, 18.187, 46073), (506, 5006, 5, 20, 18.240, 46073), "
-        "(601, 6001, 6, 20, 1.105, 46073), (701, 7001, 7, 20, 0.13, 46073);"
-        "INSERT INTO KORVA_PCP__INVENTARIO_CONTAGEM(ID_INVENTARIO_CONTAGEM, "
-        "ID_INVENTARIO_PRODUTO, ID_LOTE_ENTRADA, LEITURA) VALUES "
-        "(501, 3005, 501, 'M'), (502, 3005, 502, 'M'), (503, 3005, 503, 'M'), "
-        "(504, 3005, 504, 'M'), (505, 3005, 505, 'M'), (506, 3005, 506, 'M'), "
-        "(601, 3106, 601, 'M'), (701, 3107, 701, 'M');"
-        "INSERT INTO KORVA_PCP__CUSTO_PRODUTO(SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, DATA, "
-        "CUSTO_UNITARIO) VALUES (5, 10, 46000, 1);"));
+    QString sql = QStringLiteral(
+        "BEGIN"
+        " INSERT INTO KORVA_PCP.INVENTARIO (ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM,"
+        "   DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO)"
+        "   VALUES (300, :DATA, :FIM, :BASE, 2, 10);"
+        " INSERT INTO KORVA_PCP.INVENTARIO (ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM,"
+        "   DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO)"
+        "   VALUES (301, :DATA, :FIM, :BASE, 2, 10);"
+        " INSERT INTO KORVA_PCP.CUSTO_PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, DATA,"
+        "   CUSTO_UNITARIO) VALUES (5, 10, :CUSTO, 1);");
+    const struct
+    {
+        int produto;
+        const char *descricao;
+        int inventario, inventarioProduto;
+    } produtos[] = {{5, "EXATO", 300, 3005}, {6, "MEIO A", 301, 3106}, {7, "MEIO B", 301, 3107}};
+    for (const auto &p : produtos)
+        sql += QStringLiteral(" INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,"
+                              "   CODIGO_MATERIAL, DESCRICAO) VALUES (%1, %2, %3, '%4');"
+                              " INSERT INTO KORVA_PCP.INVENTARIO_PRODUTO (ID_INVENTARIO_PRODUTO,"
+                              "   ID_INVENTARIO, SEQUENCIAL_PRODUTO) VALUES (%5, %6, %1);")
+                   .arg(p.produto)
+                   .arg(100 + p.produto)
+                   .arg(500 + p.produto)
+                   .arg(QString::fromUtf8(p.descricao))
+                   .arg(p.inventarioProduto)
+                   .arg(p.inventario);
+    // Boxes: id, number, product, warehouse, weight (as written), inventory product.
+    const struct
+    {
+        int id, numero, produto, almoxarifado;
+        const char *peso;
+        int inventarioProduto;
+    } caixas[] = {{501, 5001, 5, 10, "18.292", 3005}, {502, 5002, 5, 10, "18.095", 3005},
+                  {503, 5003, 5, 10, "17.753", 3005}, {504, 5004, 5, 20, "17.758", 3005},
+                  {505, 5005, 5, 20, "18.187", 3005}, {506, 5006, 5, 20, "18.240", 3005},
+                  {601, 6001, 6, 20, "1.105", 3106},  {701, 7001, 7, 20, "0.13", 3107}};
+    for (const auto &c : caixas)
+        sql += QStringLiteral(" INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA,"
+                              "   SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA)"
+                              "   VALUES (%1, %2, %3, %4, %5, :ETIQUETA);"
+                              " INSERT INTO KORVA_PCP.INVENTARIO_CONTAGEM (ID_INVENTARIO_CONTAGEM,"
+                              "   ID_INVENTARIO_PRODUTO, ID_LOTE_ENTRADA, LEITURA)"
+                              "   VALUES (%1, %6, %1, 'M');")
+                   .arg(c.id)
+                   .arg(c.numero)
+                   .arg(c.produto)
+                   .arg(c.almoxarifado)
+                   .arg(QString::fromUtf8(c.peso))
+                   .arg(c.inventarioProduto);
+    sql += QStringLiteral(" END;");
+    m_server->run(sql, {{QStringLiteral("DATA"), ReportFixture::at(2026, 3, 2)},
+                        {QStringLiteral("FIM"), ReportFixture::at(2026, 3, 2, 12)},
+                        {QStringLiteral("BASE"), ReportFixture::at(2026, 3, 1)},
+                        {QStringLiteral("ETIQUETA"), ReportFixture::at(2026, 2, 20)},
+                        {QStringLiteral("CUSTO"), ReportFixture::at(2025, 12, 9)}});
 }
 
 void tst_Layouts::halfWayFiguresRoundAwayFromZero_data()

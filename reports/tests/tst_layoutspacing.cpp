@@ -35,6 +35,7 @@ void tst_LayoutSpacing::init()
     m_server = std::make_unique<ReportFixture>();
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setDriverName(TestServer::driverName());
     m_db->setHandle(m_server->hostHandle());
     m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
     m_relatorio->caixasMarcadas = [] { return false; };

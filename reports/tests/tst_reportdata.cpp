@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/query.h"
 #include "reportfixture.h"
 #include "reports/sumarioinventariorelatorio.h"
@@ -42,10 +43,11 @@ private:
 
 void tst_ReportData::init()
 {
-    qputenv("SUMARIO_SERVER_NOW", "2026-04-01 12:00:00");
     m_server = std::make_unique<ReportFixture>();
+    m_server->setServerNow(db::wallClock(QDate(2026, 4, 1), QTime(12, 0)));
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setDriverName(TestServer::driverName());
     m_db->setHandle(m_server->hostHandle());
     m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
 }
@@ -55,7 +57,6 @@ void tst_ReportData::cleanup()
     m_relatorio.reset();
     m_db.reset();
     m_server.reset();
-    qunsetenv("SUMARIO_SERVER_NOW");
 }
 
 QList<tst_ReportData::Row> tst_ReportData::rows(double inventario, int custo, double tabela)
@@ -199,7 +200,10 @@ void tst_ReportData::columnsInOrder()
         names << q->field(i).fieldName();
     QCOMPARE(names, expected);
     q->first();
-    QCOMPARE(q->fieldByName(QStringLiteral("USUARIO")).asString(), QStringLiteral("KORVA"));
+    // The session's user: KORVA on the SQLite file, the login role on a server.
+    const QString user = m_server->value(QStringLiteral("SELECT USER FROM DUAL"));
+    QVERIFY(!user.isEmpty());
+    QCOMPARE(q->fieldByName(QStringLiteral("USUARIO")).asString(), user);
     QCOMPARE(q->fieldByName(QStringLiteral("ALMOXARIFADO")).asString(),
              QStringLiteral("10 - Câmara 10"));
     QCOMPARE(q->fieldByName(QStringLiteral("DESCRICAO_SITUACAO")).asString(),
@@ -259,6 +263,15 @@ void tst_ReportData::priceTableByNumber()
     QFETCH(bool, emUso);
     QFETCH(QVariant, descricao);
     QFETCH(double, sequencial);
+    bool isNumber = false;
+    numero.toDouble(&isNumber);
+    if (!isNumber && m_server->serverBackEnd() == TestServer::BackEnd::Postgres) {
+        // The server turns the key into a number to compare it with the
+        // numeric column, and text that is none fails (invalid number);
+        // SQLite compares by its column affinity and finds no row.
+        QVERIFY_THROWS_EXCEPTION(db::DbError, SumarioInventarioRelatorio::tabelaPreco(numero));
+        return;
+    }
     const SumarioInventarioRelatorio::TabelaPreco tabela =
         SumarioInventarioRelatorio::tabelaPreco(numero);
     QCOMPARE(tabela.emUso(), emUso);
@@ -270,7 +283,11 @@ void tst_ReportData::priceTableByNumber()
 
 void tst_ReportData::defaultPriceTableOfACompany()
 {
-    m_server->exec(QStringLiteral("INSERT INTO KORVA_VEN__PARAMETROS VALUES (1, 8), (2, NULL);"));
+    m_server->run(QStringLiteral(
+        "BEGIN"
+        " INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, TABELA_PRECO_ESTOQUE) VALUES (1, 8);"
+        " INSERT INTO KORVA_VEN.PARAMETROS (CODIGO_EMPRESA, TABELA_PRECO_ESTOQUE) VALUES (2, NULL);"
+        " END;"));
     // The default may be a cancelled table: its number is read all the same,
     // and the form's validation of that number refuses it.
     const QVariant padrao = SumarioInventarioRelatorio::sequencialTabelaPadrao(QStringLiteral("1"));

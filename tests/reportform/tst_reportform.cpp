@@ -77,6 +77,7 @@ void tst_ReportForm::initTestCase()
     m_server->writeSettings();
     m_module = std::make_unique<TDataModule_Library>();
     DataModule_Library = m_module.get();
+    m_module->Database1->setDriverName(TestServer::driverName());
     m_module->Database1->setHandle(m_server->hostHandle());
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     app::LibraryApplication::instance().setExceptionHandler(

@@ -164,6 +164,7 @@ void tst_TextFit::initTestCase()
     m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
     m_module = std::make_unique<TDataModule_Library>();
     DataModule_Library = m_module.get();
+    m_module->Database1->setDriverName(TestServer::driverName());
     m_module->Database1->setHandle(m_server->hostHandle());
     m_dialogs = std::make_unique<ScriptedDialogs>();
 }

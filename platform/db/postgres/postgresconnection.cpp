@@ -236,6 +236,8 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
     result->columns.clear();
     result->rows.clear();
     result->rowsAffected = 0;
+    // PostgreSQL folds unquoted names to lower case; the fields carry the
+    // server's names (USUARIO, not usuario).
     for (int c = 0; c < columns; ++c) {
         const QString name = QString::fromUtf8(PQfname(res.get(), c));
         result->columns.append(
