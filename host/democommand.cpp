@@ -8,6 +8,7 @@
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
 #include "server/connectionsetup.h"
+#include "server/postgressetup.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -22,11 +23,23 @@ int runDemo(const QStringList &arguments)
         else
             throw UsageError{QStringLiteral("demo: unexpected argument '%1'").arg(arg)};
     }
-    if (ConnectionSettings::load().file.isEmpty())
-        throw UsageError{QStringLiteral(
-            "demo needs settings naming a database (--config FILE or SUMARIO_CONFIG)")};
-
-    server::registerSqliteBackEnd();
+    const ConnectionSettings settings = ConnectionSettings::load();
+    const QString driver = settings.driver.toUpper();
+    if (driver == QStringLiteral("POSTGRES")) {
+        if (settings.serverName.isEmpty())
+            throw UsageError{QStringLiteral("demo needs settings naming a PostgreSQL database "
+                                            "(server_name) (--config FILE or SUMARIO_CONFIG)")};
+        server::registerPostgresBackEnd();
+    } else if (driver == QStringLiteral("SQLITE")) {
+        if (settings.file.isEmpty())
+            throw UsageError{QStringLiteral(
+                "demo needs settings naming a database (--config FILE or SUMARIO_CONFIG)")};
+        server::registerSqliteBackEnd();
+    } else {
+        throw UsageError{
+            QStringLiteral("the settings name the driver '%1'; known: SQLITE, POSTGRES")
+                .arg(settings.driver)};
+    }
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
 

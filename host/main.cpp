@@ -22,8 +22,14 @@ struct CommandUsage
 };
 
 const CommandUsage commands[] = {
-    {"demo-db", "--out FILE [--size small|large] [--seed N] [--settings INI] [--force]",
-     "write a fresh demo database (and a settings file for it)\n"},
+    {"demo-db",
+     "(--out FILE [--force] | --server postgres --database NAME [--host H] [--port N] "
+     "[--user ADMIN]) [--size small|large] [--seed N] [--settings INI]",
+     "write a fresh demo database (and a settings file for it); with --server postgres\n"
+     "install the server objects and the demo plant into an existing, empty PostgreSQL\n"
+     "database as its administrator instead of --out (the administrator's password, if\n"
+     "the server asks for one, comes from PGPASSWORD or ~/.pgpass, never the command\n"
+     "line; what is not given comes from PGHOST, PGPORT and PGUSER)\n"},
     {"sql", "--db FILE [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
      "run one statement in the server's dialect and print CSV\n"
      "(--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"},

@@ -261,7 +261,7 @@ void tst_Cli::commandHelp_data()
     QTest::newRow("demo-db --help writes nothing")
         << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"), out,
                        QStringLiteral("--help")}
-        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] demo-db --out FILE");
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] demo-db (--out FILE");
     QTest::newRow("demo --help with --config first")
         << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("s.ini")),
                        QStringLiteral("demo"), QStringLiteral("--help")}
