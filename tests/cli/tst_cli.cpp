@@ -23,6 +23,8 @@ private Q_SLOTS:
     void settingsFileIsPrivate();
     void commandHelp_data();
     void commandHelp();
+    void serverOptionErrors_data();
+    void serverOptionErrors();
 
 private:
     struct Result
@@ -282,6 +284,76 @@ void tst_Cli::commandHelp()
     if (exitCode == 0)
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("help.db"))));
+}
+
+void tst_Cli::serverOptionErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    // A socket folder where no server listens: the connection fails at once.
+    const QString nowhere = m_dir.filePath(QStringLiteral("no-server"));
+    const QString settings = m_dir.filePath(QStringLiteral("pg.ini"));
+    QTest::newRow("unknown server kind")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--server"),
+                       QStringLiteral("oracle"), QStringLiteral("--database"),
+                       QStringLiteral("korva")}
+        << 2 << QStringLiteral("--server takes sqlite or postgres, not 'oracle'");
+    QTest::newRow("postgres without a database")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--server=postgres"),
+                       QStringLiteral("--settings"), settings}
+        << 2 << QStringLiteral("needs --database NAME");
+    QTest::newRow("postgres with a file to write")
+        << QStringList{QStringLiteral("demo-db"),
+                       QStringLiteral("--server"),
+                       QStringLiteral("postgres"),
+                       QStringLiteral("--database"),
+                       QStringLiteral("korva"),
+                       QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db"))}
+        << 2 << QStringLiteral("--out and --force are for sqlite");
+    QTest::newRow("connection options without postgres")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")), QStringLiteral("--host"), nowhere}
+        << 2 << QStringLiteral("are for --server postgres");
+    QTest::newRow("port that is no number")
+        << QStringList{QStringLiteral("demo-db"),  QStringLiteral("--server"),
+                       QStringLiteral("postgres"), QStringLiteral("--database"),
+                       QStringLiteral("korva"),    QStringLiteral("--port"),
+                       QStringLiteral("54x")}
+        << 2 << QStringLiteral("--port takes a port number, not '54x'");
+    QTest::newRow("server not reachable")
+        << QStringList{QStringLiteral("demo-db"),
+                       QStringLiteral("--server"),
+                       QStringLiteral("postgres"),
+                       QStringLiteral("--database"),
+                       QStringLiteral("korva"),
+                       QStringLiteral("--host"),
+                       nowhere,
+                       QStringLiteral("--port"),
+                       QStringLiteral("5999"),
+                       QStringLiteral("--settings"),
+                       settings}
+        << 1
+        << QStringLiteral("cannot connect to the PostgreSQL server (host %1, port 5999, "
+                          "database korva): ")
+               .arg(nowhere);
+}
+
+// Wrong server options stop with a usage error (2), an unreachable server with
+// a message naming where it was looked for (1); nothing is written either way.
+void tst_Cli::serverOptionErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.startsWith(QStringLiteral("sumario-inventario: ")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pg.ini"))));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)
