@@ -1,6 +1,9 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +28,7 @@ private Q_SLOTS:
     void commandHelp();
     void serverOptionErrors_data();
     void serverOptionErrors();
+    void demoOnPostgres();
 
 private:
     struct Result
@@ -354,6 +358,111 @@ void tst_Cli::serverOptionErrors()
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pg.ini"))));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
+}
+
+namespace {
+
+// The text of a PDF's pages without the lines that hold the moment of the run.
+QStringList pageLines(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {QStringLiteral("pdftotext did not finish")};
+    QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) { return line.contains(QStringLiteral("Emissão:")); });
+    return lines;
+}
+
+// The demo command's summary without the server's clock and the PDF's path.
+QStringList summaryLines(const QString &out)
+{
+    QStringList lines = out.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QStringLiteral("Data do servidor:")) ||
+               line.startsWith(QStringLiteral("Relatório do inventário"));
+    });
+    return lines;
+}
+
+} // namespace
+
+// The demo plant written into a PostgreSQL database by the command, and the
+// main job on it through the settings it wrote: the same summary and pages as
+// on the embedded server. A second write into the same database is refused
+// and leaves it as it was.
+void tst_Cli::demoOnPostgres()
+{
+    const QString socket = qEnvironmentVariable("SUMARIO_PG_SOCKET");
+    const QString cluster = qEnvironmentVariable("SUMARIO_PG_CLUSTER");
+    const QString clusterDir = qEnvironmentVariable("SUMARIO_PG_DIR");
+    if (socket.isEmpty() || cluster.isEmpty())
+        QSKIP("needs the test run's PostgreSQL cluster (the test cli.postgres)");
+    const QString database =
+        QStringLiteral("tst_cli_demo_%1").arg(QCoreApplication::applicationPid());
+    auto psql = [&](const QString &sql) {
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {cluster, QStringLiteral("psql"), clusterDir, QStringLiteral("-d"),
+                 QStringLiteral("postgres"), QStringLiteral("-qc"), sql});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    QVERIFY(psql(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                "LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+                     .arg(database)));
+    const auto dropDatabase = qScopeGuard(
+        [&] { psql(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database)); });
+
+    const QString settings = m_dir.filePath(QStringLiteral("postgres.ini"));
+    const QStringList demoDb{QStringLiteral("demo-db"),
+                             QStringLiteral("--server"),
+                             QStringLiteral("postgres"),
+                             QStringLiteral("--host"),
+                             socket,
+                             QStringLiteral("--port"),
+                             qEnvironmentVariable("SUMARIO_PG_PORT", QStringLiteral("5432")),
+                             QStringLiteral("--user"),
+                             qEnvironmentVariable("SUMARIO_PG_USER"),
+                             QStringLiteral("--database"),
+                             database,
+                             QStringLiteral("--settings"),
+                             settings};
+    Result r = run(demoDb);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QFile settingsFile(settings);
+    QCOMPARE(settingsFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+    const QString settingsText = QString::fromUtf8(settingsFile.readAll());
+    QVERIFY(settingsText.contains(QStringLiteral("driver=\"POSTGRES\"")));
+    // The passwords are in the settings file and nowhere in the output.
+    for (const QString &key : {QStringLiteral("password=\""), QStringLiteral("role_password=\"")}) {
+        const qsizetype at = settingsText.indexOf(QStringLiteral("\n") + key);
+        QVERIFY2(at >= 0, qPrintable(key));
+        const QString password = settingsText.mid(at + 1 + key.size(), 29);
+        QVERIFY(!password.contains(QLatin1Char('"')));
+        QVERIFY(!(r.out + r.err).contains(password));
+    }
+
+    const QString onServer = m_dir.filePath(QStringLiteral("postgres-demo"));
+    const QString embedded = m_dir.filePath(QStringLiteral("embedded-demo"));
+    const Result server = run({QStringLiteral("--config"), settings, QStringLiteral("demo"),
+                               QStringLiteral("--out"), onServer});
+    QVERIFY2(server.exitCode == 0, qPrintable(server.err));
+    const Result local = run({QStringLiteral("--config"), m_dir.filePath(QStringLiteral("s.ini")),
+                              QStringLiteral("demo"), QStringLiteral("--out"), embedded});
+    QVERIFY2(local.exitCode == 0, qPrintable(local.err));
+    QCOMPARE(summaryLines(server.out), summaryLines(local.out));
+    const QString pdf = QStringLiteral("sumario-inventario-1.pdf");
+    QCOMPARE(pageLines(QDir(onServer).filePath(pdf)), pageLines(QDir(embedded).filePath(pdf)));
+
+    // Into a database that holds the plant already: refused, settings kept.
+    r = run(demoDb);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("sumario-inventario: ")), qPrintable(r.err));
+    QVERIFY(settingsFile.seek(0));
+    QCOMPARE(QString::fromUtf8(settingsFile.readAll()), settingsText);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)
