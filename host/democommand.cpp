@@ -26,9 +26,9 @@ int runDemo(const QStringList &arguments)
     const ConnectionSettings settings = ConnectionSettings::load();
     const QString driver = settings.driver.toUpper();
     if (driver == QStringLiteral("POSTGRES")) {
-        if (settings.serverName.isEmpty())
+        if (settings.database.isEmpty() && settings.serverName.isEmpty())
             throw UsageError{QStringLiteral("demo needs settings naming a PostgreSQL database "
-                                            "(server_name) (--config FILE or SUMARIO_CONFIG)")};
+                                            "(--config FILE or SUMARIO_CONFIG)")};
         server::registerPostgresBackEnd();
     } else if (driver == QStringLiteral("SQLITE")) {
         if (settings.file.isEmpty())

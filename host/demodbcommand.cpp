@@ -172,14 +172,16 @@ int runDemoDb(const QStringList &arguments)
         ConnectionSettings s;
         if (postgres) {
             s.driver = QStringLiteral("POSTGRES");
-            s.serverName = target.database;
-            s.userName = demoLoginRole;
+            s.host = target.host;
+            s.port = target.port;
+            s.database = target.database;
+            s.user = demoLoginRole;
             s.password = loginPassword;
         } else {
             s.file = QFileInfo(out).absoluteFilePath();
-            s.serverName = QStringLiteral("KORVA");
-            s.userName = QStringLiteral("KORVA");
         }
+        s.serverName = QStringLiteral("KORVA");
+        s.userName = QStringLiteral("KORVA");
         s.rolePassword = rolePassword;
         s.locale = QStringLiteral("pt_BR");
         s.save(settingsPath);
