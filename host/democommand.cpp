@@ -1,14 +1,11 @@
 #include "argreader.h"
+#include "commanddatabase.h"
 #include "commands.h"
-#include "data/connectionsettings.h"
-#include "data/datamodule_library.h"
 #include "data/u_korva.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
-#include "server/connectionsetup.h"
-#include "server/postgressetup.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -23,25 +20,8 @@ int runDemo(const QStringList &arguments)
         else
             throw UsageError{QStringLiteral("demo: unexpected argument '%1'").arg(arg)};
     }
-    const ConnectionSettings settings = ConnectionSettings::load();
-    const QString driver = settings.driver.toUpper();
-    if (driver == QStringLiteral("POSTGRES")) {
-        if (settings.database.isEmpty() && settings.serverName.isEmpty())
-            throw UsageError{QStringLiteral("demo needs settings naming a PostgreSQL database "
-                                            "(--config FILE or SUMARIO_CONFIG)")};
-        server::registerPostgresBackEnd();
-    } else if (driver == QStringLiteral("SQLITE")) {
-        if (settings.file.isEmpty())
-            throw UsageError{QStringLiteral(
-                "demo needs settings naming a database (--config FILE or SUMARIO_CONFIG)")};
-        server::registerSqliteBackEnd();
-    } else {
-        throw UsageError{
-            QStringLiteral("the settings name the driver '%1'; known: SQLITE, POSTGRES")
-                .arg(settings.driver)};
-    }
-    TDataModule_Library dataModule;
-    DataModule_Library = &dataModule;
+    CommandDatabase database(
+        {}, QStringLiteral("demo needs settings naming a database, SQLite or PostgreSQL"));
 
     // The first query connects the database by itself from its parameter
     // list, which runs the after-connect steps (role, session, company).
@@ -96,6 +76,5 @@ int runDemo(const QStringList &arguments)
         out << "\nRelatório do inventário 1 (custo do produto, com caixas): " << pages
             << (pages == 1 ? " página em " : " páginas em ") << request.pdf << '\n';
     }
-    DataModule_Library = nullptr;
     return 0;
 }

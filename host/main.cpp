@@ -30,16 +30,19 @@ const CommandUsage commands[] = {
      "database as its administrator instead of --out (the administrator's password, if\n"
      "the server asks for one, comes from PGPASSWORD or ~/.pgpass, never the command\n"
      "line; what is not given comes from PGHOST, PGPORT and PGUSER)\n"},
-    {"sql", "--db FILE [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
+    {"sql", "[--db FILE] [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
      "run one statement in the server's dialect and print CSV\n"
      "(--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"},
-    {"report", "--db FILE --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT",
+    {"report",
+     "[--db FILE] --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT",
      "render the physical inventory summary to a PDF file\n"},
     {"demo", "[--out DIR]", "the main job on the configured database\n"},
 };
 
 const char settingsNote[] =
-    "Settings come from --config FILE or the environment variable SUMARIO_CONFIG.\n";
+    "Settings come from --config FILE or the environment variable SUMARIO_CONFIG.\n"
+    "Without --db, sql and report work on the database the settings name (SQLite or\n"
+    "PostgreSQL), connected as the plug-in connects it.\n";
 
 // The description's lines, each indented by `indent` spaces.
 QString indented(const char *text, int indent)

@@ -259,11 +259,11 @@ void tst_Cli::commandHelp_data()
     const QString out = m_dir.filePath(QStringLiteral("help.db"));
     QTest::newRow("report --help")
         << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << 0
-        << QStringLiteral("usage: sumario-inventario [--config FILE] report --db FILE "
+        << QStringLiteral("usage: sumario-inventario [--config FILE] report [--db FILE] "
                           "--inventory N");
     QTest::newRow("sql -h after other options")
         << QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db, QStringLiteral("-h")}
-        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] sql --db FILE");
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] sql [--db FILE]");
     QTest::newRow("demo-db --help writes nothing")
         << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"), out,
                        QStringLiteral("--help")}
@@ -326,6 +326,14 @@ void tst_Cli::serverOptionErrors_data()
                        QStringLiteral("korva"),    QStringLiteral("--port"),
                        QStringLiteral("54x")}
         << 2 << QStringLiteral("--port takes a port number, not '54x'");
+    QTest::newRow("settings naming an unknown driver")
+        << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("odbc.ini")),
+                       QStringLiteral("demo")}
+        << 2 << QStringLiteral("the settings name the driver 'ODBC'; known: SQLITE, POSTGRES");
+    QTest::newRow("settings naming a server that is not there")
+        << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("gone.ini")),
+                       QStringLiteral("sql"), QStringLiteral("select 1 from dual")}
+        << 1 << QStringLiteral("database error: ");
     QTest::newRow("server not reachable")
         << QStringList{QStringLiteral("demo-db"),
                        QStringLiteral("--server"),
@@ -348,6 +356,13 @@ void tst_Cli::serverOptionErrors_data()
 // a message naming where it was looked for (1); nothing is written either way.
 void tst_Cli::serverOptionErrors()
 {
+    const auto write = [this](const char *name, const QByteArray &text) {
+        QFile f(m_dir.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    QVERIFY(write("odbc.ini", "[database]\ndriver=ODBC\nfile=demo.db\n"));
+    QVERIFY(write("gone.ini", "[database]\ndriver=POSTGRES\nhost=sockets/none\nport=5999\n"
+                              "database=korva\nuser=korva\n"));
     QFETCH(QStringList, arguments);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
@@ -357,6 +372,9 @@ void tst_Cli::serverOptionErrors()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pg.ini"))));
+    if (arguments.contains(m_dir.filePath(QStringLiteral("gone.ini"))))
+        QVERIFY2(r.err.contains(m_dir.filePath(QStringLiteral("sockets/none/.s.PGSQL.5999"))),
+                 qPrintable(r.err));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
 }
 
@@ -456,6 +474,24 @@ void tst_Cli::demoOnPostgres()
     QCOMPARE(summaryLines(server.out), summaryLines(local.out));
     const QString pdf = QStringLiteral("sumario-inventario-1.pdf");
     QCOMPARE(pageLines(QDir(onServer).filePath(pdf)), pageLines(QDir(embedded).filePath(pdf)));
+
+    // The report's stored query gives the same rows on both, for every basis.
+    for (const auto &[basis, table] :
+         {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 11}, std::pair{3, 0}, std::pair{4, 0}}) {
+        const QStringList query{QStringLiteral("sql"),
+                                QStringLiteral("--stored"),
+                                QStringLiteral("Q_Relatorio"),
+                                QStringLiteral("--param"),
+                                QStringLiteral("ID_INVENTARIO=1"),
+                                QStringLiteral("--param"),
+                                QStringLiteral("p_custo=%1").arg(basis),
+                                QStringLiteral("--param"),
+                                QStringLiteral("p_tabela_preco_estoque=%1").arg(table)};
+        const Result rows = run(QStringList{QStringLiteral("--config"), settings} + query);
+        QVERIFY2(rows.exitCode == 0, qPrintable(rows.err));
+        const Result expected = run(query + QStringList{QStringLiteral("--db"), m_db});
+        QCOMPARE(rows.out, expected.out);
+    }
 
     // Into a database that holds the plant already: refused, settings kept.
     r = run(demoDb);
