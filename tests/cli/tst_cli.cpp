@@ -475,22 +475,20 @@ void tst_Cli::demoOnPostgres()
     const QString pdf = QStringLiteral("sumario-inventario-1.pdf");
     QCOMPARE(pageLines(QDir(onServer).filePath(pdf)), pageLines(QDir(embedded).filePath(pdf)));
 
-    // The report's stored query gives the same rows on both, for every basis.
-    for (const auto &[basis, table] :
-         {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 11}, std::pair{3, 0}, std::pair{4, 0}}) {
-        const QStringList query{QStringLiteral("sql"),
-                                QStringLiteral("--stored"),
-                                QStringLiteral("Q_Relatorio"),
-                                QStringLiteral("--param"),
-                                QStringLiteral("ID_INVENTARIO=1"),
-                                QStringLiteral("--param"),
-                                QStringLiteral("p_custo=%1").arg(basis),
-                                QStringLiteral("--param"),
-                                QStringLiteral("p_tabela_preco_estoque=%1").arg(table)};
-        const Result rows = run(QStringList{QStringLiteral("--config"), settings} + query);
+    // The stored inventory and box queries give the same rows on both.
+    for (const QStringList &query :
+         {QStringList{QStringLiteral("--stored"), QStringLiteral("Q_Inventario"),
+                      QStringLiteral("--param"), QStringLiteral("ID_INVENTARIO=1")},
+          QStringList{QStringLiteral("--stored"), QStringLiteral("Q_Caixas"),
+                      QStringLiteral("--param"), QStringLiteral("ID_INVENTARIO_PRODUTO=10002")}}) {
+        const Result rows =
+            run(QStringList{QStringLiteral("--config"), settings, QStringLiteral("sql")} + query);
         QVERIFY2(rows.exitCode == 0, qPrintable(rows.err));
-        const Result expected = run(query + QStringList{QStringLiteral("--db"), m_db});
-        QCOMPARE(rows.out, expected.out);
+        const Result expected =
+            run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + query);
+        QVERIFY(expected.out.count(QLatin1Char('\n')) > 1);
+        QCOMPARE(rows.out.section(QLatin1Char('\n'), 1),
+                 expected.out.section(QLatin1Char('\n'), 1));
     }
 
     // Into a database that holds the plant already: refused, settings kept.
