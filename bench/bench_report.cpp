@@ -4,10 +4,14 @@
 //
 //   bench_report [--db FILE] [--inventory N] [--basis N] [--python EXE]
 //                [--script FILE] [--extension FILE] [--keep DIR] [--repeat N]
+//                [--server postgres --pg-database NAME [--pg-host H] [--pg-port N]
+//                 [--pg-user U]]
 //
 // The database is generated first when FILE does not exist. The PDF run is a
 // child process of this program (--mode pdf), so that its peak memory is its
-// own.
+// own. With --server postgres the same measures also run on the large plant in
+// a PostgreSQL database (written there first when it holds no plant), and one
+// table shows both back ends.
 
 #include "db/database.h"
 #include "db/oracletranslator.h"
@@ -18,6 +22,7 @@
 #include "reports/sumarioinventariorelatorio.h"
 #include "server/connectionsetup.h"
 #include "server/demodata.h"
+#include "server/postgressetup.h"
 #include "server/server.h"
 #include "stopwatch.h"
 
@@ -33,8 +38,13 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <cstdio>
+#include <libpq-fe.h>
+#include <memory>
+#include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,14 +60,26 @@ struct Options
     QString out;    // the PDF of --mode pdf
     QString keep;   // directory to keep both PDFs in
     int repeat = 1; // runs of each measure; the fastest counts
+    // "sqlite", or "postgres" for both back ends side by side; in --mode pdf
+    // the back end the child runs on.
+    QString server = QStringLiteral("sqlite");
+    QString pgHost;
+    QString pgPort;
+    QString pgDatabase;
+    QString pgUser;
 };
 
 const char usage[] =
     "usage: bench_report [--db FILE] [--inventory N] [--basis 0..3] [--python EXE]\n"
     "                    [--script FILE] [--extension FILE] [--keep DIR] [--repeat N]\n"
+    "                    [--server sqlite|postgres] [--pg-database NAME] [--pg-host H]\n"
+    "                    [--pg-port N] [--pg-user U]\n"
     "Generates the large demo database at FILE when missing (default out/bench-large.db),\n"
     "then times the report on it with box details on and prints the figures; with\n"
-    "--repeat N each measure runs N times and the fastest run counts.\n";
+    "--repeat N each measure runs N times and the fastest run counts. With --server\n"
+    "postgres the same measures run on the large plant in the PostgreSQL database\n"
+    "NAME too (installed and written there when it holds none; the user must be a\n"
+    "superuser), beside the SQLite figures in one table.\n";
 
 // The demo price table the stock valuation uses (number 100).
 constexpr double DemoPriceTable = 11;
@@ -78,10 +100,17 @@ QTextStream &out()
 struct Connection
 {
     sqlite3 *handle = nullptr;
+    PGconn *pgHandle = nullptr;
     db::Database database;
 
-    explicit Connection(const QString &file)
+    explicit Connection(const Options &options)
     {
+        database.setDatabaseName(QStringLiteral("Data_Base"));
+        if (options.server == QStringLiteral("postgres")) {
+            openPostgres(options);
+            return;
+        }
+        const QString &file = options.db;
         if (sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK) {
             const std::string message = sqlite3_errmsg(handle);
@@ -89,17 +118,85 @@ struct Connection
             throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
         }
         server::setUpConnection(handle);
-        database.setDatabaseName(QStringLiteral("Data_Base"));
         database.setHandle(handle);
     }
     ~Connection()
     {
         database.setHandle(nullptr);
-        sqlite3_close_v2(handle);
+        if (pgHandle)
+            PQfinish(pgHandle);
+        else
+            sqlite3_close_v2(handle);
     }
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
+
+    // The server's process that answers this connection (PostgreSQL only).
+    int serverPid() const { return pgHandle ? PQbackendPID(pgHandle) : 0; }
+
+    // A connection of the benchmark's user, readied as the back end readies
+    // its own; libpq's defaults fill what the options leave out.
+    static PGconn *connectPostgres(const Options &options)
+    {
+        const QByteArray host = options.pgHost.toUtf8();
+        const QByteArray port = options.pgPort.toUtf8();
+        const QByteArray database = options.pgDatabase.toUtf8();
+        const QByteArray user = options.pgUser.toUtf8();
+        std::vector<const char *> keywords;
+        std::vector<const char *> values;
+        for (const auto &[keyword, value] :
+             {std::pair{"host", &host}, std::pair{"port", &port}, std::pair{"dbname", &database},
+              std::pair{"user", &user}}) {
+            if (!value->isEmpty()) {
+                keywords.push_back(keyword);
+                values.push_back(value->constData());
+            }
+        }
+        keywords.insert(keywords.end(), {"client_encoding", "options", nullptr});
+        values.insert(values.end(), {"UTF8", "-c DateStyle=ISO,YMD", nullptr});
+        PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const std::string message = PQerrorMessage(conn);
+            PQfinish(conn);
+            throw std::runtime_error("cannot connect to the PostgreSQL server: " + message);
+        }
+        return conn;
+    }
+
+private:
+    void openPostgres(const Options &options)
+    {
+        pgHandle = connectPostgres(options);
+        try {
+            server::setUpPostgresConnection(pgHandle);
+            database.setDriverName(QStringLiteral("POSTGRES"));
+            database.setHandle(pgHandle);
+        } catch (...) {
+            PQfinish(pgHandle);
+            pgHandle = nullptr;
+            throw;
+        }
+    }
 };
+
+// Processor seconds a PostgreSQL server process has used so far (user and
+// system); 0 when it cannot be read (another user's process without rights).
+double serverProcessCpu(int pid)
+{
+    if (pid <= 0)
+        return 0;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command name in parentheses; utime and stime are
+    // the 14th and 15th of the whole line.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    const double ticks = double(sysconf(_SC_CLK_TCK));
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
+}
 
 void ensureDatabase(const QString &file)
 {
@@ -124,6 +221,41 @@ void ensureDatabase(const QString &file)
         throw std::runtime_error("cannot move the database to " + file.toStdString());
 }
 
+// Installs the server objects and writes the large plant into the PostgreSQL
+// database when it holds no plant yet; returns the seconds that took (0 when
+// the plant was there).
+double ensurePostgres(const Options &options)
+{
+    const std::unique_ptr<PGconn, void (*)(PGconn *)> conn(Connection::connectPostgres(options),
+                                                           PQfinish);
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> found(
+        PQexec(conn.get(), "SELECT count(*) FROM pg_namespace WHERE nspname = 'korva_pcp'"),
+        PQclear);
+    bool installed = PQresultStatus(found.get()) == PGRES_TUPLES_OK &&
+                     QByteArray(PQgetvalue(found.get(), 0, 0)) != "0";
+    if (installed) {
+        const QByteArray sql = "SELECT count(*) FROM korva_pcp.inventario WHERE id_inventario = " +
+                               QByteArray::number(options.inventory);
+        const std::unique_ptr<PGresult, void (*)(PGresult *)> plant(PQexec(conn.get(), sql),
+                                                                    PQclear);
+        installed = PQresultStatus(plant.get()) == PGRES_TUPLES_OK &&
+                    QByteArray(PQgetvalue(plant.get(), 0, 0)) != "0";
+    }
+    if (installed)
+        return 0;
+    out() << "writing the large demo plant into the PostgreSQL database " << options.pgDatabase
+          << " ..." << Qt::endl;
+    const Stopwatch stopwatch;
+    server::installPostgres(conn.get());
+    server::generateDemo(conn.get(), {server::DemoSize::Large, 1});
+    // The planner's statistics, as a maintained server has them.
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> analyzed(PQexec(conn.get(), "ANALYZE"),
+                                                                   PQclear);
+    if (PQresultStatus(analyzed.get()) != PGRES_COMMAND_OK)
+        throw std::runtime_error(std::string("ANALYZE failed: ") + PQerrorMessage(conn.get()));
+    return stopwatch.elapsed().wall;
+}
+
 qint64 peakResidentKb()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -139,9 +271,10 @@ qint64 peakResidentKb()
 // --mode pdf: the whole report to a PDF file, as the report command runs it.
 int runPdf(const Options &options)
 {
-    Connection connection(options.db);
+    Connection connection(options);
     SumarioInventarioRelatorio relatorio;
     relatorio.caixasMarcadas = [] { return true; };
+    const double serverCpuBefore = serverProcessCpu(connection.serverPid());
     const Stopwatch stopwatch;
     relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
     report::Report *layout = relatorio.layout(options.basis);
@@ -152,7 +285,9 @@ int runPdf(const Options &options)
     const Stopwatch::Span total = stopwatch.elapsed();
     out() << "wall=" << total.wall << " cpu=" << total.cpu << " generate_cpu=" << generated.cpu
           << " pages=" << layout->pageCount() << " generate_peak_kb=" << generatedPeak
-          << " peak_kb=" << peakResidentKb() << Qt::endl;
+          << " peak_kb=" << peakResidentKb()
+          << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
+          << Qt::endl;
     return 0;
 }
 
@@ -166,11 +301,14 @@ struct Floor
 
 // The SQL the report needs and nothing else: the report query, then the box
 // query once per product, every row fetched and every value read.
-Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options)
+// On PostgreSQL the processor time of the connection's server process
+// (serverPid) is added to this process's.
+Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options, int serverPid)
 {
     Floor floor;
     db::Query *relatorioQuery = relatorio.Q_Relatorio;
     db::Query *caixas = relatorio.Q_Caixas;
+    const double serverStart = serverProcessCpu(serverPid);
     const Stopwatch stopwatch;
     relatorioQuery->close();
     relatorioQuery->paramByName(QStringLiteral("ID_INVENTARIO")).setAsFloat(options.inventory);
@@ -180,6 +318,7 @@ Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options
         .setAsFloat(sequencialTabela(options.basis));
     relatorioQuery->open();
     floor.reportQueryOpen = stopwatch.elapsed();
+    floor.reportQueryOpen.cpu += serverProcessCpu(serverPid) - serverStart;
     const int produtoColumn =
         relatorioQuery->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO")).index();
     floor.products = relatorioQuery->recordCount();
@@ -196,6 +335,7 @@ Floor measureFloor(SumarioInventarioRelatorio &relatorio, const Options &options
         floor.boxes += caixas->recordCount();
     }
     floor.total = stopwatch.elapsed();
+    floor.total.cpu += serverProcessCpu(serverPid) - serverStart;
     if (valuesRead == 0 && floor.boxes > 0)
         throw std::runtime_error("the box query gave no values");
     return floor;
@@ -296,63 +436,205 @@ Stopwatch::Span operator+(const Stopwatch::Span &a, const Stopwatch::Span &b)
     return {a.wall + b.wall, a.cpu + b.cpu};
 }
 
+// The measures on one back end.
+struct Figures
+{
+    Floor floor;
+    Stopwatch::Span reportOpen;
+    Stopwatch::Span firstPage;
+    Stopwatch::Span pdf;    // the child, its server process included
+    Stopwatch::Span inside; // inside the child
+    double generateCpu = 0;
+    QString pages;
+    double peakMb = 0;
+};
+
+// Adds the processor time the connection's server process spent meanwhile
+// (PostgreSQL: the report's SQL runs there, not in this process).
+class ServerCpu
+{
+public:
+    explicit ServerCpu(const Connection &connection)
+        : m_pid(connection.serverPid()), m_start(serverProcessCpu(m_pid))
+    {}
+    Stopwatch::Span with(Stopwatch::Span span) const
+    {
+        span.cpu += serverProcessCpu(m_pid) - m_start;
+        return span;
+    }
+
+private:
+    int m_pid;
+    double m_start;
+};
+
+Figures measure(const Options &options, const QString &ownPdf, const QString &statements)
+{
+    // The fastest of the runs counts: other work on the machine only ever
+    // makes a run slower.
+    auto faster = [](const Stopwatch::Span &run, const Stopwatch::Span &best, int round) {
+        return round == 0 || run.cpu < best.cpu ? run : best;
+    };
+    Figures f;
+    {
+        Connection connection(options);
+        SumarioInventarioRelatorio relatorio;
+        relatorio.caixasMarcadas = [] { return true; };
+        for (int round = 0; round < options.repeat; ++round) {
+            const Floor run = measureFloor(relatorio, options, connection.serverPid());
+            f.floor.total = faster(run.total, f.floor.total, round);
+            f.floor.reportQueryOpen = faster(run.reportQueryOpen, f.floor.reportQueryOpen, round);
+            f.floor.products = run.products;
+            f.floor.boxes = run.boxes;
+
+            const ServerCpu openServer(connection);
+            Stopwatch stopwatch;
+            relatorio.abreRelatorio(options.inventory, options.basis,
+                                    sequencialTabela(options.basis));
+            f.reportOpen = faster(openServer.with(stopwatch.elapsed()), f.reportOpen, round);
+            const ServerCpu pageServer(connection);
+            stopwatch.restart();
+            relatorio.layout(options.basis)->generateNextPage();
+            f.firstPage = faster(pageServer.with(stopwatch.elapsed()), f.firstPage, round);
+        }
+        if (!statements.isEmpty())
+            writeStatements(statements, connection.handle, relatorio, options);
+    }
+
+    QStringList arguments{QStringLiteral("--mode"),      QStringLiteral("pdf"),
+                          QStringLiteral("--db"),        options.db,
+                          QStringLiteral("--inventory"), QString::number(options.inventory),
+                          QStringLiteral("--basis"),     QString::number(int(options.basis)),
+                          QStringLiteral("--out"),       ownPdf,
+                          QStringLiteral("--server"),    options.server};
+    for (const auto &[option, value] :
+         {std::pair{"--pg-host", &options.pgHost}, std::pair{"--pg-port", &options.pgPort},
+          std::pair{"--pg-database", &options.pgDatabase},
+          std::pair{"--pg-user", &options.pgUser}}) {
+        if (!value->isEmpty())
+            arguments << QString::fromLatin1(option) << *value;
+    }
+    ChildRun pdf;
+    for (int round = 0; round < options.repeat; ++round) {
+        ChildRun run = runChild(QCoreApplication::applicationFilePath(), arguments);
+        run.time.cpu += reported(run.output, QStringLiteral("server_cpu")).toDouble();
+        if (round == 0 || run.time.cpu < pdf.time.cpu)
+            pdf = run;
+        // Memory does not depend on the machine's load: the largest counts.
+        f.peakMb =
+            qMax(f.peakMb, reported(run.output, QStringLiteral("peak_kb")).toDouble() / 1024.0);
+    }
+    f.pdf = pdf.time;
+    f.inside = {reported(pdf.output, QStringLiteral("wall")).toDouble(),
+                reported(pdf.output, QStringLiteral("cpu")).toDouble()};
+    f.generateCpu = reported(pdf.output, QStringLiteral("generate_cpu")).toDouble();
+    f.pages = reported(pdf.output, QStringLiteral("pages"));
+    return f;
+}
+
+void printTargets(const Figures &f, double referenceCpu)
+{
+    const double a = f.floor.total.cpu;
+    const double b = f.pdf.cpu;
+    const double c = (f.reportOpen + f.firstPage).cpu;
+    const double open = f.floor.reportQueryOpen.cpu;
+    out() << target(QStringLiteral("b / a"), b / a, QStringLiteral("<= 2"), b <= 2 * a) << '\n';
+    if (referenceCpu > 0)
+        out() << target(QStringLiteral("d / b"), referenceCpu / b, QStringLiteral(">= 3"),
+                        referenceCpu >= 3 * b)
+              << '\n';
+    out() << target(QStringLiteral("c / report query open"), c / open, QStringLiteral("<= 1.2"),
+                    c <= 1.2 * open)
+          << '\n'
+          << target(QStringLiteral("peak memory of b (MB)"), f.peakMb, QStringLiteral("<= 200"),
+                    f.peakMb <= 200)
+          << '\n';
+}
+
+// Both back ends in one table: wall and processor seconds of each; on
+// PostgreSQL the processor time adds the server process's own.
+void printBoth(const Figures &lite, const Figures &pg, const Options &options, double plantSeconds)
+{
+    auto cells = [](const Stopwatch::Span &span) {
+        const QString wall =
+            span.wall < 0 ? QStringLiteral("-") : QString::number(span.wall, 'f', 3);
+        return QStringLiteral("%1 %2").arg(wall, 8).arg(span.cpu, 8, 'f', 3);
+    };
+    auto line = [&](const QString &label, const Stopwatch::Span &l, const Stopwatch::Span &p) {
+        return QStringLiteral("  %1 %2   %3\n").arg(label, -44).arg(cells(l), cells(p));
+    };
+    out() << "Report benchmark on both back ends: inventory " << options.inventory << ", basis "
+          << static_cast<int>(options.basis) << ", box details on; " << pg.floor.products
+          << " products, " << pg.floor.boxes << " boxes on PostgreSQL (" << lite.floor.products
+          << ", " << lite.floor.boxes << " on SQLite); fastest of " << options.repeat
+          << (options.repeat == 1 ? " run" : " runs") << "\n";
+    if (plantSeconds > 0)
+        out() << "large plant written into PostgreSQL in " << QString::number(plantSeconds, 'f', 1)
+              << " s\n";
+    out() << '\n'
+          << QStringLiteral("  %1 %2   %3\n")
+                 .arg(QString(), -44)
+                 .arg(QStringLiteral("SQLite"), -17)
+                 .arg(QStringLiteral("PostgreSQL (cpu: + server)"))
+          << QStringLiteral("  %1 %2 %3   %4 %5\n")
+                 .arg(QString(), -44)
+                 .arg(QStringLiteral("wall s"), 8)
+                 .arg(QStringLiteral("cpu s"), 8)
+                 .arg(QStringLiteral("wall s"), 8)
+                 .arg(QStringLiteral("cpu s"), 8)
+          << line(QStringLiteral("a  SQL floor (report query + box queries)"), lite.floor.total,
+                  pg.floor.total)
+          << line(QStringLiteral("   report query open"), lite.floor.reportQueryOpen,
+                  pg.floor.reportQueryOpen)
+          << line(QStringLiteral("b  full report to PDF (own process)"), lite.pdf, pg.pdf)
+          << line(QStringLiteral("c  first page ready (query open + page 1)"),
+                  lite.reportOpen + lite.firstPage, pg.reportOpen + pg.firstPage)
+          << line(QStringLiteral("   viewer's first page (page 1 after open)"), lite.firstPage,
+                  pg.firstPage)
+          << QStringLiteral("  %1 %2   %3\n")
+                 .arg(QStringLiteral("   pages / peak memory of b"), -44)
+                 .arg(QStringLiteral("%1 / %2 MB").arg(lite.pages).arg(lite.peakMb, 0, 'f', 1), -17)
+                 .arg(QStringLiteral("%1 / %2 MB").arg(pg.pages).arg(pg.peakMb, 0, 'f', 1))
+          << "\n  targets on SQLite (processor time)\n";
+    printTargets(lite, 0);
+    out() << "  targets on PostgreSQL (processor time, the server process's included)\n";
+    printTargets(pg, 0);
+    out() << "  targets on PostgreSQL (wall-clock time)\n"
+          << target(QStringLiteral("b / a"), pg.pdf.wall / pg.floor.total.wall,
+                    QStringLiteral("<= 2"), pg.pdf.wall <= 2 * pg.floor.total.wall)
+          << '\n'
+          << target(QStringLiteral("c / report query open"),
+                    (pg.reportOpen + pg.firstPage).wall / pg.floor.reportQueryOpen.wall,
+                    QStringLiteral("<= 1.2"),
+                    (pg.reportOpen + pg.firstPage).wall <= 1.2 * pg.floor.reportQueryOpen.wall)
+          << '\n';
+}
+
 int runAll(const Options &options)
 {
     ensureDatabase(options.db);
     QTemporaryDir scratch;
     const QString outDir = options.keep.isEmpty() ? scratch.path() : options.keep;
     QDir().mkpath(outDir);
+
+    Options lite = options;
+    lite.server = QStringLiteral("sqlite");
+    if (options.server == QStringLiteral("postgres")) {
+        const double plantSeconds = ensurePostgres(options);
+        const Figures liteFigures =
+            measure(lite, QDir(outDir).filePath(QStringLiteral("bench-report.pdf")), {});
+        const Figures pgFigures = measure(
+            options, QDir(outDir).filePath(QStringLiteral("bench-report-postgres.pdf")), {});
+        printBoth(liteFigures, pgFigures, options, plantSeconds);
+        if (!options.keep.isEmpty())
+            out() << "\nPDFs kept in " << outDir << '\n';
+        out().flush();
+        return 0;
+    }
+
     const QString statements = scratch.filePath(QStringLiteral("statements.json"));
-
-    // The fastest of the runs counts: other work on the machine only ever
-    // makes a run slower.
-    auto faster = [](const Stopwatch::Span &run, const Stopwatch::Span &best, int round) {
-        return round == 0 || run.cpu < best.cpu ? run : best;
-    };
-    Floor floor;
-    Stopwatch::Span reportOpen;
-    Stopwatch::Span firstPage;
-    {
-        Connection connection(options.db);
-        SumarioInventarioRelatorio relatorio;
-        relatorio.caixasMarcadas = [] { return true; };
-        for (int round = 0; round < options.repeat; ++round) {
-            const Floor run = measureFloor(relatorio, options);
-            floor.total = faster(run.total, floor.total, round);
-            floor.reportQueryOpen = faster(run.reportQueryOpen, floor.reportQueryOpen, round);
-            floor.products = run.products;
-            floor.boxes = run.boxes;
-
-            Stopwatch stopwatch;
-            relatorio.abreRelatorio(options.inventory, options.basis,
-                                    sequencialTabela(options.basis));
-            reportOpen = faster(stopwatch.elapsed(), reportOpen, round);
-            stopwatch.restart();
-            relatorio.layout(options.basis)->generateNextPage();
-            firstPage = faster(stopwatch.elapsed(), firstPage, round);
-        }
-        writeStatements(statements, connection.handle, relatorio, options);
-    }
-
-    const QString ownPdf = QDir(outDir).filePath(QStringLiteral("bench-report.pdf"));
-    ChildRun pdf;
-    double peakMb = 0;
-    for (int round = 0; round < options.repeat; ++round) {
-        const ChildRun run =
-            runChild(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--mode"), QStringLiteral("pdf"), QStringLiteral("--db"),
-                      options.db, QStringLiteral("--inventory"), QString::number(options.inventory),
-                      QStringLiteral("--basis"), QString::number(static_cast<int>(options.basis)),
-                      QStringLiteral("--out"), ownPdf});
-        if (round == 0 || run.time.cpu < pdf.time.cpu)
-            pdf = run;
-        // Memory does not depend on the machine's load: the largest counts.
-        peakMb = qMax(peakMb, reported(run.output, QStringLiteral("peak_kb")).toDouble() / 1024.0);
-    }
-    const Stopwatch::Span inside{reported(pdf.output, QStringLiteral("wall")).toDouble(),
-                                 reported(pdf.output, QStringLiteral("cpu")).toDouble()};
-    const double generateCpu = reported(pdf.output, QStringLiteral("generate_cpu")).toDouble();
-    const QString pages = reported(pdf.output, QStringLiteral("pages"));
+    const Figures f =
+        measure(lite, QDir(outDir).filePath(QStringLiteral("bench-report.pdf")), statements);
 
     const QString referencePdf = QDir(outDir).filePath(QStringLiteral("bench-reference.pdf"));
     ChildRun reference;
@@ -367,47 +649,35 @@ int runAll(const Options &options)
     }
     const QString referencePages = reported(reference.output, QStringLiteral("pages"));
 
-    const double a = floor.total.cpu;
-    const double b = pdf.time.cpu;
-    const double c = (reportOpen + firstPage).cpu;
-    const double d = reference.time.cpu;
-    const double open = floor.reportQueryOpen.cpu;
     out() << "Report benchmark: inventory " << options.inventory << ", basis "
-          << static_cast<int>(options.basis) << ", box details on; " << floor.products
-          << " products, " << floor.boxes << " boxes; fastest of " << options.repeat
+          << static_cast<int>(options.basis) << ", box details on; " << f.floor.products
+          << " products, " << f.floor.boxes << " boxes; fastest of " << options.repeat
           << (options.repeat == 1 ? " run" : " runs") << "\n\n"
           << QStringLiteral("  %1 %2 %3\n")
                  .arg(QString(), -48)
                  .arg(QStringLiteral("wall s"), 8)
                  .arg(QStringLiteral("cpu s"), 8)
-          << row(QStringLiteral("a  SQL floor (report query + box queries)"), floor.total) << '\n'
-          << row(QStringLiteral("   report query open"), floor.reportQueryOpen) << '\n'
-          << row(QStringLiteral("b  full report to PDF (own process)"), pdf.time,
-                 QStringLiteral("%1 pages, peak %2 MB").arg(pages).arg(peakMb, 0, 'f', 1))
+          << row(QStringLiteral("a  SQL floor (report query + box queries)"), f.floor.total) << '\n'
+          << row(QStringLiteral("   report query open"), f.floor.reportQueryOpen) << '\n'
+          << row(QStringLiteral("b  full report to PDF (own process)"), f.pdf,
+                 QStringLiteral("%1 pages, peak %2 MB").arg(f.pages).arg(f.peakMb, 0, 'f', 1))
           << '\n'
-          << row(QStringLiteral("   of which open + pages generated"), {-1, generateCpu},
+          << row(QStringLiteral("   of which open + pages generated"), {-1, f.generateCpu},
                  QStringLiteral("(inside the child)"))
           << '\n'
-          << row(QStringLiteral("   of which open + generate + paint"), inside,
+          << row(QStringLiteral("   of which open + generate + paint"), f.inside,
                  QStringLiteral("(inside the child)"))
           << '\n'
           << row(QStringLiteral("c  first page ready (query open + page 1)"),
-                 reportOpen + firstPage)
+                 f.reportOpen + f.firstPage)
           << '\n'
-          << row(QStringLiteral("   viewer's first page (page 1 after the open)"), firstPage)
+          << row(QStringLiteral("   viewer's first page (page 1 after the open)"), f.firstPage)
           << '\n'
           << row(QStringLiteral("d  reference script, ReportLab (own process)"), reference.time,
                  QStringLiteral("%1 pages").arg(referencePages))
           << "\n\n"
-          << "  targets (on processor time)\n"
-          << target(QStringLiteral("b / a"), b / a, QStringLiteral("<= 2"), b <= 2 * a) << '\n'
-          << target(QStringLiteral("d / b"), d / b, QStringLiteral(">= 3"), d >= 3 * b) << '\n'
-          << target(QStringLiteral("c / report query open"), c / open, QStringLiteral("<= 1.2"),
-                    c <= 1.2 * open)
-          << '\n'
-          << target(QStringLiteral("peak memory of b (MB)"), peakMb, QStringLiteral("<= 200"),
-                    peakMb <= 200)
-          << '\n';
+          << "  targets (on processor time)\n";
+    printTargets(f, reference.time.cpu);
     if (!options.keep.isEmpty())
         out() << "\nPDFs kept in " << outDir << '\n';
     out().flush();
@@ -449,6 +719,19 @@ Options parse(const QStringList &arguments)
             options.keep = value;
         else if (arg == QStringLiteral("--repeat"))
             options.repeat = qMax(1, value.toInt());
+        else if (arg == QStringLiteral("--server")) {
+            if (value != QStringLiteral("sqlite") && value != QStringLiteral("postgres"))
+                throw std::invalid_argument("--server takes sqlite or postgres, not '" +
+                                            value.toStdString() + "'");
+            options.server = value;
+        } else if (arg == QStringLiteral("--pg-host"))
+            options.pgHost = value;
+        else if (arg == QStringLiteral("--pg-port"))
+            options.pgPort = value;
+        else if (arg == QStringLiteral("--pg-database"))
+            options.pgDatabase = value;
+        else if (arg == QStringLiteral("--pg-user"))
+            options.pgUser = value;
         else
             throw std::invalid_argument("unknown argument " + arg.toStdString());
     }
@@ -468,6 +751,11 @@ int main(int argc, char **argv)
     server::registerSqliteBackEnd();
     try {
         const Options options = parse(QCoreApplication::arguments().mid(1));
+        if (options.server == QStringLiteral("postgres")) {
+            if (options.pgDatabase.isEmpty())
+                throw std::invalid_argument("--server postgres needs --pg-database NAME");
+            server::registerPostgresBackEnd();
+        }
         if (options.mode == QStringLiteral("pdf"))
             return runPdf(options);
         return runAll(options);

@@ -1,13 +1,11 @@
 #include "argreader.h"
+#include "commanddatabase.h"
 #include "commands.h"
-#include "data/connectionsettings.h"
-#include "data/datamodule_library.h"
 #include "data/u_korva.h"
 #include "db/database.h"
 #include "db/query.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
-#include "server/connectionsetup.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -22,13 +20,8 @@ int runDemo(const QStringList &arguments)
         else
             throw UsageError{QStringLiteral("demo: unexpected argument '%1'").arg(arg)};
     }
-    if (ConnectionSettings::load().file.isEmpty())
-        throw UsageError{QStringLiteral(
-            "demo needs settings naming a database (--config FILE or SUMARIO_CONFIG)")};
-
-    server::registerSqliteBackEnd();
-    TDataModule_Library dataModule;
-    DataModule_Library = &dataModule;
+    CommandDatabase database(
+        {}, QStringLiteral("demo needs settings naming a database, SQLite or PostgreSQL"));
 
     // The first query connects the database by itself from its parameter
     // list, which runs the after-connect steps (role, session, company).
@@ -83,6 +76,5 @@ int runDemo(const QStringList &arguments)
         out << "\nRelatório do inventário 1 (custo do produto, com caixas): " << pages
             << (pages == 1 ? " página em " : " páginas em ") << request.pdf << '\n';
     }
-    DataModule_Library = nullptr;
     return 0;
 }

@@ -1,8 +1,10 @@
 #include "argreader.h"
 #include "commands.h"
 #include "data/connectionsettings.h"
+#include "postgresadmin.h"
 #include "server/connectionsetup.h"
 #include "server/demodata.h"
+#include "server/postgressetup.h"
 #include "server/server.h"
 
 #include <QElapsedTimer>
@@ -33,15 +35,86 @@ struct Handle
 
 } // namespace
 
+namespace {
+
+// The login role the demo's settings connect as on PostgreSQL.
+const QString demoLoginRole = QStringLiteral("korva");
+
+void writeSqlite(const QString &out, bool force, const server::DemoOptions &options,
+                 const QString &password)
+{
+    if (QFileInfo::exists(out) && !force)
+        throw std::runtime_error(
+            QStringLiteral("%1 already exists; pass --force to replace it").arg(out).toStdString());
+
+    // Build the database beside its final name and move it into place only
+    // when complete, so a failure never leaves half a database behind.
+    const QString partial = out + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        Handle h;
+        // SQLITE_OPEN_CREATE: the file is made here; an existing partial one
+        // was removed above.
+        if (sqlite3_open_v2(partial.toUtf8().constData(), &h.db,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+            throw std::runtime_error("cannot create " + partial.toStdString() + ": " +
+                                     sqlite3_errmsg(h.db));
+        server::setUpConnection(h.db);
+        server::createSchema(h.db);
+        server::generateDemo(h.db, options);
+        server::setRolePassword(h.db, QStringLiteral("KORVA_USER"), password);
+    }
+    if (QFileInfo::exists(out) && !QFile::remove(out))
+        throw std::runtime_error("cannot replace " + out.toStdString());
+    if (!QFile::rename(partial, out))
+        throw std::runtime_error("cannot move the database to " + out.toStdString());
+}
+
+// Installs the server objects into an existing PostgreSQL database, writes the
+// demo plant there, makes the login role of the settings and stores the role
+// password's hash. Returns the target as libpq settled it.
+PostgresTarget writePostgres(const PostgresTarget &target, const server::DemoOptions &options,
+                             const QString &loginPassword, const QString &rolePassword)
+{
+    PostgresAdmin admin(target);
+    server::installPostgres(admin.handle());
+    server::generateDemo(admin.handle(), options);
+    admin.setLoginRole(demoLoginRole, loginPassword);
+    server::setRolePassword(admin.handle(), QStringLiteral("KORVA_USER"), rolePassword);
+    return admin.target();
+}
+
+} // namespace
+
 int runDemoDb(const QStringList &arguments)
 {
     QString out, settingsPath;
+    QString serverKind = QStringLiteral("sqlite");
+    PostgresTarget target;
     server::DemoOptions options;
     bool force = false;
     for (ArgReader args(arguments); !args.atEnd();) {
         const QString arg = args.next();
         if (arg == QStringLiteral("--out")) {
             out = args.value();
+        } else if (arg == QStringLiteral("--server")) {
+            serverKind = args.value();
+            if (serverKind != QStringLiteral("sqlite") && serverKind != QStringLiteral("postgres"))
+                throw UsageError{
+                    QStringLiteral("--server takes sqlite or postgres, not '%1'").arg(serverKind)};
+        } else if (arg == QStringLiteral("--host")) {
+            target.host = args.value();
+        } else if (arg == QStringLiteral("--port")) {
+            target.port = args.value();
+            bool ok = false;
+            const int port = target.port.toInt(&ok);
+            if (!ok || port <= 0 || port > 65535)
+                throw UsageError{
+                    QStringLiteral("--port takes a port number, not '%1'").arg(target.port)};
+        } else if (arg == QStringLiteral("--database")) {
+            target.database = args.value();
+        } else if (arg == QStringLiteral("--user")) {
+            target.user = args.value();
         } else if (arg == QStringLiteral("--settings")) {
             settingsPath = args.value();
         } else if (arg == QStringLiteral("--size")) {
@@ -63,45 +136,53 @@ int runDemoDb(const QStringList &arguments)
             throw UsageError{QStringLiteral("demo-db: unexpected argument '%1'").arg(arg)};
         }
     }
-    if (out.isEmpty())
-        throw UsageError{QStringLiteral("demo-db needs --out FILE")};
-    if (QFileInfo::exists(out) && !force)
-        throw std::runtime_error(
-            QStringLiteral("%1 already exists; pass --force to replace it").arg(out).toStdString());
+    const bool postgres = serverKind == QStringLiteral("postgres");
+    const bool connectionGiven = !(target.host.isEmpty() && target.port.isEmpty() &&
+                                   target.database.isEmpty() && target.user.isEmpty());
+    if (postgres) {
+        if (!out.isEmpty() || force)
+            throw UsageError{QStringLiteral(
+                "demo-db --server postgres writes into --database NAME; --out and --force are "
+                "for sqlite")};
+        if (target.database.isEmpty())
+            throw UsageError{QStringLiteral("demo-db --server postgres needs --database NAME")};
+    } else {
+        if (out.isEmpty())
+            throw UsageError{QStringLiteral("demo-db needs --out FILE")};
+        if (connectionGiven)
+            throw UsageError{
+                QStringLiteral("--host, --port, --database and --user are for --server postgres")};
+    }
 
-    // Build the database beside its final name and move it into place only
-    // when complete, so a failure never leaves half a database behind.
-    const QString partial = out + QStringLiteral(".partial");
-    QFile::remove(partial);
     QElapsedTimer timer;
     timer.start();
-    const QString password = newRolePassword();
-    {
-        Handle h;
-        // SQLITE_OPEN_CREATE: the file is made here; an existing partial one
-        // was removed above.
-        if (sqlite3_open_v2(partial.toUtf8().constData(), &h.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot create " + partial.toStdString() + ": " +
-                                     sqlite3_errmsg(h.db));
-        server::setUpConnection(h.db);
-        server::createSchema(h.db);
-        server::generateDemo(h.db, options);
-        server::setRolePassword(h.db, QStringLiteral("KORVA_USER"), password);
-    }
-    if (QFileInfo::exists(out) && !QFile::remove(out))
-        throw std::runtime_error("cannot replace " + out.toStdString());
-    if (!QFile::rename(partial, out))
-        throw std::runtime_error("cannot move the database to " + out.toStdString());
-
+    const QString rolePassword = newRolePassword();
+    const QString loginPassword = postgres ? newRolePassword() : QString();
     QTextStream err(stderr);
-    err << "demo database written to " << out << " in " << timer.elapsed() << " ms\n";
+    if (postgres) {
+        target = writePostgres(target, options, loginPassword, rolePassword);
+        err << "demo plant written to the PostgreSQL database " << target.database << " in "
+            << timer.elapsed() << " ms\n";
+    } else {
+        writeSqlite(out, force, options, rolePassword);
+        err << "demo database written to " << out << " in " << timer.elapsed() << " ms\n";
+    }
+
     if (!settingsPath.isEmpty()) {
         ConnectionSettings s;
-        s.file = QFileInfo(out).absoluteFilePath();
+        if (postgres) {
+            s.driver = QStringLiteral("POSTGRES");
+            s.host = target.host;
+            s.port = target.port;
+            s.database = target.database;
+            s.user = demoLoginRole;
+            s.password = loginPassword;
+        } else {
+            s.file = QFileInfo(out).absoluteFilePath();
+        }
         s.serverName = QStringLiteral("KORVA");
         s.userName = QStringLiteral("KORVA");
-        s.rolePassword = password;
+        s.rolePassword = rolePassword;
         s.locale = QStringLiteral("pt_BR");
         s.save(settingsPath);
         err << "settings written to " << settingsPath << " (readable by its owner only)\n";

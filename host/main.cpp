@@ -22,18 +22,27 @@ struct CommandUsage
 };
 
 const CommandUsage commands[] = {
-    {"demo-db", "--out FILE [--size small|large] [--seed N] [--settings INI] [--force]",
-     "write a fresh demo database (and a settings file for it)\n"},
-    {"sql", "--db FILE [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
+    {"demo-db",
+     "(--out FILE [--force] | --server postgres --database NAME [--host H] [--port N] "
+     "[--user ADMIN]) [--size small|large] [--seed N] [--settings INI]",
+     "write a fresh demo database (and a settings file for it); with --server postgres\n"
+     "install the server objects and the demo plant into an existing, empty PostgreSQL\n"
+     "database as its administrator instead of --out (the administrator's password, if\n"
+     "the server asks for one, comes from PGPASSWORD or ~/.pgpass, never the command\n"
+     "line; what is not given comes from PGHOST, PGPORT and PGUSER)\n"},
+    {"sql", "[--db FILE] [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
      "run one statement in the server's dialect and print CSV\n"
      "(--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"},
-    {"report", "--db FILE --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT",
+    {"report",
+     "[--db FILE] --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT",
      "render the physical inventory summary to a PDF file\n"},
     {"demo", "[--out DIR]", "the main job on the configured database\n"},
 };
 
 const char settingsNote[] =
-    "Settings come from --config FILE or the environment variable SUMARIO_CONFIG.\n";
+    "Settings come from --config FILE or the environment variable SUMARIO_CONFIG.\n"
+    "Without --db, sql and report work on the database the settings name (SQLite or\n"
+    "PostgreSQL), connected as the plug-in connects it.\n";
 
 // The description's lines, each indented by `indent` spaces.
 QString indented(const char *text, int indent)

@@ -1,6 +1,6 @@
 #include "argreader.h"
+#include "commanddatabase.h"
 #include "commands.h"
-#include "hostconnection.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
 
@@ -40,10 +40,11 @@ int runReport(const QStringList &arguments)
             throw UsageError{QStringLiteral("report: unexpected argument '%1'").arg(arg)};
         }
     }
-    if (dbFile.isEmpty() || !haveInventory || request.pdf.isEmpty())
-        throw UsageError{QStringLiteral("report needs --db FILE, --inventory N and --pdf OUT")};
+    if (!haveInventory || request.pdf.isEmpty())
+        throw UsageError{QStringLiteral("report needs --inventory N and --pdf OUT")};
 
-    HostConnection connection(dbFile);
+    const CommandDatabase database(
+        dbFile, QStringLiteral("report needs --db FILE or settings naming a database"));
     SumarioInventarioRelatorio relatorio;
     const int pages = renderReport(relatorio, request);
     QTextStream(stdout) << pages << (pages == 1 ? " page" : " pages") << " written to "

@@ -1,8 +1,8 @@
 #include "argreader.h"
+#include "commanddatabase.h"
 #include "commands.h"
 #include "csvwriter.h"
 #include "db/query.h"
-#include "hostconnection.h"
 #include "reports/rsumarioinventariofisico_sql.h"
 
 #include <QFile>
@@ -77,8 +77,6 @@ int runSql(const QStringList &arguments)
             throw UsageError{QStringLiteral("sql: unexpected argument '%1'").arg(arg)};
         }
     }
-    if (dbFile.isEmpty())
-        throw UsageError{QStringLiteral("sql needs --db FILE")};
     if (int(!sqlFile.isEmpty()) + int(!stored.isEmpty()) + int(!statement.isEmpty()) != 1)
         throw UsageError{QStringLiteral("sql needs one of --file F, --stored NAME or a STATEMENT")};
     if (!sqlFile.isEmpty())
@@ -87,8 +85,10 @@ int runSql(const QStringList &arguments)
         statement = storedStatement(stored);
 
     // Connect as a host does: its own handle on the file, with the server
-    // objects loaded, handed to the database "Data_Base".
-    HostConnection connection(dbFile);
+    // objects loaded, handed to the database "Data_Base"; or the configured
+    // database as the plug-in connects it.
+    const CommandDatabase database(
+        dbFile, QStringLiteral("sql needs --db FILE or settings naming a database"));
 
     db::Query query(QStringLiteral("Data_Base"));
     query.setObjectName(QStringLiteral("sql"));

@@ -1,6 +1,9 @@
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,6 +26,9 @@ private Q_SLOTS:
     void settingsFileIsPrivate();
     void commandHelp_data();
     void commandHelp();
+    void serverOptionErrors_data();
+    void serverOptionErrors();
+    void demoOnPostgres();
 
 private:
     struct Result
@@ -253,15 +259,15 @@ void tst_Cli::commandHelp_data()
     const QString out = m_dir.filePath(QStringLiteral("help.db"));
     QTest::newRow("report --help")
         << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << 0
-        << QStringLiteral("usage: sumario-inventario [--config FILE] report --db FILE "
+        << QStringLiteral("usage: sumario-inventario [--config FILE] report [--db FILE] "
                           "--inventory N");
     QTest::newRow("sql -h after other options")
         << QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db, QStringLiteral("-h")}
-        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] sql --db FILE");
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] sql [--db FILE]");
     QTest::newRow("demo-db --help writes nothing")
         << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"), out,
                        QStringLiteral("--help")}
-        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] demo-db --out FILE");
+        << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] demo-db (--out FILE");
     QTest::newRow("demo --help with --config first")
         << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("s.ini")),
                        QStringLiteral("demo"), QStringLiteral("--help")}
@@ -282,6 +288,215 @@ void tst_Cli::commandHelp()
     if (exitCode == 0)
         QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("help.db"))));
+}
+
+void tst_Cli::serverOptionErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    // A socket folder where no server listens: the connection fails at once.
+    const QString nowhere = m_dir.filePath(QStringLiteral("no-server"));
+    const QString settings = m_dir.filePath(QStringLiteral("pg.ini"));
+    QTest::newRow("unknown server kind")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--server"),
+                       QStringLiteral("oracle"), QStringLiteral("--database"),
+                       QStringLiteral("korva")}
+        << 2 << QStringLiteral("--server takes sqlite or postgres, not 'oracle'");
+    QTest::newRow("postgres without a database")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--server=postgres"),
+                       QStringLiteral("--settings"), settings}
+        << 2 << QStringLiteral("needs --database NAME");
+    QTest::newRow("postgres with a file to write")
+        << QStringList{QStringLiteral("demo-db"),
+                       QStringLiteral("--server"),
+                       QStringLiteral("postgres"),
+                       QStringLiteral("--database"),
+                       QStringLiteral("korva"),
+                       QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db"))}
+        << 2 << QStringLiteral("--out and --force are for sqlite");
+    QTest::newRow("connection options without postgres")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")), QStringLiteral("--host"), nowhere}
+        << 2 << QStringLiteral("are for --server postgres");
+    QTest::newRow("port that is no number")
+        << QStringList{QStringLiteral("demo-db"),  QStringLiteral("--server"),
+                       QStringLiteral("postgres"), QStringLiteral("--database"),
+                       QStringLiteral("korva"),    QStringLiteral("--port"),
+                       QStringLiteral("54x")}
+        << 2 << QStringLiteral("--port takes a port number, not '54x'");
+    QTest::newRow("settings naming an unknown driver")
+        << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("odbc.ini")),
+                       QStringLiteral("demo")}
+        << 2 << QStringLiteral("the settings name the driver 'ODBC'; known: SQLITE, POSTGRES");
+    QTest::newRow("settings naming a server that is not there")
+        << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("gone.ini")),
+                       QStringLiteral("sql"), QStringLiteral("select 1 from dual")}
+        << 1 << QStringLiteral("database error: ");
+    QTest::newRow("server not reachable")
+        << QStringList{QStringLiteral("demo-db"),
+                       QStringLiteral("--server"),
+                       QStringLiteral("postgres"),
+                       QStringLiteral("--database"),
+                       QStringLiteral("korva"),
+                       QStringLiteral("--host"),
+                       nowhere,
+                       QStringLiteral("--port"),
+                       QStringLiteral("5999"),
+                       QStringLiteral("--settings"),
+                       settings}
+        << 1
+        << QStringLiteral("cannot connect to the PostgreSQL server (host %1, port 5999, "
+                          "database korva): ")
+               .arg(nowhere);
+}
+
+// Wrong server options stop with a usage error (2), an unreachable server with
+// a message naming where it was looked for (1); nothing is written either way.
+void tst_Cli::serverOptionErrors()
+{
+    const auto write = [this](const char *name, const QByteArray &text) {
+        QFile f(m_dir.filePath(QString::fromLatin1(name)));
+        return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+    };
+    QVERIFY(write("odbc.ini", "[database]\ndriver=ODBC\nfile=demo.db\n"));
+    QVERIFY(write("gone.ini", "[database]\ndriver=POSTGRES\nhost=sockets/none\nport=5999\n"
+                              "database=korva\nuser=korva\n"));
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    const Result r = run(arguments);
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.startsWith(QStringLiteral("sumario-inventario: ")), qPrintable(r.err));
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pg.ini"))));
+    if (arguments.contains(m_dir.filePath(QStringLiteral("gone.ini"))))
+        QVERIFY2(r.err.contains(m_dir.filePath(QStringLiteral("sockets/none/.s.PGSQL.5999"))),
+                 qPrintable(r.err));
+    QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
+}
+
+namespace {
+
+// The text of a PDF's pages without the lines that hold the moment of the run.
+QStringList pageLines(const QString &pdf)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!text.waitForFinished(30000))
+        return {QStringLiteral("pdftotext did not finish")};
+    QStringList lines = QString::fromUtf8(text.readAllStandardOutput()).split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) { return line.contains(QStringLiteral("Emissão:")); });
+    return lines;
+}
+
+// The demo command's summary without the server's clock and the PDF's path.
+QStringList summaryLines(const QString &out)
+{
+    QStringList lines = out.split(QLatin1Char('\n'));
+    lines.removeIf([](const QString &line) {
+        return line.startsWith(QStringLiteral("Data do servidor:")) ||
+               line.startsWith(QStringLiteral("Relatório do inventário"));
+    });
+    return lines;
+}
+
+} // namespace
+
+// The demo plant written into a PostgreSQL database by the command, and the
+// main job on it through the settings it wrote: the same summary and pages as
+// on the embedded server. A second write into the same database is refused
+// and leaves it as it was.
+void tst_Cli::demoOnPostgres()
+{
+    const QString socket = qEnvironmentVariable("SUMARIO_PG_SOCKET");
+    const QString cluster = qEnvironmentVariable("SUMARIO_PG_CLUSTER");
+    const QString clusterDir = qEnvironmentVariable("SUMARIO_PG_DIR");
+    if (socket.isEmpty() || cluster.isEmpty())
+        QSKIP("needs the test run's PostgreSQL cluster (the test cli.postgres)");
+    const QString database =
+        QStringLiteral("tst_cli_demo_%1").arg(QCoreApplication::applicationPid());
+    auto psql = [&](const QString &sql) {
+        QProcess p;
+        p.start(QStringLiteral("bash"),
+                {cluster, QStringLiteral("psql"), clusterDir, QStringLiteral("-d"),
+                 QStringLiteral("postgres"), QStringLiteral("-qc"), sql});
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    QVERIFY(psql(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                "LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+                     .arg(database)));
+    const auto dropDatabase = qScopeGuard(
+        [&] { psql(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database)); });
+
+    const QString settings = m_dir.filePath(QStringLiteral("postgres.ini"));
+    const QStringList demoDb{QStringLiteral("demo-db"),
+                             QStringLiteral("--server"),
+                             QStringLiteral("postgres"),
+                             QStringLiteral("--host"),
+                             socket,
+                             QStringLiteral("--port"),
+                             qEnvironmentVariable("SUMARIO_PG_PORT", QStringLiteral("5432")),
+                             QStringLiteral("--user"),
+                             qEnvironmentVariable("SUMARIO_PG_USER"),
+                             QStringLiteral("--database"),
+                             database,
+                             QStringLiteral("--settings"),
+                             settings};
+    Result r = run(demoDb);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QFile settingsFile(settings);
+    QCOMPARE(settingsFile.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+             QFileDevice::Permissions());
+    QVERIFY(settingsFile.open(QIODevice::ReadOnly));
+    const QString settingsText = QString::fromUtf8(settingsFile.readAll());
+    QVERIFY(settingsText.contains(QStringLiteral("driver=\"POSTGRES\"")));
+    // The passwords are in the settings file and nowhere in the output.
+    for (const QString &key : {QStringLiteral("password=\""), QStringLiteral("role_password=\"")}) {
+        const qsizetype at = settingsText.indexOf(QStringLiteral("\n") + key);
+        QVERIFY2(at >= 0, qPrintable(key));
+        const QString password = settingsText.mid(at + 1 + key.size(), 29);
+        QVERIFY(!password.contains(QLatin1Char('"')));
+        QVERIFY(!(r.out + r.err).contains(password));
+    }
+
+    const QString onServer = m_dir.filePath(QStringLiteral("postgres-demo"));
+    const QString embedded = m_dir.filePath(QStringLiteral("embedded-demo"));
+    const Result server = run({QStringLiteral("--config"), settings, QStringLiteral("demo"),
+                               QStringLiteral("--out"), onServer});
+    QVERIFY2(server.exitCode == 0, qPrintable(server.err));
+    const Result local = run({QStringLiteral("--config"), m_dir.filePath(QStringLiteral("s.ini")),
+                              QStringLiteral("demo"), QStringLiteral("--out"), embedded});
+    QVERIFY2(local.exitCode == 0, qPrintable(local.err));
+    QCOMPARE(summaryLines(server.out), summaryLines(local.out));
+    const QString pdf = QStringLiteral("sumario-inventario-1.pdf");
+    QCOMPARE(pageLines(QDir(onServer).filePath(pdf)), pageLines(QDir(embedded).filePath(pdf)));
+
+    // The stored inventory and box queries give the same rows on both.
+    for (const QStringList &query :
+         {QStringList{QStringLiteral("--stored"), QStringLiteral("Q_Inventario"),
+                      QStringLiteral("--param"), QStringLiteral("ID_INVENTARIO=1")},
+          QStringList{QStringLiteral("--stored"), QStringLiteral("Q_Caixas"),
+                      QStringLiteral("--param"), QStringLiteral("ID_INVENTARIO_PRODUTO=10002")}}) {
+        const Result rows =
+            run(QStringList{QStringLiteral("--config"), settings, QStringLiteral("sql")} + query);
+        QVERIFY2(rows.exitCode == 0, qPrintable(rows.err));
+        const Result expected =
+            run(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db} + query);
+        QVERIFY(expected.out.count(QLatin1Char('\n')) > 1);
+        QCOMPARE(rows.out.section(QLatin1Char('\n'), 1),
+                 expected.out.section(QLatin1Char('\n'), 1));
+    }
+
+    // Into a database that holds the plant already: refused, settings kept.
+    r = run(demoDb);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.startsWith(QStringLiteral("sumario-inventario: ")), qPrintable(r.err));
+    QVERIFY(settingsFile.seek(0));
+    QCOMPARE(QString::fromUtf8(settingsFile.readAll()), settingsText);
 }
 
 QTEST_GUILESS_MAIN(tst_Cli)
