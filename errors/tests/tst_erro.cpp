@@ -98,13 +98,6 @@ enum class Kind
     throw app::FormError(message, detail);
 }
 
-// A known gap of the server's translation on PostgreSQL: the database
-// layer's message starts with the SQLSTATE ("P0001: ORA-20100: ...", "22012:
-// ORA-01476: ..."), which the one-argument KORVA.PKG_ERRO.MENSAGEM_ERRO neither
-// reads nor strips, so the user sees it before the text.
-const char prefixKept[] = "KORVA.PKG_ERRO.MENSAGEM_ERRO keeps the SQLSTATE prefix of a "
-                          "PostgreSQL message";
-
 const QString Heading1 = QStringLiteral("****** Mensagem Exibida ******");
 const QString Heading2 = QStringLiteral("****** Mensagem Técnica ******");
 
@@ -600,8 +593,6 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
 
     QCOMPARE(watcher.seen, windows);
     QVERIFY2(memo.size() >= 3, qPrintable(memo.join(QLatin1Char('|'))));
-    if (server.serverBackEnd() == TestServer::BackEnd::Postgres && failure != 2)
-        QEXPECT_FAIL("", prefixKept, Continue);
     QCOMPARE(memo.at(0), firstLine);
     QCOMPARE(memo.at(1), QString());
     QVERIFY2(!memo.at(2).isEmpty() && memo.at(2).contains(failureText), qPrintable(memo.at(2)));
@@ -666,9 +657,6 @@ void tst_Erro::serverErrorsReadTheSameOnEveryServer()
 
     QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_Erro")});
     QVERIFY2(shown.size() >= memo.size(), qPrintable(shown.join(QLatin1Char('|'))));
-    if (m_fixture->server->serverBackEnd() == TestServer::BackEnd::Postgres &&
-        QByteArray(QTest::currentDataTag()) == "division by zero")
-        QEXPECT_FAIL("", prefixKept, Continue);
     QCOMPARE(shown.mid(0, memo.size()), memo);
     // Nothing of the failed statement stays behind.
     QCOMPARE(m_fixture->server->value(QStringLiteral(
