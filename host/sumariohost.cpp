@@ -1,14 +1,18 @@
 // sumario-host: a small stand-in for the ERP that hosts the plug-in. It opens
-// the database named by the settings as the ERP would, leaves the session
-// parameter rows for the library, loads libsumario_inventario.so, hands it the
-// connection with DBSync, opens the report (modal, or modeless with
-// --modeless), then calls LibExit and unloads the library. With --close WAY a
-// scripted user closes the report as a person would.
+// the database named by the settings as the ERP would (its own sqlite3 * or
+// PGconn *, by the settings' driver or --server), enables the configured role
+// on it, leaves the session parameter rows for the library, loads
+// libsumario_inventario.so, hands it the connection with DBSync, opens the
+// report (modal, or modeless with --modeless), then calls LibExit and unloads
+// the library. With --close WAY a scripted user closes the report as a person
+// would.
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "hosthandle.h"
 #include "plugin/sumario_inventario.h"
 #include "scriptedclose.h"
-#include "server/connectionsetup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,38 +20,59 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <memory>
-#include <sqlite3.h>
 #include <stdexcept>
 
 namespace {
 
-void writeSessionRows(sqlite3 *db, const QList<std::pair<QString, QString>> &rows)
+// The ERP's side of a session, written in the server's SQL on the host's own
+// handle through the database layer, so that one text serves every back end.
+class HostSession
 {
-    sqlite3_stmt *insert = nullptr;
-    // One prepared insert, reset between rows; finalized before returning.
-    if (sqlite3_prepare_v2(db,
-                           "INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
-                           "VALUES (?1, ?2, ?3)",
-                           -1, &insert, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    int order = 0;
-    for (const auto &[name, value] : rows) {
-        const QByteArray n = (QStringLiteral("*BDE*") + name).toUtf8();
-        const QByteArray v = value.toUtf8();
-        sqlite3_bind_text(insert, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 3, ++order);
-        const int rc = sqlite3_step(insert);
-        sqlite3_reset(insert);
-        if (rc != SQLITE_DONE) {
-            sqlite3_finalize(insert);
-            throw std::runtime_error(sqlite3_errmsg(db));
+public:
+    explicit HostSession(const HostHandle &handle)
+    {
+        m_database.setDatabaseName(QStringLiteral("sumario-host"));
+        m_database.setDriverName(handle.driver());
+        m_database.setHandle(handle.handle());
+    }
+    ~HostSession() { m_database.setHandle(nullptr); }
+
+    // The role the ERP's users work in, with its password, which the server
+    // checks; the report's data are the role's.
+    void enableRole(const QString &role, const QString &password)
+    {
+        // The role enters the statement's text: it must be a plain name. The
+        // password is bound, never written into the text.
+        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
+        if (!plainName.match(role).hasMatch())
+            throw std::runtime_error("the configured database role is not a valid name");
+        db::Query q(m_database.databaseName());
+        q.setSqlText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") +
+                     password);
+        q.execSql();
+    }
+
+    // The session parameter rows the library takes over at DBSync.
+    void writeRows(const QList<std::pair<QString, QString>> &rows)
+    {
+        db::Query q(m_database.databaseName());
+        q.setSqlText(QStringLiteral("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) "
+                                    "VALUES (:name, :c_value, :n_value)"));
+        int order = 0;
+        for (const auto &[name, value] : rows) {
+            q.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + name);
+            q.paramByName(QStringLiteral("c_value")).setAsString(value);
+            q.paramByName(QStringLiteral("n_value")).setAsFloat(++order);
+            q.execSql();
         }
     }
-    sqlite3_finalize(insert);
-}
+
+private:
+    db::Database m_database;
+};
 
 } // namespace
 
@@ -77,7 +102,11 @@ int main(int argc, char **argv)
         QStringLiteral("Close the report as a user would: sair, alt-s or close-box; "
                        "message boxes are answered with Enter."),
         QStringLiteral("way"));
-    parser.addOptions({config, modeless, language, company, plugin, close});
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("The settings' back end, said again: sqlite or postgres."),
+        QStringLiteral("kind"));
+    parser.addOptions({config, modeless, language, company, plugin, close, serverOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -98,29 +127,44 @@ int main(int argc, char **argv)
         qputenv("SUMARIO_CONFIG", QFile::encodeName(path));
     }
     applyRegionalSettings();
-    const ConnectionSettings settings = ConnectionSettings::load();
-    if (settings.file.isEmpty()) {
+    const QString configFile = ConnectionSettings::configPath();
+    if (configFile.isEmpty() || !QFileInfo::exists(configFile)) {
         err << "sumario-host: no database configured (--config FILE or SUMARIO_CONFIG)\n";
         return 2;
     }
-
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(settings.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        err << "sumario-host: cannot open " << settings.file << ": " << sqlite3_errmsg(db) << '\n';
-        sqlite3_close_v2(db);
-        return 1;
+    const ConnectionSettings settings = ConnectionSettings::load();
+    // The library reads its driver from the same file, so --server can only
+    // say it again: a host and a library on different back ends cannot meet.
+    if (parser.isSet(serverOption)) {
+        const QString kind = parser.value(serverOption).toLower();
+        if (kind != QStringLiteral("sqlite") && kind != QStringLiteral("postgres")) {
+            err << "sumario-host: --server takes sqlite or postgres\n";
+            return 2;
+        }
+        if (kind.compare(settings.driver, Qt::CaseInsensitive) != 0) {
+            err << "sumario-host: --server " << kind << ", but the settings file " << configFile
+                << " names the driver " << settings.driver << '\n';
+            return 2;
+        }
     }
+
     int status = 0;
     try {
-        // Set up as the library's own connections are, with the host's user.
-        server::setUpConnection(db, {QStringLiteral("USER NAME=") + settings.userName});
-        // The connection's own parameters travel to the library; its password
-        // stays with the host.
-        writeSessionRows(db, {{QStringLiteral("LANGUAGE"), parser.value(language)},
-                              {QStringLiteral("DEFAULT COMPANY"), parser.value(company)},
-                              {QStringLiteral("SERVER NAME"), settings.serverName},
-                              {QStringLiteral("USER NAME"), settings.userName}});
+        // The host's own connection, set up as the library's own connections
+        // are, with the host's user.
+        const HostHandle db(settings.driver, {{QStringLiteral("file"), settings.file}},
+                            settings.password, {QStringLiteral("USER NAME=") + settings.userName});
+        {
+            HostSession session(db);
+            if (!settings.rolePassword.isEmpty())
+                session.enableRole(settings.role, settings.rolePassword);
+            // The connection's own parameters travel to the library; its
+            // password stays with the host.
+            session.writeRows({{QStringLiteral("LANGUAGE"), parser.value(language)},
+                               {QStringLiteral("DEFAULT COMPANY"), parser.value(company)},
+                               {QStringLiteral("SERVER NAME"), settings.serverName},
+                               {QStringLiteral("USER NAME"), settings.userName}});
+        }
 
         QLibrary library(parser.isSet(plugin)
                              ? parser.value(plugin)
@@ -135,7 +179,7 @@ int main(int argc, char **argv)
         if (!dbSync || !open || !libExit)
             throw std::runtime_error("the library lacks one of its three exports");
 
-        dbSync(0, db, 0);
+        dbSync(0, db.handle(), 0);
         const bool modal = !parser.isSet(modeless);
         open(0, modal ? 1 : 0);
         if (!modal)
@@ -146,6 +190,5 @@ int main(int argc, char **argv)
         err << "sumario-host: " << e.what() << '\n';
         status = 1;
     }
-    sqlite3_close_v2(db);
     return status;
 }

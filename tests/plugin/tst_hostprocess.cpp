@@ -83,7 +83,10 @@ void tst_HostProcess::standInHost()
     QFETCH(QString, seen);
     TestServer server(TestServer::SmallDemo);
     const QString settings = server.writeSettings();
-    const QStringList serverFiles = QFileInfo(server.file()).dir().entryList(QDir::Files);
+    // SQLite: the database file's folder gains no journal or other file.
+    const QDir serverDir = QFileInfo(server.file()).dir();
+    const QStringList serverFiles =
+        server.file().isEmpty() ? QStringList() : serverDir.entryList(QDir::Files);
     QTemporaryDir cwd;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -103,9 +106,10 @@ void tst_HostProcess::standInHost()
     QCOMPARE(r.out, seen);
     QVERIFY2(!r.err.contains(QStringLiteral("LibExit")), qPrintable(r.err));
     QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(QFileInfo(server.file()).dir().entryList(QDir::Files), serverFiles);
+    if (!server.file().isEmpty())
+        QCOMPARE(serverDir.entryList(QDir::Files), serverFiles);
     // The host's session rows were taken by the library.
-    QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")),
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM KORVA.KORVA_SESSION")),
              QStringLiteral("0"));
 }
 
