@@ -17,6 +17,13 @@
 # Each test makes its own databases (e.g. `tools/pgcluster.sh createdb DIR
 # NAME TEMPLATE`) and names them after itself, so tests run in parallel.
 #
+# fixture.postgres.templates (si_pg_templates) then makes, once per run, the
+# template databases TestServer copies: the server objects with the role
+# password, and the same with the small demo plant. A test that uses
+# TestServer on PostgreSQL needs it: si_add_db_test asks for it, others say
+# si_requires_server_templates(TEST...). Copying a template costs a fraction
+# of a second, so every TestServer gets a database of its own.
+#
 # Without PostgreSQL the start fails with a message saying what to install
 # (`./run build` installs it), and the tests that need it do not run.
 
@@ -33,6 +40,10 @@ set_tests_properties(fixture.postgres.start PROPERTIES
 set_tests_properties(fixture.postgres.stop PROPERTIES
     FIXTURES_CLEANUP postgres TIMEOUT 120)
 
+add_test(NAME fixture.postgres.templates COMMAND si_pg_templates)
+set_tests_properties(fixture.postgres.templates PROPERTIES
+    FIXTURES_SETUP postgres_templates TIMEOUT 300)
+
 function(si_requires_postgres)
     foreach(name IN LISTS ARGN)
         set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED postgres)
@@ -44,6 +55,15 @@ function(si_requires_postgres)
             "SUMARIO_PG_CLUSTER=${SUMARIO_PG_CLUSTER}")
     endforeach()
 endfunction()
+
+function(si_requires_server_templates)
+    si_requires_postgres(${ARGN})
+    foreach(name IN LISTS ARGN)
+        set_property(TEST ${name} APPEND PROPERTY FIXTURES_REQUIRED postgres_templates)
+    endforeach()
+endfunction()
+
+si_requires_postgres(fixture.postgres.templates)
 
 function(si_add_pg_test executable)
     si_add_test(${executable} ${ARGN})
@@ -63,5 +83,5 @@ function(si_add_db_test executable)
     set_tests_properties(${name}.postgres PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8;SUMARIO_SOURCE_DIR=${CMAKE_SOURCE_DIR};SUMARIO_TEST_BACKEND=postgres"
         TIMEOUT 600)
-    si_requires_postgres(${name}.postgres)
+    si_requires_server_templates(${name}.postgres)
 endfunction()

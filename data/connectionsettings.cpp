@@ -95,6 +95,12 @@ ConnectionSettings ConnectionSettings::load(const QString &path)
     s.file = get("database/file");
     if (!s.file.isEmpty() && QFileInfo(s.file).isRelative())
         s.file = QFileInfo(path).absoluteDir().filePath(s.file);
+    s.host = get("database/host");
+    if (s.host.contains(QLatin1Char('/')) && QFileInfo(s.host).isRelative())
+        s.host = QFileInfo(path).absoluteDir().filePath(s.host);
+    s.port = get("database/port");
+    s.database = get("database/database");
+    s.user = get("database/user");
     s.serverName = get("database/server_name");
     s.userName = get("database/user_name");
     s.password = get("database/password");
@@ -102,6 +108,24 @@ ConnectionSettings ConnectionSettings::load(const QString &path)
     s.rolePassword = get("database/role_password");
     s.locale = get("regional/locale");
     return s;
+}
+
+QVariantMap ConnectionSettings::driverOptions() const
+{
+    if (driver.compare(QStringLiteral("POSTGRES"), Qt::CaseInsensitive) != 0)
+        return {{QStringLiteral("file"), file}};
+    QVariantMap options;
+    const QList<std::pair<QString, QString>> values{
+        {QStringLiteral("host"), host},
+        {QStringLiteral("port"), port},
+        {QStringLiteral("database"), database},
+        {QStringLiteral("user"), user},
+    };
+    for (const auto &[key, value] : values) {
+        if (!value.isEmpty())
+            options.insert(key, value);
+    }
+    return options;
 }
 
 void ConnectionSettings::save(const QString &path) const
@@ -118,6 +142,10 @@ void ConnectionSettings::save(const QString &path) const
     const QList<std::pair<QString, QString>> values{
         {QStringLiteral("driver"), driver},
         {QStringLiteral("file"), file},
+        {QStringLiteral("host"), host},
+        {QStringLiteral("port"), port},
+        {QStringLiteral("database"), database},
+        {QStringLiteral("user"), user},
         {QStringLiteral("server_name"), serverName},
         {QStringLiteral("user_name"), userName},
         {QStringLiteral("password"), password},

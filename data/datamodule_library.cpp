@@ -53,7 +53,7 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     const ConnectionSettings settings = ConnectionSettings::load();
     Database1->setDatabaseName(QStringLiteral("Data_Base"));
     Database1->setDriverName(settings.driver);
-    Database1->setDriverOptions({{QStringLiteral("file"), settings.file}});
+    Database1->setDriverOptions(settings.driverOptions());
     Database1->setParams(defaultParams(settings));
     Database1->setAfterConnect([this](db::Database *sender) { Database1AfterConnect(sender); });
 

@@ -7,6 +7,8 @@
 #include "i18n/langdispatcher.h"
 #include "tests/support/testserver.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The data module and the utility queries on a real server database, with the
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void afterConnectSetsRoleAndCompany();
     void failingQueryLeavesNoQueryBehind();
     void defaultParameterListFromSettings();
+    void settingsGiveDriverOptions_data();
+    void settingsGiveDriverOptions();
 
 private:
     void addSession(const QString &name, const QString &value, double order);
@@ -60,11 +64,11 @@ void tst_DataModule::addSession(const QString &name, const QString &value, doubl
 {
     QString v = value;
     v.replace(QLatin1Char('\''), QStringLiteral("''"));
-    m_server->exec(QStringLiteral("INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
-                                  "VALUES ('%1', %2, %3)")
-                       .arg(name, value.isNull() ? QStringLiteral("NULL")
-                                                 : QLatin1Char('\'') + v + QLatin1Char('\''))
-                       .arg(order));
+    m_server->run(QStringLiteral("INSERT INTO KORVA.KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
+                                 "VALUES ('%1', %2, %3)")
+                      .arg(name, value.isNull() ? QStringLiteral("NULL")
+                                                : QLatin1Char('\'') + v + QLatin1Char('\''))
+                      .arg(order));
 }
 
 void tst_DataModule::sessionRowsBecomeParameterLines_data()
@@ -100,7 +104,7 @@ void tst_DataModule::sessionRowsBecomeParameterLines()
         addSession(parts[0], parts[1].isEmpty() ? QString() : parts[1], parts[2].toDouble());
     }
     QCOMPARE(ParametrosSessaoBDE(), text);
-    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")), left);
+    QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM KORVA.KORVA_SESSION")), left);
 }
 
 void tst_DataModule::synchroniseTakesOverRowsAndLanguage_data()
@@ -146,8 +150,8 @@ void tst_DataModule::companyName()
 {
     QFETCH(double, code);
     QFETCH(QString, name);
-    m_server->exec(QStringLiteral("INSERT INTO KORVA_FIS__EMPRESA(CODIGO_EMPRESA, RAZAO_SOCIAL) "
-                                  "VALUES (7, 'Frigorífico São Tomé Ltda')"));
+    m_server->run(QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA(CODIGO_EMPRESA, RAZAO_SOCIAL) "
+                                 "VALUES (7, 'Frigorífico São Tomé Ltda')"));
     if (code <= 0)
         m_module->Database1->setHandle(nullptr); // no query may run
     QCOMPARE(NomeEmpresa(code), name);
@@ -177,9 +181,11 @@ void tst_DataModule::lookupField()
     QFETCH(QString, condition);
     QFETCH(QVariant, key);
     QFETCH(QVariant, expected);
-    m_server->exec(QStringLiteral(
-        "INSERT INTO KORVA_VEN__TABELA_PRECO(SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO, "
-        "CANCELADO) VALUES (100, 10, 'Tabela Estoque', 0), (120, 12, 'Tabela Cancelada', 1)"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO KORVA_VEN.TABELA_PRECO(SEQUENCIAL_TABELA_PRECO, NUMERO_TABELA, DESCRICAO, "
+        "CANCELADO) VALUES (%1)");
+    m_server->run(insert.arg(QStringLiteral("100, 10, 'Tabela Estoque', 0")));
+    m_server->run(insert.arg(QStringLiteral("120, 12, 'Tabela Cancelada', 1")));
     const QVariant value = BuscaCampo(QStringLiteral("KORVA_VEN.TABELA_PRECO"), column,
                                       QStringLiteral("NUMERO_TABELA"), condition, key);
     QCOMPARE(value.isNull(), expected.isNull());
@@ -189,9 +195,10 @@ void tst_DataModule::lookupField()
 
 void tst_DataModule::serverDateAndCompany()
 {
-    qputenv("SUMARIO_SERVER_NOW", "2026-03-01 08:30:00");
-    QCOMPARE(DataServidor(), db::wallClock(QDate(2026, 3, 1), QTime(8, 30)));
-    qunsetenv("SUMARIO_SERVER_NOW");
+    const QDateTime now = db::wallClock(QDate(2026, 3, 1), QTime(8, 30));
+    m_server->setServerNow(now);
+    QCOMPARE(DataServidor(), now);
+    m_server->setServerNow({});
     m_module->SetEmpresa(4);
     QCOMPARE(EmpresaAtual(), QVariant(4));
 }
@@ -221,8 +228,9 @@ void tst_DataModule::afterConnectSetsRoleAndCompany()
         DataModule_Library = m_module.get();
     }
     db::Database *db = m_module->Database1;
+    // The database connects by itself with what the settings file says.
     db->setHandle(nullptr);
-    db->setDriverOptions({{QStringLiteral("file"), m_server->file()}});
+    QCOMPARE(db->driverOptions(), m_server->connectOptions());
     db->setParams(params);
     if (!rightPassword) {
         try {
@@ -257,6 +265,52 @@ void tst_DataModule::defaultParameterListFromSettings()
     QCOMPARE(params.last(), QStringLiteral("DEFAULT COMPANY=1"));
     QCOMPARE(module.siLangDispatcher_Main->activeLanguage(), 1);
     QCOMPARE(module.siLangDispatcher_Main->numOfLanguages(), 3);
+}
+
+void tst_DataModule::settingsGiveDriverOptions_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QVariantMap>("options"); // "DIR/" stands for the file's folder
+    QTest::newRow("sqlite file beside the settings")
+        << QStringLiteral("driver=SQLITE\nfile=data/korva.db\nhost=ignored")
+        << QVariantMap{{QStringLiteral("file"), QStringLiteral("DIR/data/korva.db")}};
+    QTest::newRow("postgres socket folder beside the settings")
+        << QStringLiteral("driver=POSTGRES\nhost=pg/socket\nport=5433\ndatabase=korva\n"
+                          "user=app\npassword=secret\nrole_password=X")
+        << QVariantMap{{QStringLiteral("host"), QStringLiteral("DIR/pg/socket")},
+                       {QStringLiteral("port"), QStringLiteral("5433")},
+                       {QStringLiteral("database"), QStringLiteral("korva")},
+                       {QStringLiteral("user"), QStringLiteral("app")}};
+    QTest::newRow("postgres host name kept, empty keys left to the driver")
+        << QStringLiteral("driver=postgres\nhost=db.planta.local\nport=\nserver_name=KORVA")
+        << QVariantMap{{QStringLiteral("host"), QStringLiteral("db.planta.local")}};
+}
+
+void tst_DataModule::settingsGiveDriverOptions()
+{
+    QFETCH(QString, lines);
+    QFETCH(QVariantMap, options);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("settings.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral("[database]\n%1\n").arg(lines).toUtf8());
+    file.close();
+    for (QVariant &value : options)
+        value = value.toString().replace(QStringLiteral("DIR/"), dir.path() + QLatin1Char('/'));
+
+    const ConnectionSettings loaded = ConnectionSettings::load(path);
+    QCOMPARE(loaded.driverOptions(), options);
+    // What is saved reads back the same.
+    const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+    loaded.save(copy);
+    QCOMPARE(ConnectionSettings::load(copy).driverOptions(), options);
+    QCOMPARE(QFile::permissions(copy) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
+
+    ConnectionSettings::setConfigPath(path);
+    TDataModule_Library module;
+    QCOMPARE(module.Database1->driverOptions(), options);
 }
 
 QTEST_GUILESS_MAIN(tst_DataModule)

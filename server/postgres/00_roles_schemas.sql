@@ -65,8 +65,14 @@ CREATE EXTENSION IF NOT EXISTS orafce;
 
 DO $$
 BEGIN
+    -- Roles belong to the cluster: an install into another database at the
+    -- same moment may create it first.
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'korva_user') THEN
-        CREATE ROLE korva_user NOLOGIN NOINHERIT;
+        BEGIN
+            CREATE ROLE korva_user NOLOGIN NOINHERIT;
+        EXCEPTION WHEN duplicate_object OR unique_violation THEN
+            NULL;
+        END;
     END IF;
     -- Stored date-times are wall-clock values of the plants' zone.
     EXECUTE format('ALTER DATABASE %I SET timezone = %L', current_database(),

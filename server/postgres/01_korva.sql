@@ -213,10 +213,19 @@ END
 $$;
 
 -- The session's language settings: dates travel as date-times and numbers as
--- numbers, so nothing changes; the call is recorded in the session.
+-- numbers, so nothing changes there; the call is recorded in the session, and
+-- the date format of TO_CHAR(date) (the setting korva.nls_date_format, which
+-- the connections' set-up gives) is the plants' 'DD/MM/YYYY' unless the
+-- session has one.
 CREATE OR REPLACE FUNCTION korva.set_nls_parameters() RETURNS void
 LANGUAGE sql
-AS $$ SELECT set_config('korva.nls', '1', false); SELECT $$;
+AS $$
+    SELECT set_config('korva.nls', '1', false),
+           set_config('korva.nls_date_format',
+                      coalesce(nullif(current_setting('korva.nls_date_format', true), ''),
+                               'DD/MM/YYYY'), false);
+    SELECT
+$$;
 
 -- The session's company; NULL unsets it.
 CREATE OR REPLACE FUNCTION korva.pkg_korva__set_empresa(codigo numeric) RETURNS void

@@ -10,3 +10,4 @@ SET client_min_messages = warning;
 \ir 04_korva_ven.sql
 \ir 05_korva_pcp.sql
 \ir 06_access.sql
+\ir 07_korva_sql.sql

@@ -5,14 +5,99 @@
 #include "db/query.h"
 #include "server/connectionsetup.h"
 #include "server/demodata.h"
+#include "server/postgressetup.h"
 #include "server/server.h"
 
+#include <QCoreApplication>
+#include <QRandomGenerator>
 #include <QVariantMap>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <stdexcept>
 
 namespace {
+
+const char rolePasswordText[] = "ROLEPASSWORD0123456789ABCDEFG";
+
+// The plain login role of the library's own connections, and the templates.
+const char libraryLogin[] = "korva";
+const char schemaTemplate[] = "sumario_tpl_schema";
+const char demoTemplate[] = "sumario_tpl_demo";
+
+// The test run's cluster, from the variables cmake/PostgresFixture sets.
+struct Cluster
+{
+    QByteArray socket;
+    QByteArray port;
+    QByteArray superuser;
+
+    static Cluster fromEnvironment()
+    {
+        Cluster c{qgetenv("SUMARIO_PG_SOCKET"), qgetenv("SUMARIO_PG_PORT"),
+                  qgetenv("SUMARIO_PG_USER")};
+        if (c.socket.isEmpty())
+            throw std::runtime_error(
+                "TestServer on PostgreSQL needs the test run's cluster (SUMARIO_PG_SOCKET is not "
+                "set): register the test with si_add_db_test, or si_requires_postgres and "
+                "si_requires_server_templates");
+        if (c.superuser.isEmpty())
+            c.superuser = "postgres";
+        return c;
+    }
+
+    // Connects to `database` as `user` (the superuser when empty); throws
+    // with the server's message.
+    PGconn *connect(const QByteArray &database, const QByteArray &user = {}) const
+    {
+        const QByteArray login = user.isEmpty() ? superuser : user;
+        const char *keywords[] = {
+            "host", "port", "dbname", "user", "client_encoding", "fallback_application_name",
+            nullptr};
+        const char *values[] = {socket.constData(),
+                                port.isEmpty() ? nullptr : port.constData(),
+                                database.constData(),
+                                login.constData(),
+                                "UTF8",
+                                "sumario-tests",
+                                nullptr};
+        if (port.isEmpty())
+            values[1] = "5432";
+        PGconn *conn = PQconnectdbParams(keywords, values, 0);
+        if (PQstatus(conn) != CONNECTION_OK) {
+            const std::string message = conn ? PQerrorMessage(conn) : "out of memory";
+            PQfinish(conn);
+            throw std::runtime_error("cannot connect to the test run's PostgreSQL server (" +
+                                     socket.toStdString() + "): " + message);
+        }
+        return conn;
+    }
+};
+
+// Runs plain PostgreSQL SQL (administration only); throws naming it.
+void pgExec(PGconn *conn, const QString &sql)
+{
+    PGresult *result = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        const std::string message = PQresultErrorMessage(result);
+        PQclear(result);
+        throw std::runtime_error(message + " in: " + sql.toStdString());
+    }
+    PQclear(result);
+}
+
+// Owns a PGconn for the length of a block.
+struct PgConnection
+{
+    PGconn *conn;
+    ~PgConnection() { PQfinish(conn); }
+};
+
+QString quotedName(const char *name)
+{
+    return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
+}
 
 sqlite3 *openFile(const QString &file, int flags)
 {
@@ -53,14 +138,80 @@ QString TestServer::driverName()
     return backEnd() == BackEnd::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRES");
 }
 
-TestServer::TestServer(Content content) : TestServer(content, backEnd())
+TestServer::TestServer(Content content) : TestServer(content, backEnd()) {}
+
+QString TestServer::rolePassword() const
 {
+    return QString::fromLatin1(rolePasswordText);
+}
+
+void TestServer::createPostgresTemplates()
+{
+    const Cluster cluster = Cluster::fromEnvironment();
+    PgConnection admin{cluster.connect("postgres")};
+    // Idempotent, so that the step may run again on the same cluster.
+    pgExec(admin.conn, QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE "
+                                      "rolname = '%1') THEN CREATE ROLE %1 LOGIN; END IF; END $$")
+                           .arg(QLatin1String(libraryLogin)));
+    for (const char *name : {demoTemplate, schemaTemplate}) {
+        pgExec(admin.conn, QStringLiteral("UPDATE pg_database SET datistemplate = false WHERE "
+                                          "datname = '%1'")
+                               .arg(QLatin1String(name)));
+        pgExec(admin.conn,
+               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName(name)));
+    }
+    // The collation the server's scripts ask for: binary order of the
+    // characters, with a character type that knows accented letters.
+    pgExec(admin.conn, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8' "
+                                      "LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+                           .arg(quotedName(schemaTemplate)));
+    {
+        PgConnection schema{cluster.connect(schemaTemplate)};
+        server::installPostgres(schema.conn);
+        server::setRolePassword(schema.conn, QStringLiteral("KORVA_USER"),
+                                QString::fromLatin1(rolePasswordText));
+    }
+    pgExec(admin.conn, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                           .arg(quotedName(demoTemplate), quotedName(schemaTemplate)));
+    {
+        PgConnection demo{cluster.connect(demoTemplate)};
+        server::generateDemo(demo.conn, server::DemoOptions{});
+        // The copies inherit the planner's statistics.
+        pgExec(demo.conn, QStringLiteral("ANALYZE"));
+    }
+    // Templates take no connections: a copy fails while one is connected.
+    for (const char *name : {schemaTemplate, demoTemplate})
+        pgExec(admin.conn,
+               QStringLiteral("ALTER DATABASE %1 WITH IS_TEMPLATE true ALLOW_CONNECTIONS false")
+                   .arg(quotedName(name)));
 }
 
 TestServer::TestServer(Content content, BackEnd backEnd) : m_backEnd(backEnd)
 {
-    if (m_backEnd == BackEnd::Postgres)
-        throw std::runtime_error("TestServer: the PostgreSQL back end is not wired yet");
+    if (m_backEnd == BackEnd::Postgres) {
+        const Cluster cluster = Cluster::fromEnvironment();
+        server::registerPostgresBackEnd();
+        // Unique among the tests running at once on the cluster.
+        m_databaseName = QStringLiteral("t_%1_%2")
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        {
+            PgConnection admin{cluster.connect("postgres")};
+            // A file copy of the template: a few hundredths of a second.
+            pgExec(admin.conn,
+                   QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
+                       .arg(m_databaseName,
+                            quotedName(content == SmallDemo ? demoTemplate : schemaTemplate)));
+        }
+        try {
+            m_postgres = cluster.connect(m_databaseName.toUtf8());
+            server::setUpPostgresConnection(m_postgres);
+        } catch (...) {
+            dropPostgresDatabase();
+            throw;
+        }
+        return;
+    }
     m_file = m_dir.filePath(QStringLiteral("server.db"));
     server::registerSqliteBackEnd();
     m_sqlite = openFile(m_file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -72,9 +223,32 @@ TestServer::TestServer(Content content, BackEnd backEnd) : m_backEnd(backEnd)
 
 TestServer::~TestServer()
 {
+    if (m_pinnedNow && m_backEnd == BackEnd::Sqlite)
+        qunsetenv("SUMARIO_SERVER_NOW");
+    if (m_backEnd == BackEnd::Postgres) {
+        dropPostgresDatabase();
+        return;
+    }
     for (void *db : std::as_const(m_others))
         sqlite3_close_v2(static_cast<sqlite3 *>(db));
     sqlite3_close_v2(m_sqlite);
+}
+
+void TestServer::dropPostgresDatabase() noexcept
+{
+    for (void *conn : std::as_const(m_others))
+        PQfinish(static_cast<PGconn *>(conn));
+    m_others.clear();
+    PQfinish(m_postgres);
+    m_postgres = nullptr;
+    try {
+        // FORCE ends the connections the test's databases left open.
+        PgConnection admin{Cluster::fromEnvironment().connect("postgres")};
+        pgExec(admin.conn,
+               QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_databaseName));
+    } catch (const std::exception &e) {
+        qWarning("TestServer: %s", e.what());
+    }
 }
 
 void *TestServer::hostHandle() const
@@ -89,7 +263,13 @@ QStringList TestServer::connectParams() const
 
 QVariantMap TestServer::connectOptions() const
 {
-    return {{QStringLiteral("file"), m_file}};
+    if (m_backEnd == BackEnd::Sqlite)
+        return {{QStringLiteral("file"), m_file}};
+    const Cluster cluster = Cluster::fromEnvironment();
+    return {{QStringLiteral("host"), QString::fromUtf8(cluster.socket)},
+            {QStringLiteral("port"), QString::fromUtf8(cluster.port)},
+            {QStringLiteral("database"), m_databaseName},
+            {QStringLiteral("user"), QString::fromLatin1(libraryLogin)}};
 }
 
 void TestServer::run(const QString &serverSql)
@@ -97,7 +277,8 @@ void TestServer::run(const QString &serverSql)
     try {
         db::Database database;
         database.setDatabaseName(QStringLiteral("TestServer host"));
-        database.setDriverName(m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRES"));
+        database.setDriverName(m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE")
+                                                            : QStringLiteral("POSTGRES"));
         database.setHandle(hostHandle());
         db::Query query(database.databaseName());
         query.setSqlText(serverSql);
@@ -112,7 +293,8 @@ QString TestServer::value(const QString &serverSql)
     try {
         db::Database database;
         database.setDatabaseName(QStringLiteral("TestServer host"));
-        database.setDriverName(m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRES"));
+        database.setDriverName(m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE")
+                                                            : QStringLiteral("POSTGRES"));
         database.setHandle(hostHandle());
         db::Query query(database.databaseName());
         query.setSqlText(serverSql);
@@ -123,6 +305,29 @@ QString TestServer::value(const QString &serverSql)
     } catch (const std::exception &e) {
         throw std::runtime_error(std::string(e.what()) + " in: " + serverSql.toStdString());
     }
+}
+
+void TestServer::setServerNow(const QDateTime &now)
+{
+    const QString text = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    m_pinnedNow = !now.isNull();
+    if (m_backEnd == BackEnd::Sqlite) {
+        if (now.isNull())
+            qunsetenv("SUMARIO_SERVER_NOW");
+        else
+            qputenv("SUMARIO_SERVER_NOW", text.toUtf8());
+        return;
+    }
+    // The database's default for the connections to come, the session's for
+    // those already open.
+    const QString value =
+        now.isNull() ? QStringLiteral("DEFAULT") : QLatin1Char('\'') + text + QLatin1Char('\'');
+    pgExec(m_postgres,
+           QStringLiteral("ALTER DATABASE %1 SET korva.agora = %2").arg(m_databaseName, value));
+    QList<void *> connections = m_others;
+    connections.prepend(m_postgres);
+    for (void *conn : std::as_const(connections))
+        pgExec(static_cast<PGconn *>(conn), QStringLiteral("SET korva.agora = %1").arg(value));
 }
 
 void TestServer::exec(const QString &sqliteSql)
@@ -155,6 +360,12 @@ QString TestServer::scalar(const QString &sqliteSql)
 
 void *TestServer::openConnection()
 {
+    if (m_backEnd == BackEnd::Postgres) {
+        PGconn *conn = Cluster::fromEnvironment().connect(m_databaseName.toUtf8());
+        m_others.append(conn);
+        server::setUpPostgresConnection(conn);
+        return conn;
+    }
     sqlite3 *db = openFile(m_file, SQLITE_OPEN_READWRITE);
     m_others.append(db);
     return db;
@@ -164,7 +375,15 @@ QString TestServer::writeSettings(const QString &password)
 {
     ConnectionSettings s;
     s.driver = m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE") : QStringLiteral("POSTGRES");
-    s.file = m_file;
+    if (m_backEnd == BackEnd::Sqlite) {
+        s.file = m_file;
+    } else {
+        const QVariantMap options = connectOptions();
+        s.host = options.value(QStringLiteral("host")).toString();
+        s.port = options.value(QStringLiteral("port")).toString();
+        s.database = options.value(QStringLiteral("database")).toString();
+        s.user = options.value(QStringLiteral("user")).toString();
+    }
     s.serverName = QStringLiteral("KORVA");
     s.userName = QStringLiteral("KORVA");
     s.rolePassword = password.isNull() ? rolePassword() : password;

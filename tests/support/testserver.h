@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -19,6 +20,13 @@ typedef struct pg_conn PGconn;
 // on the test run's private cluster, SUMARIO_PG_* as cmake/PostgresFixture
 // sets them, dropped again by the destructor). A test registered with
 // si_add_db_test runs once per back end from the same source.
+//
+// On PostgreSQL the host's connection (hostHandle, openConnection, run,
+// value) is the cluster's superuser: fixtures may create and drop tables and
+// read everything. The library's own connections (connectParams and
+// connectOptions, writeSettings) log in as the plain role `korva`, which
+// reads the report's data only once the role KORVA_USER is set with its
+// password, as at a plant.
 //
 // Fixture SQL is the server's own text (KORVA_PCP.INVENTARIO, SYSDATE, ...),
 // run through the database layer on the host connection, so one statement
@@ -54,7 +62,14 @@ public:
     // The database layer's driver name: "SQLITE" or "POSTGRES".
     static QString driverName();
 
-    QString rolePassword() const { return QStringLiteral("ROLEPASSWORD0123456789ABCDEFG"); }
+    QString rolePassword() const;
+
+    // PostgreSQL: makes the template databases every TestServer of the test
+    // run is copied from (the server objects with the role password; the same
+    // with the small demo plant) on the cluster SUMARIO_PG_* names, and the
+    // login role the library's own connections use. Run once per test run by
+    // the fixture fixture.postgres.templates (si_pg_templates).
+    static void createPostgresTemplates();
 
     // The host's connection: a sqlite3 * or a PGconn *, as the back end's
     // driver adopts it.
@@ -77,6 +92,12 @@ public:
     // no row).
     QString value(const QString &serverSql);
 
+    // Pins the server's clock (SYSDATE) to the wall-clock value `now` for this
+    // database's connections, open and to come; a null `now` frees it again
+    // (the destructor does too). SQLite reads it from SUMARIO_SERVER_NOW,
+    // PostgreSQL from the setting korva.agora.
+    void setServerNow(const QDateTime &now);
+
     // SQLite only, for tests of the SQLite back end itself: plain SQLite SQL.
     void exec(const QString &sqliteSql);
     QString scalar(const QString &sqliteSql);
@@ -90,6 +111,8 @@ public:
     QString writeSettings(const QString &password = {});
 
 private:
+    void dropPostgresDatabase() noexcept;
+
     BackEnd m_backEnd;
     QTemporaryDir m_dir;
     QString m_file;
@@ -97,4 +120,5 @@ private:
     sqlite3 *m_sqlite = nullptr;
     PGconn *m_postgres = nullptr;
     QList<void *> m_others;
+    bool m_pinnedNow = false;
 };

@@ -1,0 +1,281 @@
+#include "db/database.h"
+#include "db/query.h"
+#include "server/postgressetup.h"
+
+#include <QTest>
+#include <libpq-fe.h>
+
+#include <memory>
+#include <stdexcept>
+
+// The server's PostgreSQL side on the test run's private cluster: the install
+// of the server objects, the role password and the connections' set-up.
+namespace {
+
+struct Finish
+{
+    void operator()(PGconn *c) const { PQfinish(c); }
+};
+using Connection = std::unique_ptr<PGconn, Finish>;
+
+QByteArray env(const char *name)
+{
+    const QByteArray value = qgetenv(name);
+    if (value.isEmpty())
+        throw std::runtime_error(std::string(name) + " is not set: run through ctest");
+    return value;
+}
+
+Connection connectTo(const QByteArray &database, const QByteArray &user = env("SUMARIO_PG_USER"))
+{
+    const QByteArray host = env("SUMARIO_PG_SOCKET");
+    const QByteArray port = env("SUMARIO_PG_PORT");
+    const char *keywords[] = {"host", "port", "dbname", "user", nullptr};
+    const char *values[] = {host.constData(), port.constData(), database.constData(),
+                            user.constData(), nullptr};
+    Connection c(PQconnectdbParams(keywords, values, 0));
+    if (PQstatus(c.get()) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(c.get()));
+    return c;
+}
+
+// The first value of `sql`'s first row; "error: message" when it fails.
+QString value(PGconn *c, const char *sql)
+{
+    PGresult *r = PQexec(c, sql);
+    QString out;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK)
+        out = PQntuples(r) ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QStringLiteral("none");
+    else
+        out = QStringLiteral("error: ") +
+              QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    PQclear(r);
+    return out;
+}
+
+void exec(PGconn *c, const char *sql)
+{
+    PGresult *r = PQexec(c, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    const std::string message = PQresultErrorMessage(r);
+    PQclear(r);
+    if (!ok)
+        throw std::runtime_error(sql + (": " + message));
+}
+
+// A fresh database of the cluster, created as the server expects it.
+void createDatabase(const char *name)
+{
+    Connection admin = connectTo("postgres");
+    exec(admin.get(),
+         (QByteArray("DROP DATABASE IF EXISTS ") + name + " WITH (FORCE)").constData());
+    exec(admin.get(), (QByteArray("CREATE DATABASE ") + name +
+                       " TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C.UTF-8'")
+                          .constData());
+}
+
+const char kObjects[] =
+    "SELECT (SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+    "         WHERE n.nspname LIKE 'korva%') || '/' ||"
+    "       (SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+    "         WHERE n.nspname LIKE 'korva%') || '/' ||"
+    "       (SELECT count(*) FROM korva.erro_mensagem)";
+
+} // namespace
+
+class TestPostgresSetup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void installRunsAgainOnAnInstalledDatabase();
+    void installFailureNamesTheScriptAndLeavesNothing();
+    void installInsideTheCallersTransaction();
+    void rolePasswordIsCheckedByTheServer();
+    void setUpGivesTheServersSessionState();
+    void setUpRefusesAnotherUserName();
+    void backEndConnectsWithTheSetUp();
+
+private:
+    Connection m_db;
+};
+
+void TestPostgresSetup::initTestCase()
+{
+    createDatabase("server_setup");
+    m_db = connectTo("server_setup");
+    server::installPostgres(m_db.get());
+    Connection admin = connectTo("postgres");
+    exec(admin.get(), "DO $$ BEGIN CREATE ROLE server_setup_app LOGIN; "
+                      "EXCEPTION WHEN duplicate_object THEN NULL; END $$");
+}
+
+void TestPostgresSetup::installRunsAgainOnAnInstalledDatabase()
+{
+    const QString before = value(m_db.get(), kObjects);
+    exec(m_db.get(), "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social)"
+                     " VALUES (77, 'Empresa Mantida')");
+    server::installPostgres(m_db.get());
+    QCOMPARE(value(m_db.get(), kObjects), before);
+    QCOMPARE(value(m_db.get(), "SELECT razao_social FROM korva_fis.empresa"
+                               " WHERE codigo_empresa = 77"),
+             QStringLiteral("Empresa Mantida"));
+    QCOMPARE(PQtransactionStatus(m_db.get()), PQTRANS_IDLE);
+    exec(m_db.get(), "DELETE FROM korva_fis.empresa WHERE codigo_empresa = 77");
+}
+
+void TestPostgresSetup::installFailureNamesTheScriptAndLeavesNothing()
+{
+    // A table in the way, of another shape: the first script that writes to
+    // it fails, and everything installed before it goes back.
+    createDatabase("server_setup_clash");
+    Connection db = connectTo("server_setup_clash");
+    exec(db.get(), "CREATE SCHEMA korva; CREATE TABLE korva.erro_mensagem (sequencia numeric)");
+    try {
+        server::installPostgres(db.get());
+        QFAIL("the install did not fail");
+    } catch (const std::runtime_error &e) {
+        const QString message = QString::fromUtf8(e.what());
+        QVERIFY2(message.startsWith(QStringLiteral("installing the server objects: 01_korva.sql, "
+                                                   "line ")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("padrao")), qPrintable(message));
+    }
+    QCOMPARE(PQtransactionStatus(db.get()), PQTRANS_IDLE);
+    QCOMPARE(value(db.get(), "SELECT count(*) FROM pg_namespace WHERE nspname = 'korva_fis'"),
+             QStringLiteral("0"));
+    QCOMPARE(value(db.get(), "SELECT count(*) FROM pg_extension WHERE extname = 'orafce'"),
+             QStringLiteral("0"));
+    db.reset();
+    exec(connectTo("postgres").get(), "DROP DATABASE server_setup_clash WITH (FORCE)");
+}
+
+void TestPostgresSetup::installInsideTheCallersTransaction()
+{
+    // The caller's transaction stays open and still decides.
+    exec(m_db.get(), "BEGIN");
+    exec(m_db.get(), "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social)"
+                     " VALUES (78, 'Antes')");
+    server::installPostgres(m_db.get());
+    QCOMPARE(PQtransactionStatus(m_db.get()), PQTRANS_INTRANS);
+    exec(m_db.get(), "ROLLBACK");
+    QCOMPARE(value(m_db.get(), "SELECT count(*) FROM korva_fis.empresa WHERE codigo_empresa = 78"),
+             QStringLiteral("0"));
+}
+
+void TestPostgresSetup::rolePasswordIsCheckedByTheServer()
+{
+    server::setRolePassword(m_db.get(), QStringLiteral("korva_user"),
+                            QStringLiteral("SENHA0123456789ABCDEFGHIJKLMN"));
+    const QString salt = value(m_db.get(), "SELECT salt FROM korva.role_senha"
+                                           " WHERE role_name = 'KORVA_USER'");
+    QCOMPARE(value(m_db.get(), "SELECT count(*) FROM korva.role_senha WHERE hash LIKE '%SENHA%'"
+                               " OR salt LIKE '%SENHA%'"),
+             QStringLiteral("0"));
+
+    Connection app = connectTo("server_setup", "server_setup_app");
+    // Without the role nothing of the report's data is readable, and the
+    // role cannot be set without the password.
+    QVERIFY(value(app.get(), "SELECT count(*) FROM korva_pcp.inventario")
+                .contains(QStringLiteral("permission denied")));
+    QVERIFY(value(app.get(), "SELECT count(*) FROM korva.role_senha")
+                .contains(QStringLiteral("permission denied")));
+    QVERIFY(value(app.get(), "SET ROLE korva_user").contains(QStringLiteral("permission denied")));
+    QCOMPARE(
+        value(app.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA0123456789ABCDEFGHIJKLMM')"),
+        QStringLiteral("error: ORA-01979: missing or invalid password for role "
+                       "'KORVA_USER'"));
+    QCOMPARE(
+        value(app.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA0123456789ABCDEFGHIJKLMN')"),
+        QString());
+    QCOMPARE(value(app.get(), "SELECT count(*) FROM korva_pcp.inventario"), QStringLiteral("0"));
+    // The membership that allowed it is gone again.
+    QCOMPARE(value(m_db.get(), "SELECT pg_has_role('server_setup_app', 'korva_user', 'MEMBER')"),
+             QStringLiteral("f"));
+
+    // A new password gets a new salt; the old one no longer opens the role.
+    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"), QStringLiteral("OUTRA"));
+    QVERIFY(value(m_db.get(), "SELECT salt FROM korva.role_senha WHERE role_name = 'KORVA_USER'") !=
+            salt);
+    Connection again = connectTo("server_setup", "server_setup_app");
+    QVERIFY(
+        value(again.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA0123456789ABCDEFGHIJKLMN')")
+            .contains(QStringLiteral("ORA-01979")));
+
+    // The password is never part of the message.
+    Connection plain = connectTo("server_setup", "server_setup_app");
+    try {
+        server::setRolePassword(plain.get(), QStringLiteral("KORVA_USER"),
+                                QStringLiteral("SEGREDO"));
+        QFAIL("a login role stored a role password");
+    } catch (const std::runtime_error &e) {
+        QVERIFY2(!QString::fromUtf8(e.what()).contains(QStringLiteral("SEGREDO")), e.what());
+        QVERIFY2(
+            QString::fromUtf8(e.what()).startsWith(QStringLiteral("storing the role password: ")),
+            e.what());
+    }
+}
+
+void TestPostgresSetup::setUpGivesTheServersSessionState()
+{
+    Connection c = connectTo("server_setup");
+    exec(c.get(), "SET TimeZone = 'UTC'; SET DateStyle = 'SQL, DMY'; SET application_name = ''");
+    server::setUpPostgresConnection(c.get(), {QStringLiteral("USER NAME=POSTGRES")});
+    QCOMPARE(value(c.get(), "SHOW TimeZone"), QStringLiteral("America/Sao_Paulo"));
+    QCOMPARE(value(c.get(), "SHOW DateStyle"), QStringLiteral("ISO, YMD"));
+    QCOMPARE(value(c.get(), "SHOW application_name"), QStringLiteral("sumario-inventario"));
+    QCOMPARE(value(c.get(), "SHOW korva.nls_date_format"), QStringLiteral("DD/MM/YYYY"));
+    QCOMPARE(value(c.get(), "SELECT TIMESTAMP '2024-03-10 18:00:00'"),
+             QStringLiteral("2024-03-10 18:00:00"));
+    // SET_NLS_PARAMETERS keeps the session's date format, and gives one to a
+    // connection nobody set up.
+    exec(c.get(), "SET korva.nls_date_format = 'YYYY-MM-DD'; SELECT korva.set_nls_parameters()");
+    QCOMPARE(value(c.get(), "SHOW korva.nls_date_format"), QStringLiteral("YYYY-MM-DD"));
+    Connection bare = connectTo("server_setup");
+    exec(bare.get(), "SELECT korva.set_nls_parameters()");
+    QCOMPARE(value(bare.get(), "SELECT current_setting('korva.nls_date_format')"),
+             QStringLiteral("DD/MM/YYYY"));
+    // A name the caller gave stays.
+    exec(c.get(), "SET application_name = 'balanca'");
+    server::setUpPostgresConnection(c.get());
+    QCOMPARE(value(c.get(), "SHOW application_name"), QStringLiteral("balanca"));
+}
+
+void TestPostgresSetup::setUpRefusesAnotherUserName()
+{
+    Connection c = connectTo("server_setup", "server_setup_app");
+    server::setUpPostgresConnection(c.get(), {QStringLiteral("USER NAME=Server_Setup_App")});
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, server::setUpPostgresConnection(
+                                                     c.get(), {QStringLiteral("USER NAME=KORVA")}));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, server::setUpPostgresConnection(nullptr));
+}
+
+void TestPostgresSetup::backEndConnectsWithTheSetUp()
+{
+    server::registerPostgresBackEnd();
+    server::registerPostgresBackEnd();
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Data_Base"));
+    database.setDriverName(QStringLiteral("POSTGRES"));
+    database.setParams({QStringLiteral("SERVER NAME=server_setup"),
+                        QStringLiteral("USER NAME=") + QString::fromUtf8(env("SUMARIO_PG_USER"))});
+    database.setDriverOptions(
+        {{QStringLiteral("host"), QString::fromUtf8(env("SUMARIO_PG_SOCKET"))},
+         {QStringLiteral("port"), QString::fromUtf8(env("SUMARIO_PG_PORT"))}});
+    database.open();
+    db::Query query(QStringLiteral("Data_Base"));
+    query.setSql({QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;")});
+    query.paramByName(QStringLiteral("empresa")).setAsFloat(2);
+    query.execSql();
+    query.setSql({QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")});
+    query.open();
+    QCOMPARE(query.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 2);
+    query.close();
+    QCOMPARE(value(static_cast<PGconn *>(database.handle()), "SHOW TimeZone"),
+             QStringLiteral("America/Sao_Paulo"));
+    database.close();
+}
+
+QTEST_GUILESS_MAIN(TestPostgresSetup)
+#include "tst_postgressetup.moc"
