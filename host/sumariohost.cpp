@@ -152,8 +152,17 @@ int main(int argc, char **argv)
     try {
         // The host's own connection, set up as the library's own connections
         // are, with the host's user.
-        const HostHandle db(settings.driver, {{QStringLiteral("file"), settings.file}},
-                            settings.password, {QStringLiteral("USER NAME=") + settings.userName});
+        // On PostgreSQL a missing database or user is the parameter list's, as
+        // for the library's own connections.
+        QVariantMap options = settings.driverOptions();
+        if (!options.contains(QStringLiteral("file"))) {
+            if (!options.contains(QStringLiteral("database")))
+                options.insert(QStringLiteral("database"), settings.serverName);
+            if (!options.contains(QStringLiteral("user")))
+                options.insert(QStringLiteral("user"), settings.userName);
+        }
+        const HostHandle db(settings.driver, options, settings.password,
+                            {QStringLiteral("USER NAME=") + settings.userName});
         {
             HostSession session(db);
             if (!settings.rolePassword.isEmpty())
