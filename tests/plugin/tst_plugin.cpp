@@ -29,6 +29,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void longLivedObjectsAtLoad();
     void regionalSettingsFromTheSettingsFile();
+    void adoptionLeavesTheHostsSessionAlone();
     void languageFromSessionRows_data();
     void languageFromSessionRows();
     void modalClockCheck_data();
@@ -179,6 +180,20 @@ void tst_Plugin::regionalSettingsFromTheSettingsFile()
 {
     QCOMPARE(QLocale().name(), QStringLiteral("pt_BR"));
     QCOMPARE(QLocale().toString(2872.81, 'f', 2), QStringLiteral("2.872,81"));
+}
+
+// The library takes the host's connection as it is: its session's company
+// stays the host's (the library's own set-up, which sets the company from
+// "DEFAULT COMPANY", runs only on connections it makes itself), and the
+// handle stays open and usable by the host.
+void tst_Plugin::adoptionLeavesTheHostsSessionAlone()
+{
+    m_server->run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(2); END;"));
+    addSession(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"), 1);
+    m_dbSync(0, m_server->hostHandle(), 0);
+    QCOMPARE(m_server->value(QStringLiteral("SELECT KORVA.PKG_KORVA.GET_EMPRESA FROM DUAL")),
+             QStringLiteral("2"));
+    m_server->run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
 }
 
 void tst_Plugin::languageFromSessionRows_data()
