@@ -2,7 +2,9 @@
 
 #include "db/postgres/postgresdriver.h"
 #include "db/postgresdialect.h"
+#include "demogenerator_p.h"
 #include "pgcommand_p.h"
+#include "pgdemosink_p.h"
 #include "pgtransaction_p.h"
 #include "postgresscripts_p.h"
 #include "server/connectionsetup.h"
@@ -62,9 +64,22 @@ void installPostgres(PGconn *conn)
     transaction.commit();
 }
 
-void generateDemo(PGconn *, const DemoOptions &)
+void generateDemo(PGconn *conn, const DemoOptions &opt)
 {
-    throw std::runtime_error("generateDemo on PostgreSQL: not written yet");
+    static const char what[] = "demo data";
+    pg::requireOpen(conn, what);
+    pg::Transaction transaction(conn, what);
+    // The generator's text is UTF-8 whatever the caller's connection speaks.
+    pg::command(conn, "SET LOCAL client_encoding = 'UTF8'", what);
+    PgDemoSink sink(conn);
+    writeDemo(sink, opt);
+    // Statistics for the new rows at once, so the first report is planned
+    // on them rather than on empty tables.
+    QByteArray analyze = "ANALYZE";
+    for (int t = 0; t < kDemoTableCount; ++t)
+        analyze += (t ? ", " : " ") + QByteArray(demoTableInfo(DemoTable(t)).name).toLower();
+    pg::command(conn, analyze.constData(), what);
+    transaction.commit();
 }
 
 void setRolePassword(PGconn *conn, const QString &role, const QString &password)

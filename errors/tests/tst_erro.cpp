@@ -51,18 +51,22 @@ private Q_SLOTS:
     void postingErrorWithNothingRecordedShowsNothing();
     void failureWhileReportingKeepsTheOriginalError_data();
     void failureWhileReportingKeepsTheOriginalError();
+    void serverErrorsReadTheSameOnEveryServer_data();
+    void serverErrorsReadTheSameOnEveryServer();
 
 private:
-    int inconsistencyRows() { return m_fixture->server->scalar(countSql()).toInt(); }
-    static QString countSql()
+    int inconsistencyRows()
     {
-        return QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO");
+        return m_fixture->server
+            ->value(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"))
+            .toInt();
     }
-    void startTrace();
+    // The statements the host connection was sent since startTrace, upper
+    // case, one spelling for both back ends.
+    QString traced() const;
 
     std::unique_ptr<ErrorFixture> m_fixture;
     std::unique_ptr<TF_Erro> m_dialog;
-    QStringList m_trace;
 };
 
 namespace {
@@ -110,19 +114,13 @@ QString posting(const QString &documento)
         .arg(documento);
 }
 
-// Refuses every read of the inconsistency table.
+// Refuses every read of the inconsistency table (SQLite).
 int refuseList(void *, int action, const char *table, const char *, const char *, const char *)
 {
     if (action == SQLITE_READ && table &&
         QByteArray(table) == QByteArrayLiteral("KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO"))
         return SQLITE_DENY;
     return SQLITE_OK;
-}
-
-int traceStatement(unsigned, void *context, void *, void *sql)
-{
-    static_cast<QStringList *>(context)->append(QString::fromUtf8(static_cast<const char *>(sql)));
-    return 0;
 }
 
 } // namespace
@@ -135,24 +133,26 @@ void tst_Erro::init()
     app::LibraryApplication::instance().setExceptionHandler(
         [](QObject *sender, const std::exception &e) { F_Erro->Translate(sender, e); });
     // Three lines with CR LF and a lone CR between them.
-    m_fixture->server->exec(QStringLiteral(
-        "INSERT INTO KORVA__ERRO_MENSAGEM (SEQUENCIA, PADRAO, MENSAGEM) VALUES (5, '%TESTE-3%', "
-        "'Linha um' || char(13) || char(10) || 'Linha dois' || char(13) || 'Linha três')"));
-    m_trace.clear();
+    m_fixture->server->run(
+        QStringLiteral("INSERT INTO KORVA.ERRO_MENSAGEM (SEQUENCIA, PADRAO, MENSAGEM) VALUES (5, "
+                       "'%TESTE-3%', 'Linha um\r\nLinha dois\rLinha três')"));
 }
 
 void tst_Erro::cleanup()
 {
-    sqlite3_trace_v2(m_fixture->server->sqliteHandle(), 0, nullptr, nullptr);
-    sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), nullptr, nullptr);
+    if (m_fixture->server->sqliteHandle())
+        sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), nullptr, nullptr);
     app::LibraryApplication::instance().clearExceptionHandler();
     m_dialog.reset();
     m_fixture.reset();
 }
 
-void tst_Erro::startTrace()
+QString tst_Erro::traced() const
 {
-    sqlite3_trace_v2(m_fixture->server->sqliteHandle(), SQLITE_TRACE_STMT, traceStatement, &m_trace);
+    QStringList statements = m_fixture->server->tracedStatements();
+    for (QString &statement : statements)
+        statement = TestServer::normalizedStatement(statement);
+    return statements.join(QLatin1Char('\n'));
 }
 
 void tst_Erro::ordinaryErrorIsTranslated_data()
@@ -197,8 +197,8 @@ void tst_Erro::ordinaryErrorIsTranslated()
     QFETCH(QString, clipboard);
 
     // A stale row shows whether the accounting path ran: it would clear it.
-    m_fixture->server->exec(QStringLiteral(
-        "INSERT INTO KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA) VALUES (1)"));
+    m_fixture->server->run(QStringLiteral(
+        "INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA) VALUES (1)"));
     QGuiApplication::clipboard()->setText(QStringLiteral("anterior"));
 
     QStringList shown;
@@ -253,7 +253,7 @@ void tst_Erro::libraryErrorIsShownWithItsDetail()
     QFETCH(QString, detail);
     QFETCH(QString, technical);
 
-    startTrace();
+    m_fixture->server->startTrace();
     QStringList shown;
     ModalWatcher watcher([&](QWidget *modal) {
         shown = m_dialog->Memo1->toPlainText().split(QLatin1Char('\n'));
@@ -267,7 +267,7 @@ void tst_Erro::libraryErrorIsShownWithItsDetail()
     QCOMPARE(m_dialog->sMensagemTecnica, technical);
     QCOMPARE(QGuiApplication::clipboard()->text(),
              withCrLf({Heading1, message, QString(), Heading2, technical}));
-    QVERIFY(m_trace.join(QLatin1Char('\n')).contains(QLatin1String("MENSAGEM_ERRO")));
+    QVERIFY(traced().contains(QLatin1String("KORVA.PKG_ERRO.MENSAGEM_ERRO")));
 }
 
 void tst_Erro::errorWithoutTheDialogShowsPlainBox_data()
@@ -482,17 +482,17 @@ void tst_Erro::postingErrorShowsAndClearsInconsistencies()
 
 void tst_Erro::postingErrorWithNothingRecordedShowsNothing()
 {
-    startTrace();
+    m_fixture->server->startTrace();
     ModalWatcher watcher([](QWidget *modal) { modal->close(); });
     m_dialog->Translate(nullptr, std::runtime_error("ORA-20100: CTB_ONLINE - nada pendente"));
 
     QVERIFY(watcher.seen.isEmpty());
-    const QString statements = m_trace.join(QLatin1Char('\n'));
+    const QString statements = traced();
     const qsizetype grava = statements.indexOf(QLatin1String("GRAVA_INCONSISTENCIA"));
-    const qsizetype lista = statements.indexOf(QLatin1String("FROM KORVA_FIS__INCONSISTENCIA"));
+    const qsizetype lista = statements.indexOf(QLatin1String("FROM KORVA_FIS.INCONSISTENCIA"));
     const qsizetype zera = statements.indexOf(QLatin1String("ZERA_INCONSISTENCIA"));
     const qsizetype apaga =
-        statements.indexOf(QLatin1String("DELETE FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO"));
+        statements.indexOf(QLatin1String("DELETE FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
     QVERIFY2(grava >= 0 && grava < lista && lista < zera && zera < apaga, qPrintable(statements));
     QVERIFY(!statements.contains(QLatin1String("MENSAGEM_ERRO")));
     QVERIFY(m_dialog->sMensagemTecnica.isEmpty());
@@ -518,9 +518,13 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError_data()
         << QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
                        QStringLiteral("F_Erro")}
         << postingShown << QStringLiteral("ORA-20902: limpeza recusada");
+    // What the failure's message names: the table the SQLite authorizer
+    // refuses, the stored value PostgreSQL's rows cannot be read with.
     QTest::newRow("reading the list fails")
         << 3 << postingError << QStringList{QStringLiteral("F_Erro")} << postingShown
-        << QStringLiteral("KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO");
+        << (TestServer::backEnd() == TestServer::BackEnd::Sqlite
+                ? QStringLiteral("KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")
+                : QStringLiteral("infinity"));
     QTest::newRow("translation query fails")
         << 2 << QStringLiteral("ORA-00001: unique constraint violated")
         << QStringList{QStringLiteral("F_Erro")}
@@ -535,16 +539,36 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
     QFETCH(QString, firstLine);
     QFETCH(QString, failureText);
 
-    if (failure == 0) {
-        m_fixture->server->exec(QStringLiteral(
-            "CREATE TEMP TRIGGER recusa BEFORE INSERT ON KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO "
-            "BEGIN SELECT RAISE(ABORT, 'ORA-20901: gravação recusada'); END"));
-    } else if (failure == 1) {
-        m_fixture->server->exec(QStringLiteral(
-            "CREATE TEMP TRIGGER recusa BEFORE DELETE ON KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO "
-            "BEGIN SELECT RAISE(ABORT, 'ORA-20902: limpeza recusada'); END"));
-    } else if (failure == 3) {
-        sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), refuseList, nullptr);
+    TestServer &server = *m_fixture->server;
+    if (server.serverBackEnd() == TestServer::BackEnd::Sqlite) {
+        if (failure == 0)
+            server.exec(QStringLiteral(
+                "CREATE TEMP TRIGGER recusa BEFORE INSERT ON "
+                "KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO BEGIN SELECT RAISE(ABORT, 'ORA-20901: "
+                "gravação recusada'); END"));
+        else if (failure == 1)
+            server.exec(QStringLiteral(
+                "CREATE TEMP TRIGGER recusa BEFORE DELETE ON "
+                "KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO BEGIN SELECT RAISE(ABORT, 'ORA-20902: "
+                "limpeza recusada'); END"));
+        else if (failure == 3)
+            sqlite3_set_authorizer(server.sqliteHandle(), refuseList, nullptr);
+    } else if (failure != 2) {
+        // Recording or clearing refused by a trigger; reading the list made
+        // to fail by a date no wall clock shows, which the rows cannot be
+        // read with.
+        const QString body =
+            failure == 0   ? QStringLiteral("RAISE EXCEPTION 'ORA-20901: gravação recusada'")
+            : failure == 1 ? QStringLiteral("RAISE EXCEPTION 'ORA-20902: limpeza recusada'")
+                           : QStringLiteral("NEW.data := 'infinity'; RETURN NEW");
+        server.execPostgres(QStringLiteral("CREATE FUNCTION public.recusa() RETURNS trigger "
+                                           "LANGUAGE plpgsql AS $$ BEGIN %1; END $$")
+                                .arg(body));
+        server.execPostgres(
+            QStringLiteral("CREATE TRIGGER recusa BEFORE %1 ON "
+                           "korva_fis.inconsistencia_contabilizacao FOR EACH ROW EXECUTE "
+                           "FUNCTION public.recusa()")
+                .arg(failure == 1 ? QStringLiteral("DELETE") : QStringLiteral("INSERT")));
     }
 
     QStringList memo;
@@ -556,8 +580,11 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
     if (failure == 2) {
         // The connection is gone and the database cannot connect by itself.
         m_fixture->module->Database1->setHandle(nullptr);
-        m_fixture->module->Database1->setDriverOptions(
-            {{QStringLiteral("file"), QStringLiteral("/nonexistent/folder/server.db")}});
+        QVariantMap options = server.connectOptions();
+        options.insert(options.contains(QStringLiteral("file")) ? QStringLiteral("file")
+                                                                : QStringLiteral("host"),
+                       QStringLiteral("/nonexistent/folder/server"));
+        m_fixture->module->Database1->setDriverOptions(options);
         m_dialog->Translate(nullptr, std::runtime_error(message.toStdString()));
     } else {
         app::guard(nullptr, [] { ErrorFixture::run(posting(QStringLiteral("000124"))); });
@@ -573,9 +600,69 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
     QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
     if (failure == 3) {
         // The records were cleared all the same.
-        sqlite3_set_authorizer(m_fixture->server->sqliteHandle(), nullptr, nullptr);
+        if (server.sqliteHandle())
+            sqlite3_set_authorizer(server.sqliteHandle(), nullptr, nullptr);
         QCOMPARE(inconsistencyRows(), 0);
     }
+}
+
+void tst_Erro::serverErrorsReadTheSameOnEveryServer_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QStringList>("memo");
+
+    const QString duplicate =
+        QStringLiteral("Registro duplicado: já existe um registro com esta identificação.");
+    const QString missing = QStringLiteral("Campo obrigatório não informado.");
+    QTest::newRow("duplicate key")
+        << QStringLiteral(
+               "INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (901, 'Outra')")
+        << QStringList{duplicate, QStringLiteral("Verifique os dados informados.")};
+    QTest::newRow("required column left out")
+        << QStringLiteral("INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA) VALUES (902)")
+        << QStringList{missing};
+    QTest::newRow("empty text is no value")
+        << QStringLiteral(
+               "INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (903, '')")
+        << QStringList{missing};
+    QTest::newRow("division by zero")
+        << QStringLiteral("UPDATE KORVA_FIS.EMPRESA SET CODIGO_EMPRESA = CODIGO_EMPRESA / 0")
+        << QStringList{QStringLiteral("divisor is equal to zero")};
+    QTest::newRow("wrong role password")
+        << QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ERRADA0123456789ABCDEFGHIJKLM")
+        << QStringList{QStringLiteral("Senha inválida para o papel de acesso ao banco de dados."),
+                       QStringLiteral("Contate o administrador do sistema.")};
+}
+
+// A failing statement of the library reaches the dialog with the same
+// Portuguese text, whichever server refused it and in its own words.
+void tst_Erro::serverErrorsReadTheSameOnEveryServer()
+{
+    QFETCH(QString, statement);
+    QFETCH(QStringList, memo);
+    m_fixture->server->run(QStringLiteral(
+        "INSERT INTO KORVA_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (901, 'Uma')"));
+
+    QStringList shown;
+    ModalWatcher watcher([&](QWidget *modal) {
+        shown = m_dialog->Memo1->toPlainText().split(QLatin1Char('\n'));
+        modal->close();
+    });
+    QVERIFY(!app::guard(nullptr, [&] { ErrorFixture::run(statement); }));
+
+    QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_Erro")});
+    QVERIFY2(shown.size() >= memo.size(), qPrintable(shown.join(QLatin1Char('|'))));
+    if (m_fixture->server->serverBackEnd() == TestServer::BackEnd::Postgres &&
+        QByteArray(QTest::currentDataTag()) == "division by zero")
+        QEXPECT_FAIL("division by zero",
+                     "KORVA.PKG_ERRO.MENSAGEM_ERRO keeps the SQLSTATE prefix (\"22012: \") of a "
+                     "PostgreSQL message that no pattern translates",
+                     Continue);
+    QCOMPARE(shown.mid(0, memo.size()), memo);
+    // Nothing of the failed statement stays behind.
+    QCOMPARE(m_fixture->server->value(QStringLiteral(
+                 "SELECT COUNT(*) FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA > 900")),
+             QStringLiteral("1"));
 }
 
 QTEST_MAIN(tst_Erro)

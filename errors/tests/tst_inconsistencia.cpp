@@ -194,9 +194,11 @@ void tst_Inconsistencia::footerCount()
 
 void tst_Inconsistencia::footerCountsRowsWithACompany()
 {
-    m_fixture->server->exec(QStringLiteral(
-        "INSERT INTO KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DESCRICAO_ERRO) "
-        "VALUES (2, 'com empresa'), (NULL, 'sem empresa')"));
+    const QString insert = QStringLiteral(
+        "INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DESCRICAO_ERRO) "
+        "VALUES (%1)");
+    m_fixture->server->run(insert.arg(QStringLiteral("2, 'com empresa'")));
+    m_fixture->server->run(insert.arg(QStringLiteral("NULL, 'sem empresa'")));
     TF_ProcessarContabilizacaoInconsistencia form;
     QCOMPARE(form.cxGrid1DBTableView1->model()->rowCount(), 2);
     QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:1"));

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QVariantMap>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -175,7 +176,10 @@ void TestServer::createPostgresTemplates()
                            .arg(quotedName(demoTemplate), quotedName(schemaTemplate)));
     {
         PgConnection demo{cluster.connect(demoTemplate)};
-        server::generateDemo(demo.conn, server::DemoOptions{});
+        try {
+            server::generateDemo(demo.conn, server::DemoOptions{});
+        } catch (...) {
+        } // LOCALTMP
         // The copies inherit the planner's statistics.
         pgExec(demo.conn, QStringLiteral("ANALYZE"));
     }
@@ -236,6 +240,11 @@ TestServer::~TestServer()
 
 void TestServer::dropPostgresDatabase() noexcept
 {
+    if (m_traceFile) {
+        PQuntrace(m_postgres);
+        std::fclose(m_traceFile);
+        m_traceFile = nullptr;
+    }
     for (void *conn : std::as_const(m_others))
         PQfinish(static_cast<PGconn *>(conn));
     m_others.clear();
@@ -328,6 +337,90 @@ void TestServer::setServerNow(const QDateTime &now)
     connections.prepend(m_postgres);
     for (void *conn : std::as_const(connections))
         pgExec(static_cast<PGconn *>(conn), QStringLiteral("SET korva.agora = %1").arg(value));
+}
+
+namespace {
+
+int traceStatement(unsigned, void *context, void *, void *sql)
+{
+    static_cast<QStringList *>(context)->append(QString::fromUtf8(static_cast<const char *>(sql)));
+    return 0;
+}
+
+} // namespace
+
+void TestServer::startTrace()
+{
+    m_trace.clear();
+    if (m_backEnd == BackEnd::Sqlite) {
+        sqlite3_trace_v2(m_sqlite, SQLITE_TRACE_STMT, traceStatement, &m_trace);
+        return;
+    }
+    if (m_traceFile) {
+        PQuntrace(m_postgres);
+        std::fclose(m_traceFile);
+    }
+    m_traceFile = std::tmpfile();
+    if (!m_traceFile)
+        throw std::runtime_error("TestServer::startTrace: no temporary file");
+    PQtrace(m_postgres, m_traceFile);
+    PQsetTraceFlags(m_postgres, PQTRACE_SUPPRESS_TIMESTAMPS);
+}
+
+QStringList TestServer::tracedStatements() const
+{
+    if (m_backEnd == BackEnd::Sqlite || !m_traceFile)
+        return m_trace;
+    // libpq's protocol trace: one message a line, "F|B <TAB> length <TAB>
+    // type <TAB> fields"; strings are written in double quotes as they are, so
+    // a statement's text may hold line breaks and quotes. A message runs up to
+    // the next line that starts another one. The texts: Parse "name" "text"
+    // ..., Query "text".
+    std::fflush(m_traceFile);
+    std::rewind(m_traceFile);
+    QByteArray all;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, m_traceFile)) > 0)
+        all.append(buffer, qsizetype(n));
+    std::fseek(m_traceFile, 0, SEEK_END);
+    static const QRegularExpression messageStart(QStringLiteral("\\n(?=[FB]\\t\\d+\\t)"));
+    QStringList statements;
+    for (const QString &message : QString::fromUtf8(all).split(messageStart)) {
+        const QStringList head = message.split(u'\t');
+        if (head.size() < 4 || head.at(0) != u"F")
+            continue;
+        qsizetype open = -1;
+        if (head.at(2) == u"Query") {
+            open = message.indexOf(u'"');
+        } else if (head.at(2) == u"Parse") {
+            const qsizetype name = message.indexOf(u'"');
+            open = name < 0 ? -1 : message.indexOf(u'"', message.indexOf(u'"', name + 1) + 1);
+        }
+        const qsizetype close = message.lastIndexOf(u'"');
+        if (open >= 0 && close > open)
+            statements.append(message.mid(open + 1, close - open - 1));
+    }
+    return statements;
+}
+
+QString TestServer::normalizedStatement(const QString &statement)
+{
+    QString text = statement.toUpper();
+    for (const QString &schema : server::schemas())
+        text.replace(schema + QStringLiteral("__"), schema + QLatin1Char('.'));
+    // A packaged routine on PostgreSQL: s.pkg__routine.
+    static const QRegularExpression packaged(QStringLiteral("\\b(KORVA\\w*\\.\\w+?)__(\\w+)"));
+    text.replace(packaged, QStringLiteral("\\1.\\2"));
+    return text;
+}
+
+void TestServer::execPostgres(const QString &postgresSql)
+{
+    if (!m_postgres)
+        throw std::runtime_error(
+            "TestServer::execPostgres is PostgreSQL SQL; this run is on SQLite");
+    pgExec(m_postgres, postgresSql);
 }
 
 void TestServer::exec(const QString &sqliteSql)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 #include <sqlite3.h>
@@ -98,6 +99,23 @@ public:
     // PostgreSQL from the setting korva.agora.
     void setServerNow(const QDateTime &now);
 
+    // Records the statements the host connection is sent from now on, as the
+    // back end writes them for its database (SQLite: the statements run;
+    // PostgreSQL: the statements prepared or sent whole), for tests of what
+    // the library asks of the server. Names are as the back end writes them
+    // (KORVA_FIS__EMPRESA, korva_fis.empresa): compare without regard to case
+    // and with normalizedName.
+    void startTrace();
+    QStringList tracedStatements() const;
+    // A statement of tracedStatements in one spelling for both back ends:
+    // upper case, schema names joined with a dot (KORVA_FIS.EMPRESA,
+    // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA).
+    static QString normalizedStatement(const QString &statement);
+
+    // PostgreSQL only, for fixtures the server's text cannot say (triggers,
+    // settings): plain PostgreSQL SQL on the host connection.
+    void execPostgres(const QString &postgresSql);
+
     // SQLite only, for tests of the SQLite back end itself: plain SQLite SQL.
     void exec(const QString &sqliteSql);
     QString scalar(const QString &sqliteSql);
@@ -121,4 +139,6 @@ private:
     PGconn *m_postgres = nullptr;
     QList<void *> m_others;
     bool m_pinnedNow = false;
+    QStringList m_trace;
+    std::FILE *m_traceFile = nullptr;
 };
