@@ -91,13 +91,11 @@ void tst_HostProcess::standInHost()
     const QStringList serverFiles =
         server.file().isEmpty() ? QStringList() : serverDir.entryList(QDir::Files);
     QTemporaryDir cwd;
+    // The server's clock, for the host's connections to come.
+    if (serverAheadHours != 0)
+        server.setServerNow(QDateTime::currentDateTime().addSecs(serverAheadHours * 3600));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (serverAheadHours != 0)
-        env.insert(QStringLiteral("SUMARIO_SERVER_NOW"),
-                   QDateTime::currentDateTime()
-                       .addSecs(serverAheadHours * 3600)
-                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     const Result r = run(QStringLiteral(SUMARIO_HOST),
                          QStringList{QStringLiteral("--config"), settings,

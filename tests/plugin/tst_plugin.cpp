@@ -14,7 +14,6 @@
 #include <QTimer>
 #include <dlfcn.h>
 #include <functional>
-#include <libpq-fe.h>
 #include <stdexcept>
 
 // The plug-in as a host uses it: loaded with dlopen, handed the host's own
@@ -100,16 +99,10 @@ void tst_Plugin::addSession(const QString &name, const QString &value, int order
 
 void tst_Plugin::alterSchema(const char *sqlite, const char *postgres)
 {
-    if (PGconn *pg = m_server->postgresHandle()) {
-        PGresult *result = PQexec(pg, postgres);
-        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
-        const std::string message = PQresultErrorMessage(result);
-        PQclear(result);
-        if (!ok)
-            throw std::runtime_error(message + " in: " + postgres);
-    } else {
+    if (m_server->serverBackEnd() == TestServer::BackEnd::Postgres)
+        m_server->execPostgres(QString::fromUtf8(postgres));
+    else
         m_server->exec(QString::fromUtf8(sqlite));
-    }
 }
 
 QList<QWidget *> tst_Plugin::reportForms() const
@@ -257,7 +250,7 @@ void tst_Plugin::modalClockCheck()
     QFETCH(bool, formShown);
     const TimeZoneScope inZone(zone);
     const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
-    qputenv("SUMARIO_SERVER_NOW", server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    m_server->setServerNow(server);
     const int formsBefore = allReportForms();
     QStringList seen;
     whileModal([this] { m_open(0, 1); },
@@ -270,7 +263,7 @@ void tst_Plugin::modalClockCheck()
                        modal->close();
                    }
                });
-    qunsetenv("SUMARIO_SERVER_NOW");
+    m_server->setServerNow({});
     if (formShown) {
         QCOMPARE(seen, QStringList{QStringLiteral("F_RSumarioInventarioFisico")});
     } else {
