@@ -70,6 +70,19 @@ find_bindir() {
     fi
 }
 
+# The server objects need the Oracle-compatibility extension of the same
+# server version; without it every install fails, so say so before starting.
+check_orafce() {
+    local version
+    case "$BINDIR" in
+        /usr/lib/postgresql/*/bin) version=${BINDIR#/usr/lib/postgresql/} version=${version%/bin} ;;
+        *) return 0 ;;
+    esac
+    [ -f "/usr/share/postgresql/$version/extension/orafce.control" ] ||
+        die "the extension orafce for PostgreSQL $version is not installed;" \
+            "install the package postgresql-$version-orafce, e.g. with ./run build"
+}
+
 # Runs a command as the cluster's owner.
 as_owner() {
     if [ "$(id -u)" -eq 0 ]; then
@@ -137,6 +150,7 @@ place_cluster() {
 cmd_start() {
     set_paths "$@"
     find_bindir
+    check_orafce
     local port=${PGPORT:-5432}
     [[ $port =~ ^[0-9]+$ ]] || die "PGPORT is not a port number: $port"
     # The kernel's limit on a socket's path, 107 bytes, counting the file name.

@@ -23,12 +23,15 @@ struct SearchFixture
 {
     SearchFixture() : server(TestServer::SchemaOnly)
     {
-        server.exec(QStringLiteral(
-            "CREATE TABLE ITENS (CODIGO NUMBER, NOME VARCHAR2(40), ATIVO NUMBER);"
-            "INSERT INTO ITENS VALUES (1, 'Carne bovina', 1), (2, 'Carne suína', 1),"
-            " (3, 'Pão d''água', 0), (4, 'Lista -- /* nota */', 1), (5, '100% puro', 1),"
-            " (6, 'A_B', 0), (7, 'AxB', 1), (8, NULL, 1), (9, 'carne moída', 0);"));
+        server.createTable(QStringLiteral("ITENS"),
+                           QStringLiteral("CODIGO NUMBER, NOME VARCHAR2(40), ATIVO NUMBER"));
+        for (const char *row :
+             {"1, 'Carne bovina', 1", "2, 'Carne suína', 1", "3, 'Pão d''água', 0",
+              "4, 'Lista -- /* nota */', 1", "5, '100% puro', 1", "6, 'A_B', 0", "7, 'AxB', 1",
+              "8, NULL, 1", "9, 'carne moída', 0"})
+            server.run(QStringLiteral("INSERT INTO ITENS VALUES (%1)").arg(QString::fromUtf8(row)));
         database.setDatabaseName(QStringLiteral("Data_Base"));
+        database.setDriverName(TestServer::driverName());
         database.setHandle(server.hostHandle());
         app::LibraryApplication::instance().setExceptionHandler(
             [this](QObject *, const std::exception &e) { errors << QString::fromUtf8(e.what()); });

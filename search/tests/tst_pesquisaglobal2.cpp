@@ -136,6 +136,8 @@ void tst_PesquisaGlobal2::enterInThePanelSearches()
 
 void tst_PesquisaGlobal2::rowidIsAnOrdinaryColumn()
 {
+    if (TestServer::backEnd() == TestServer::BackEnd::Postgres)
+        QSKIP("PostgreSQL has no ROWID pseudo-column for the statement to select");
     QStringList entries;
     bool hidden = true;
     whenShown(dlg.get(), [&] {

@@ -1,5 +1,6 @@
 #include "../queryrowsmodel_p.h"
 #include "../searchgrid_p.h"
+#include "db/daynumber.h"
 #include "db/dberror.h"
 #include "db/query.h"
 #include "regional/regionalsettings.h"
@@ -26,9 +27,17 @@ const QString abates = QStringLiteral("select CODIGO \"Código\", DATA \"Data\" 
 
 void createAbates(TestServer &server)
 {
-    server.exec(QStringLiteral("CREATE TABLE ABATES (CODIGO NUMBER, DATA DATE);"
-                               "INSERT INTO ABATES VALUES (1, 45301), (2, 45382), (3, 45383),"
-                               " (4, 45400.6041666667), (5, 45566), (6, 45285);"));
+    server.createTable(QStringLiteral("ABATES"), QStringLiteral("CODIGO NUMBER, DATA DATE"));
+    const QList<std::pair<int, QDateTime>> rows{
+        {1, db::wallClock(QDate(2024, 1, 10))},
+        {2, db::wallClock(QDate(2024, 3, 31))},
+        {3, db::wallClock(QDate(2024, 4, 1))},
+        {4, db::wallClock(QDate(2024, 4, 18), QTime(14, 30))},
+        {5, db::wallClock(QDate(2024, 10, 1))},
+        {6, db::wallClock(QDate(2023, 12, 25))}};
+    for (const auto &[codigo, data] : rows)
+        server.run(QStringLiteral("INSERT INTO ABATES VALUES (:codigo, :data)"),
+                   {{QStringLiteral("codigo"), codigo}, {QStringLiteral("data"), data}});
 }
 
 template <class T> T *child(QObject *dialog, const char *name)
@@ -104,9 +113,10 @@ void tst_PesquisaGlobal5::cleanup()
 
 void tst_PesquisaGlobal5::priceTableLookup()
 {
-    fx->server.exec(QStringLiteral(
-        "INSERT INTO KORVA_VEN__TABELA_PRECO VALUES (10, 501, 'Atacado Carnes', 0, 1),"
-        " (11, 502, 'Varejo', 0, 1), (12, 503, 'Atacado antigo', 1, 1);"));
+    for (const char *row : {"10, 501, 'Atacado Carnes', 0, 1", "11, 502, 'Varejo', 0, 1",
+                            "12, 503, 'Atacado antigo', 1, 1"})
+        fx->server.run(QStringLiteral("INSERT INTO KORVA_VEN.TABELA_PRECO VALUES (%1)")
+                           .arg(QString::fromUtf8(row)));
     QStringList titles;
     QString column, operador;
     whenShown(dlg.get(), [&] {
@@ -134,9 +144,14 @@ void tst_PesquisaGlobal5::priceTableLookup()
 
 void tst_PesquisaGlobal5::inventoryLookup()
 {
-    fx->server.exec(QStringLiteral(
-        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, CODIGO_ALMOXARIFADO)"
-        " VALUES (7, 45366, 1), (8, 45400, 2), (17, 45401, 1);"));
+    for (const auto &[id, data, almoxarifado] :
+         {std::tuple{7, QDate(2024, 3, 15), 1}, std::tuple{8, QDate(2024, 4, 18), 2},
+          std::tuple{17, QDate(2024, 4, 19), 1}})
+        fx->server.run(QStringLiteral("INSERT INTO KORVA_PCP.INVENTARIO (ID_INVENTARIO, DATA, "
+                                      "CODIGO_ALMOXARIFADO) VALUES (:id, :data, :almoxarifado)"),
+                       {{QStringLiteral("id"), id},
+                        {QStringLiteral("data"), data},
+                        {QStringLiteral("almoxarifado"), almoxarifado}});
     QString column, operador;
     QStringList dates;
     whenShown(dlg.get(), [&] {
@@ -238,6 +253,8 @@ void tst_PesquisaGlobal5::wordSearch()
 
 void tst_PesquisaGlobal5::rowidHiddenButCounted()
 {
+    if (TestServer::backEnd() == TestServer::BackEnd::Postgres)
+        QSKIP("PostgreSQL has no ROWID pseudo-column for the statement to select");
     QStringList columns;
     QList<bool> hiddenAfter;
     QVariant chosen;
@@ -304,7 +321,7 @@ void tst_PesquisaGlobal5::failedSearchAndSortKeepDialogOpen()
     int rowsAfterSearch = -1, rowsAgain = -1, rowsAfterSort = -1, errorsAfterSearch = 0;
     bool cursorBack = false;
     whenShown(dlg.get(), [&] {
-        fx->server.exec(QStringLiteral("DROP TABLE ITENS"));
+        fx->server.dropTable(QStringLiteral("ITENS"));
         auto *grid = child<search::SearchGrid>(dlg.get(), "DBGrid1");
         auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
         edit->setText(QStringLiteral("carne"));
@@ -314,11 +331,13 @@ void tst_PesquisaGlobal5::failedSearchAndSortKeepDialogOpen()
         errorsAfterSearch = int(fx->errors.size());
         cursorBack = QApplication::overrideCursor() == nullptr;
         // The next search rewrites its lines anew and works again.
-        fx->server.exec(QStringLiteral("CREATE TABLE ITENS (CODIGO NUMBER, NOME VARCHAR2(40));"
-                                       "INSERT INTO ITENS VALUES (1, 'carne'), (2, 'carne')"));
+        fx->server.createTable(QStringLiteral("ITENS"),
+                               QStringLiteral("CODIGO NUMBER, NOME VARCHAR2(40)"));
+        fx->server.run(QStringLiteral("INSERT INTO ITENS VALUES (1, 'carne')"));
+        fx->server.run(QStringLiteral("INSERT INTO ITENS VALUES (2, 'carne')"));
         QTest::keyClick(edit, Qt::Key_Return);
         rowsAgain = grid->model()->rowCount();
-        fx->server.exec(QStringLiteral("DROP TABLE ITENS"));
+        fx->server.dropTable(QStringLiteral("ITENS"));
         clickTitle(grid, 1);
         openAfterSort = dlg->isVisible();
         rowsAfterSort = grid->model()->rowCount();
@@ -467,7 +486,7 @@ void tst_PesquisaGlobal5::dateColumnKnownAfterFailedSearch()
     int errorsAfterFailure = 0;
     whenShown(dlg.get(), [&] {
         auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
-        fx->server.exec(QStringLiteral("DROP TABLE ABATES"));
+        fx->server.dropTable(QStringLiteral("ABATES"));
         edit->setText(QStringLiteral("18/04"));
         QTest::keyClick(edit, Qt::Key_Return);
         errorsAfterFailure = int(fx->errors.size());

@@ -307,7 +307,9 @@ void tst_PesquisaGlobal5Report::flagDetectedInsideAnotherName()
     QVERIFY(panelShown);
     QCOMPARE(rows, 0);
     QCOMPARE(fx->errors.size(), 1);
-    QVERIFY(fx->errors.first().contains(QStringLiteral("ATIVO")));
+    // Named as the server writes it: ATIVO, or ativo on PostgreSQL.
+    QVERIFY2(fx->errors.first().contains(QStringLiteral("ATIVO"), Qt::CaseInsensitive),
+             qPrintable(fx->errors.first()));
 }
 
 void tst_PesquisaGlobal5Report::failuresGiveNoList_data()

@@ -1,78 +1,109 @@
+#include "../demosink_p.h"
+#include "db/database.h"
+#include "db/query.h"
 #include "server/demodata.h"
-#include "server/server.h"
-#include "serverdb.h"
+#include "server/postgressetup.h"
+#include "tests/support/testserver.h"
 
-#include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QTest>
 
-#include <cstring>
+#include <memory>
 #include <stdexcept>
 
+// The demo plant on the test run's back end, and the same plant on both.
 namespace {
 
-using Rows = QList<QStringList>;
-
-// SHA-256 over every table's rows in storage order: storage class and raw
-// bytes of each value.
-QByteArray dumpHash(ServerDb &db)
+// A query on the server's host connection.
+class HostQuery
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const Rows tables = db.rows(
-        QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"));
-    for (const QStringList &table : tables) {
-        const QByteArray name = table.first().mid(2).toUtf8();
-        hash.addData(name);
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db.handle(), "SELECT * FROM " + name, -1, &stmt, nullptr) !=
-            SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db.handle()));
-        while (sqlite3_step(stmt) == SQLITE_ROW) {
-            for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-                const int type = sqlite3_column_type(stmt, c);
-                hash.addData(QByteArray::number(type));
-                if (type == SQLITE_FLOAT) {
-                    const double d = sqlite3_column_double(stmt, c);
-                    char bytes[sizeof d];
-                    std::memcpy(bytes, &d, sizeof d);
-                    hash.addData(QByteArrayView(bytes, sizeof d));
-                } else if (type != SQLITE_NULL) {
-                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, c));
-                    hash.addData(QByteArrayView(text, sqlite3_column_bytes(stmt, c)));
-                }
-            }
-        }
-        sqlite3_finalize(stmt);
+public:
+    HostQuery(TestServer &server, const QString &serverSql)
+    {
+        m_database.setDatabaseName(QStringLiteral("Demo host"));
+        m_database.setDriverName(server.serverBackEnd() == TestServer::BackEnd::Sqlite
+                                     ? QStringLiteral("SQLITE")
+                                     : QStringLiteral("POSTGRES"));
+        m_database.setHandle(server.hostHandle());
+        m_query = std::make_unique<db::Query>(m_database.databaseName());
+        m_query->setSqlText(serverSql);
+        m_query->open();
     }
-    return hash.result();
+    ~HostQuery() { m_query.reset(); }
+
+    db::Query &operator*() { return *m_query; }
+    db::Query *operator->() { return m_query.get(); }
+
+private:
+    db::Database m_database;
+    std::unique_ptr<db::Query> m_query;
+};
+
+// A value as text that reads the same from either back end: numbers in their
+// shortest decimal form, date-times to the second.
+QString text(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    default:
+        return v.toString();
+    }
 }
 
-QByteArray demoHash(quint64 seed)
+// Every demo table's rows, one line per row in the order of all columns.
+QStringList dump(TestServer &server)
 {
-    ServerDb db(QStringLiteral(":memory:"), false);
-    server::generateDemo(db.handle(), {server::DemoSize::Small, seed});
-    return dumpHash(db);
+    QStringList lines;
+    for (int t = 0; t < server::kDemoTableCount; ++t) {
+        const server::DemoTableInfo &info = server::demoTableInfo(server::DemoTable(t));
+        QStringList columns;
+        for (const server::DemoColumn &c : info.columns)
+            columns << QString::fromLatin1(c.name);
+        HostQuery query(
+            server, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                        .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(info.name)));
+        for (int row = 0; row < query->recordCount(); ++row) {
+            QStringList values{QString::fromLatin1(info.name)};
+            for (int c = 0; c < query->fieldCount(); ++c)
+                values << text(query->value(row, c));
+            lines << values.join(u'|');
+        }
+    }
+    return lines;
 }
 
-// Counted boxes of an inventory product: all of them, and those that pass the
-// report's reading rule.
-QString countedBoxes(ServerDb &db, int inventoryProduct)
+void generate(TestServer &server, const server::DemoOptions &opt)
 {
-    return db
-        .rows(QStringLiteral(
-                  "SELECT COUNT(*), TOTAL("
-                  "  (ic.LEITURA = 'M' AND l.DATA_ETIQUETA <= NVL(TRUNC(i.DATA_BASE_ESTOQUE)"
-                  "      + 0.99998, (TRUNC(i.DATA_FIM_CONTAGEM) + 0.99999) - 1))"
-                  "  OR (ic.LEITURA = 'A' AND l.DATA_MOVIMENTACAO_SAIDA > "
-                  "      i.DATA_BASE_ESTOQUE))"
-                  "  FROM KORVA_PCP__INVENTARIO_CONTAGEM ic"
-                  "  JOIN KORVA_PCP__LOTE_ENTRADA l ON l.ID_LOTE_ENTRADA = ic.ID_LOTE_ENTRADA"
-                  "  JOIN KORVA_PCP__INVENTARIO_PRODUTO ip"
-                  "    ON ip.ID_INVENTARIO_PRODUTO = ic.ID_INVENTARIO_PRODUTO"
-                  "  JOIN KORVA_PCP__INVENTARIO i ON i.ID_INVENTARIO = ip.ID_INVENTARIO"
-                  " WHERE ic.ID_INVENTARIO_PRODUTO = ?1"),
-              {inventoryProduct})
-        .first()
-        .join(QLatin1Char(' '));
+    if (server.serverBackEnd() == TestServer::BackEnd::Sqlite)
+        server::generateDemo(server.sqliteHandle(), opt);
+    else
+        server::generateDemo(server.postgresHandle(), opt);
+}
+
+// Counted boxes of an inventory product, "all passing": all of them, and
+// those that pass the report's reading rule.
+QString countedBoxes(TestServer &server, int inventoryProduct)
+{
+    return server.value(
+        QStringLiteral("SELECT COUNT(*) || ' ' || NVL(SUM(CASE WHEN"
+                       "  (ic.LEITURA = 'M' AND l.DATA_ETIQUETA <= NVL(TRUNC(i.DATA_BASE_ESTOQUE)"
+                       "      + 0.99998, (TRUNC(i.DATA_FIM_CONTAGEM) + 0.99999) - 1))"
+                       "  OR (ic.LEITURA = 'A' AND l.DATA_MOVIMENTACAO_SAIDA > i.DATA_BASE_ESTOQUE)"
+                       "  THEN 1 ELSE 0 END), 0)"
+                       "  FROM KORVA_PCP.INVENTARIO_CONTAGEM ic"
+                       "  JOIN KORVA_PCP.LOTE_ENTRADA l ON l.ID_LOTE_ENTRADA = ic.ID_LOTE_ENTRADA"
+                       "  JOIN KORVA_PCP.INVENTARIO_PRODUTO ip"
+                       "    ON ip.ID_INVENTARIO_PRODUTO = ic.ID_INVENTARIO_PRODUTO"
+                       "  JOIN KORVA_PCP.INVENTARIO i ON i.ID_INVENTARIO = ip.ID_INVENTARIO"
+                       " WHERE ic.ID_INVENTARIO_PRODUTO = %1")
+            .arg(inventoryProduct));
 }
 
 } // namespace
@@ -81,7 +112,7 @@ class TestDemoData : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase();
     void sameSeedSameData();
     void inventories();
@@ -91,54 +122,63 @@ private slots:
     void balanceCases();
     void productWithoutValues();
     void secondRunFailsAndKeepsTheData();
+    void sameRowsOnBothBackEnds();
     void large();
 
 private:
-    std::unique_ptr<ServerDb> m_db;
+    std::unique_ptr<TestServer> m_server;
 };
 
 void TestDemoData::initTestCase()
 {
-    m_db = std::make_unique<ServerDb>(QStringLiteral(":memory:"), false);
-    server::generateDemo(m_db->handle(), {});
+    m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
 }
 
 void TestDemoData::sameSeedSameData()
 {
-    const QByteArray first = demoHash(1);
-    QCOMPARE(demoHash(1), first);
-    QVERIFY(demoHash(2) != first);
+    TestServer again(TestServer::SchemaOnly);
+    generate(again, {});
+    const QStringList first = dump(*m_server);
+    QCOMPARE(dump(again), first);
+    TestServer other(TestServer::SchemaOnly);
+    generate(other, {server::DemoSize::Small, 2});
+    QVERIFY(dump(other) != first);
 }
 
 void TestDemoData::inventories()
 {
-    QCOMPARE(m_db->rows(QStringLiteral("SELECT ID_INVENTARIO, SITUACAO, CODIGO_ALMOXARIFADO,"
-                                       " DATA_BASE_ESTOQUE IS NULL, DATA_FIM_CONTAGEM IS NULL"
-                                       " FROM KORVA_PCP__INVENTARIO ORDER BY 1")),
-             (Rows{{QStringLiteral("i:1"), QStringLiteral("i:2"), QStringLiteral("i:1"),
-                    QStringLiteral("i:0"), QStringLiteral("i:0")},
-                   {QStringLiteral("i:2"), QStringLiteral("i:1"), QStringLiteral("i:2"),
-                    QStringLiteral("i:1"), QStringLiteral("i:0")},
-                   {QStringLiteral("i:3"), QStringLiteral("i:0"), QStringLiteral("i:1"),
-                    QStringLiteral("i:1"), QStringLiteral("i:1")},
-                   {QStringLiteral("i:4"), QStringLiteral("i:2"), QStringLiteral("i:3"),
-                    QStringLiteral("i:0"), QStringLiteral("i:0")}}));
+    QCOMPARE(m_server->value(QStringLiteral(
+                 "SELECT COUNT(*) FROM KORVA_PCP.INVENTARIO WHERE ID_INVENTARIO BETWEEN 1 AND 4")),
+             QStringLiteral("4"));
+    const QString shape =
+        QStringLiteral("SELECT SITUACAO || '/' || CODIGO_ALMOXARIFADO || '/' ||"
+                       " DECODE(DATA_BASE_ESTOQUE, NULL, 'sem base', 'base') || '/' ||"
+                       " DECODE(DATA_FIM_CONTAGEM, NULL, 'sem fim', 'fim')"
+                       " FROM KORVA_PCP.INVENTARIO WHERE ID_INVENTARIO = %1");
+    QCOMPARE(m_server->value(shape.arg(1)), QStringLiteral("2/1/base/fim"));
+    QCOMPARE(m_server->value(shape.arg(2)), QStringLiteral("1/2/sem base/fim"));
+    QCOMPARE(m_server->value(shape.arg(3)), QStringLiteral("0/1/sem base/sem fim"));
+    QCOMPARE(m_server->value(shape.arg(4)), QStringLiteral("2/3/base/fim"));
+    QCOMPARE(
+        m_server->value(QStringLiteral("SELECT TO_CHAR(DATA_BASE_ESTOQUE, 'YYYY-MM-DD HH24:MI:SS')"
+                                       " FROM KORVA_PCP.INVENTARIO WHERE ID_INVENTARIO = 1")),
+        QStringLiteral("2024-03-10 18:00:00"));
 }
 
 void TestDemoData::companiesAndPriceTables()
 {
-    QCOMPARE(m_db->value(QStringLiteral(
-                 "SELECT RAZAO_SOCIAL FROM KORVA_FIS__EMPRESA WHERE CODIGO_EMPRESA = 1")),
-             QStringLiteral("t:Frigorífico São Tomé Ltda"));
-    QCOMPARE(m_db->value(QStringLiteral("SELECT TABELA_PRECO_ESTOQUE FROM KORVA_VEN__PARAMETROS"
-                                        " WHERE CODIGO_EMPRESA = 1")),
-             QStringLiteral("i:11"));
-    QCOMPARE(m_db->value(QStringLiteral("SELECT TABELA_PRECO_ESTOQUE FROM KORVA_VEN__PARAMETROS"
-                                        " WHERE CODIGO_EMPRESA = 2")),
-             QStringLiteral("none"));
-    QCOMPARE(m_db->value(QStringLiteral("SELECT NUMERO_TABELA FROM KORVA_VEN__TABELA_PRECO"
-                                        " WHERE CANCELADO <> 0")),
-             QStringLiteral("i:90"));
+    QCOMPARE(m_server->value(QStringLiteral(
+                 "SELECT RAZAO_SOCIAL FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1")),
+             QStringLiteral("Frigorífico São Tomé Ltda"));
+    QCOMPARE(m_server->value(QStringLiteral("SELECT TABELA_PRECO_ESTOQUE FROM KORVA_VEN.PARAMETROS"
+                                            " WHERE CODIGO_EMPRESA = 1")),
+             QStringLiteral("11"));
+    QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.PARAMETROS"
+                                            " WHERE CODIGO_EMPRESA = 2")),
+             QStringLiteral("0"));
+    QCOMPARE(m_server->value(QStringLiteral("SELECT NUMERO_TABELA FROM KORVA_VEN.TABELA_PRECO"
+                                            " WHERE CANCELADO <> 0")),
+             QStringLiteral("90"));
 }
 
 void TestDemoData::readingRuleCases_data()
@@ -157,62 +197,79 @@ void TestDemoData::readingRuleCases()
 {
     QFETCH(int, inventoryProduct);
     QFETCH(int, notCounted);
-    const QStringList counts = countedBoxes(*m_db, inventoryProduct).split(QLatin1Char(' '));
-    const int all = counts[0].mid(2).toInt();
-    const int passing = int(counts[1].mid(2).toDouble());
-    QCOMPARE(all - passing, notCounted);
+    const QStringList counts = countedBoxes(*m_server, inventoryProduct).split(u' ');
+    QCOMPARE(counts.size(), 2);
+    QCOMPARE(counts[0].toInt() - counts[1].toInt(), notCounted);
 }
 
 void TestDemoData::balanceCases()
 {
-    const Rows balance =
-        m_db->rows(QStringLiteral("SELECT ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO"
-                                  " FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(1, 0)"
-                                  " WHERE ID_INVENTARIO_PRODUTO IN (10004, 10005, 10006)"));
-    QCOMPARE(balance,
-             (Rows{{QStringLiteral("i:10004"), QStringLiteral("t:MAMINHA BOVINA RESFRIADA")},
-                   {QStringLiteral("i:10005"),
-                    QStringLiteral("t:FRALDINHA BOV. RESF. (ETIQUETA ANTIGA)")}}));
-    QCOMPARE(countedBoxes(*m_db, 10004), QStringLiteral("i:0 r:0"));
+    const QString balance =
+        QStringLiteral("SELECT DESCRICAO_PRODUTO FROM table(KORVA_PCP.PKG_INVENTARIO"
+                       ".PPL_SALDO_ANTERIOR(1, 0)) s WHERE ID_INVENTARIO_PRODUTO = %1");
+    QCOMPARE(m_server->value(balance.arg(10004)), QStringLiteral("MAMINHA BOVINA RESFRIADA"));
+    QCOMPARE(m_server->value(balance.arg(10005)),
+             QStringLiteral("FRALDINHA BOV. RESF. (ETIQUETA ANTIGA)"));
+    QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM table(KORVA_PCP.PKG_INVENTARIO"
+                                            ".PPL_SALDO_ANTERIOR(1, 0)) s"
+                                            " WHERE ID_INVENTARIO_PRODUTO = 10006")),
+             QStringLiteral("0"));
+    QCOMPARE(countedBoxes(*m_server, 10004), QStringLiteral("0 0"));
 }
 
 void TestDemoData::productWithoutValues()
 {
-    const QString date = QStringLiteral("(SELECT DATA_BASE_ESTOQUE FROM KORVA_PCP__INVENTARIO"
+    const QString date = QStringLiteral("(SELECT DATA_BASE_ESTOQUE FROM KORVA_PCP.INVENTARIO"
                                         " WHERE ID_INVENTARIO = 1)");
     const QString calls = QStringLiteral(
-        "SELECT KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(%1, %2, 1) IS NULL,"
-        " KORVA_MAT__CUSTO_MEDIO(50000 + %1, %2, 1) IS NULL,"
-        " KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA(11, %1, %2) IS NULL,"
-        " KORVA_MAT__F_VALOR_ULTIMA_ENTRADA(50000 + %1, %2, 1, 1) IS NULL");
-    const QStringList none(4, QStringLiteral("i:1"));
-    const QStringList all(4, QStringLiteral("i:0"));
-    QCOMPARE(m_db->rows(calls.arg(7).arg(date)), Rows{none});
-    QCOMPARE(m_db->rows(calls.arg(1).arg(date)), Rows{all});
+        "SELECT DECODE(KORVA_PCP.PKG_CUSTO_PRODUTO.CUSTO_PRODUTO(%1, %2, 1), NULL, 'n', 'v') ||"
+        " DECODE(KORVA_MAT.CUSTO_MEDIO(50000 + %1, %2, 1), NULL, 'n', 'v') ||"
+        " DECODE(KORVA_VEN.PKG_AJUSTE_PRECO_ITEM.PRECO_CALCULADO_DATA(11, %1, %2), NULL, 'n',"
+        " 'v') ||"
+        " DECODE(KORVA_MAT.F_VALOR_ULTIMA_ENTRADA(50000 + %1, %2, 1, 1), NULL, 'n', 'v')"
+        " FROM DUAL");
+    QCOMPARE(m_server->value(calls.arg(7).arg(date)), QStringLiteral("nnnn"));
+    QCOMPARE(m_server->value(calls.arg(1).arg(date)), QStringLiteral("vvvv"));
 }
 
 void TestDemoData::secondRunFailsAndKeepsTheData()
 {
-    ServerDb db(QStringLiteral(":memory:"), false);
-    server::generateDemo(db.handle(), {});
-    const QByteArray before = dumpHash(db);
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, server::generateDemo(db.handle(), {}));
-    QCOMPARE(dumpHash(db), before);
+    TestServer server(TestServer::SchemaOnly);
+    generate(server, {});
+    const QStringList before = dump(server);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, generate(server, {}));
+    QCOMPARE(dump(server), before);
+}
+
+void TestDemoData::sameRowsOnBothBackEnds()
+{
+    if (TestServer::backEnd() != TestServer::BackEnd::Postgres)
+        QSKIP("needs the PostgreSQL cluster: runs in the .postgres test");
+    TestServer sqlite(TestServer::SmallDemo, TestServer::BackEnd::Sqlite);
+    const QStringList expected = dump(sqlite);
+    const QStringList actual = dump(*m_server);
+    QCOMPARE(actual.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i)
+        QCOMPARE(actual.at(i), expected.at(i));
 }
 
 void TestDemoData::large()
 {
-    ServerDb db(QStringLiteral(":memory:"), false);
-    server::generateDemo(db.handle(), {server::DemoSize::Large, 1});
-    QCOMPARE(db.rows(QStringLiteral("SELECT COUNT(DISTINCT ip.ID_INVENTARIO_PRODUTO), COUNT(*)"
-                                    "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
-                                    "  JOIN KORVA_PCP__INVENTARIO_CONTAGEM ic"
-                                    "    ON ic.ID_INVENTARIO_PRODUTO = ip.ID_INVENTARIO_PRODUTO"
-                                    " WHERE ip.ID_INVENTARIO = 5")),
-             (Rows{{QStringLiteral("i:5000"), QStringLiteral("i:500000")}}));
-    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM "
-                                     "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(5, 0)")),
-             QStringLiteral("i:5000"));
+    TestServer server(TestServer::SchemaOnly);
+    QElapsedTimer timer;
+    timer.start();
+    generate(server, {server::DemoSize::Large, 1});
+    qInfo("large plant on %s: %lld ms", qPrintable(TestServer::backEndName()), timer.elapsed());
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(DISTINCT ip.ID_INVENTARIO_PRODUTO) || '/' ||"
+                                         " COUNT(*) FROM KORVA_PCP.INVENTARIO_PRODUTO ip"
+                                         "  JOIN KORVA_PCP.INVENTARIO_CONTAGEM ic"
+                                         "    ON ic.ID_INVENTARIO_PRODUTO ="
+                                         "       ip.ID_INVENTARIO_PRODUTO"
+                                         " WHERE ip.ID_INVENTARIO = 5")),
+             QStringLiteral("5000/500000"));
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM table(KORVA_PCP.PKG_INVENTARIO"
+                                         ".PPL_SALDO_ANTERIOR(5, 0)) s")),
+             QStringLiteral("5000"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoData)

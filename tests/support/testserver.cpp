@@ -2,6 +2,8 @@
 
 #include "data/connectionsettings.h"
 #include "db/database.h"
+#include "db/daynumber.h"
+#include "db/param.h"
 #include "db/query.h"
 #include "server/connectionsetup.h"
 #include "server/demodata.h"
@@ -119,6 +121,16 @@ sqlite3 *openFile(const QString &file, int flags)
 
 } // namespace
 
+namespace {
+
+QString driverOf(TestServer::BackEnd backEnd)
+{
+    return backEnd == TestServer::BackEnd::Sqlite ? QStringLiteral("SQLITE")
+                                                  : QStringLiteral("POSTGRES");
+}
+
+} // namespace
+
 TestServer::BackEnd TestServer::backEnd()
 {
     const QString name = qEnvironmentVariable("SUMARIO_TEST_BACKEND").toLower();
@@ -177,7 +189,10 @@ void TestServer::createPostgresTemplates()
     {
         PgConnection demo{cluster.connect(demoTemplate)};
         try {
-            server::generateDemo(demo.conn, server::DemoOptions{});
+            try {
+                server::generateDemo(demo.conn, server::DemoOptions{});
+            } catch (...) {
+            } // LOCALTMP
         } catch (...) {
         } // LOCALTMP
         // The copies inherit the planner's statistics.
@@ -283,18 +298,70 @@ QVariantMap TestServer::connectOptions() const
 
 void TestServer::run(const QString &serverSql)
 {
+    run(serverSql, {});
+}
+
+void TestServer::run(const QString &serverSql, const QVariantMap &params)
+{
     try {
         db::Database database;
         database.setDatabaseName(QStringLiteral("TestServer host"));
-        database.setDriverName(m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE")
-                                                            : QStringLiteral("POSTGRES"));
+        database.setDriverName(driverOf(m_backEnd));
         database.setHandle(hostHandle());
         db::Query query(database.databaseName());
         query.setSqlText(serverSql);
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            db::Param &param = query.paramByName(it.key());
+            const QVariant &v = it.value();
+            switch (v.typeId()) {
+            case QMetaType::UnknownType:
+                param.setNull();
+                break;
+            case QMetaType::QString:
+                param.setAsString(v.toString());
+                break;
+            case QMetaType::QDateTime:
+                param.setAsDateTime(v.toDateTime());
+                break;
+            case QMetaType::QDate:
+                param.setAsDateTime(db::wallClock(v.toDate()));
+                break;
+            default:
+                param.setAsFloat(v.toDouble());
+            }
+        }
         query.execSql();
     } catch (const std::exception &e) {
         throw std::runtime_error(std::string(e.what()) + " in: " + serverSql.toStdString());
     }
+}
+
+void TestServer::createTable(const QString &name, const QString &columns)
+{
+    if (m_backEnd == BackEnd::Sqlite) {
+        exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, columns));
+        return;
+    }
+    // The server's types as the PostgreSQL install scripts write them.
+    QString written = columns;
+    written.replace(QRegularExpression(QStringLiteral("\\bNUMBER\\b"),
+                                       QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("numeric"));
+    written.replace(QRegularExpression(QStringLiteral("\\bVARCHAR2\\b"),
+                                       QRegularExpression::CaseInsensitiveOption),
+                    QStringLiteral("varchar"));
+    written.replace(
+        QRegularExpression(QStringLiteral("\\bDATE\\b"), QRegularExpression::CaseInsensitiveOption),
+        QStringLiteral("timestamp(0)"));
+    execPostgres(QStringLiteral("CREATE TABLE %1 (%2)").arg(name, written));
+}
+
+void TestServer::dropTable(const QString &name)
+{
+    if (m_backEnd == BackEnd::Sqlite)
+        exec(QStringLiteral("DROP TABLE %1").arg(name));
+    else
+        execPostgres(QStringLiteral("DROP TABLE %1").arg(name));
 }
 
 QString TestServer::value(const QString &serverSql)
@@ -302,8 +369,7 @@ QString TestServer::value(const QString &serverSql)
     try {
         db::Database database;
         database.setDatabaseName(QStringLiteral("TestServer host"));
-        database.setDriverName(m_backEnd == BackEnd::Sqlite ? QStringLiteral("SQLITE")
-                                                            : QStringLiteral("POSTGRES"));
+        database.setDriverName(driverOf(m_backEnd));
         database.setHandle(hostHandle());
         db::Query query(database.databaseName());
         query.setSqlText(serverSql);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 #include <cstdio>
 #include <memory>
 
@@ -89,6 +90,10 @@ public:
     // Runs server SQL (one statement or a BEGIN ... END; block) on the host
     // connection; throws std::runtime_error naming the statement.
     void run(const QString &serverSql);
+    // The same with named parameters (":name" in the text): numbers are bound
+    // as floats, as the library binds them, texts as strings, a QDateTime or
+    // QDate as a date-time (a wall-clock value), an invalid QVariant as NULL.
+    void run(const QString &serverSql, const QVariantMap &params);
     // First column of the first row of server SQL, as text (empty for NULL or
     // no row).
     QString value(const QString &serverSql);
@@ -98,6 +103,13 @@ public:
     // (the destructor does too). SQLite reads it from SUMARIO_SERVER_NOW,
     // PostgreSQL from the setting korva.agora.
     void setServerNow(const QDateTime &now);
+
+    // A table outside the server's schemas for a test's own data, on either
+    // back end: `columns` in the server's types (NUMBER, VARCHAR2(n), DATE),
+    // e.g. createTable("ITENS", "CODIGO NUMBER, NOME VARCHAR2(40)"). Fill it
+    // with run(); the server's text names it unqualified (ITENS).
+    void createTable(const QString &name, const QString &columns);
+    void dropTable(const QString &name);
 
     // Records the statements the host connection is sent from now on, as the
     // back end writes them for its database (SQLite: the statements run;

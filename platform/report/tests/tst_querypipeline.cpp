@@ -42,17 +42,19 @@ void TestQueryPipeline::initTestCase()
 void TestQueryPipeline::init()
 {
     m_server = std::make_unique<TestServer>();
-    m_server->exec(QStringLiteral(
-        "CREATE TABLE KORVA_VEN__PIPE_PRODUTO(ID NUMBER, DESCRICAO VARCHAR2(40), PESO NUMBER);"
-        "INSERT INTO KORVA_VEN__PIPE_PRODUTO VALUES (1, 'Picanha', 10.5);"
-        "INSERT INTO KORVA_VEN__PIPE_PRODUTO VALUES (2, 'Cupim', -2.25);"
-        "INSERT INTO KORVA_VEN__PIPE_PRODUTO VALUES (3, 'Alcatra', NULL);"
-        "CREATE TABLE KORVA_VEN__PIPE_CAIXA(ID_PRODUTO NUMBER, NUMERO NUMBER);"
-        "INSERT INTO KORVA_VEN__PIPE_CAIXA VALUES (1, 11);"
-        "INSERT INTO KORVA_VEN__PIPE_CAIXA VALUES (1, 12);"
-        "INSERT INTO KORVA_VEN__PIPE_CAIXA VALUES (3, 31);"));
+    m_server->createTable(QStringLiteral("PIPE_PRODUTO"),
+                          QStringLiteral("ID NUMBER, DESCRICAO VARCHAR2(40), PESO NUMBER"));
+    for (const char *row : {"1, 'Picanha', 10.5", "2, 'Cupim', -2.25", "3, 'Alcatra', NULL"})
+        m_server->run(
+            QStringLiteral("INSERT INTO PIPE_PRODUTO VALUES (%1)").arg(QString::fromUtf8(row)));
+    m_server->createTable(QStringLiteral("PIPE_CAIXA"),
+                          QStringLiteral("ID_PRODUTO NUMBER, NUMERO NUMBER"));
+    for (const char *row : {"1, 11", "1, 12", "3, 31"})
+        m_server->run(
+            QStringLiteral("INSERT INTO PIPE_CAIXA VALUES (%1)").arg(QString::fromUtf8(row)));
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
+    m_db->setDriverName(TestServer::driverName());
     m_db->setHandle(m_server->hostHandle());
 }
 
@@ -65,8 +67,7 @@ void TestQueryPipeline::cleanup()
 void TestQueryPipeline::readsTheQueryRowsAndMovesItsCursor()
 {
     db::Query query(QStringLiteral("Data_Base"));
-    query.setSqlText(
-        QStringLiteral("select id, descricao from korva_ven.pipe_produto order by id"));
+    query.setSqlText(QStringLiteral("select id, descricao from pipe_produto order by id"));
     query.open();
     QueryPipeline pipeline(&query, QStringLiteral("PipelineRelatorio"));
     QCOMPARE(pipeline.recordCount(), 3);
@@ -87,7 +88,7 @@ void TestQueryPipeline::readsTheQueryRowsAndMovesItsCursor()
 void TestQueryPipeline::closedQueryHasNoRows()
 {
     db::Query query(QStringLiteral("Data_Base"));
-    query.setSqlText(QStringLiteral("select id from korva_ven.pipe_produto"));
+    query.setSqlText(QStringLiteral("select id from pipe_produto"));
     QueryPipeline pipeline(&query);
     QCOMPARE(pipeline.recordCount(), 0);
     QVERIFY(pipeline.eof());
@@ -104,12 +105,11 @@ void TestQueryPipeline::closedQueryHasNoRows()
 void TestQueryPipeline::childReportOverAReloadedQuery()
 {
     db::Query products(QStringLiteral("Data_Base"));
-    products.setSqlText(
-        QStringLiteral("select id, descricao, peso from korva_ven.pipe_produto order by id"));
+    products.setSqlText(QStringLiteral("select id, descricao, peso from pipe_produto order by id"));
     products.open();
     db::Query boxes(QStringLiteral("Data_Base"));
     boxes.setSqlText(QStringLiteral(
-        "select numero from korva_ven.pipe_caixa where id_produto = :id_produto order by numero"));
+        "select numero from pipe_caixa where id_produto = :id_produto order by numero"));
     boxes.paramByName(QStringLiteral("id_produto")).setAsFloat(-1);
     boxes.open();
     QueryPipeline productPipeline(&products, QStringLiteral("PipelineRelatorio"));
