@@ -8,9 +8,8 @@
 // would.
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
-#include "db/database.h"
-#include "db/query.h"
 #include "hosthandle.h"
+#include "hostsession.h"
 #include "plugin/sumario_inventario.h"
 #include "scriptedclose.h"
 
@@ -20,61 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <memory>
 #include <stdexcept>
-
-namespace {
-
-// The ERP's side of a session, written in the server's SQL on the host's own
-// handle through the database layer, so that one text serves every back end.
-class HostSession
-{
-public:
-    explicit HostSession(const HostHandle &handle)
-    {
-        m_database.setDatabaseName(QStringLiteral("sumario-host"));
-        m_database.setDriverName(handle.driver());
-        m_database.setHandle(handle.handle());
-    }
-    ~HostSession() { m_database.setHandle(nullptr); }
-
-    // The role the ERP's users work in, with its password, which the server
-    // checks; the report's data are the role's.
-    void enableRole(const QString &role, const QString &password)
-    {
-        // The role enters the statement's text: it must be a plain name. The
-        // password is bound, never written into the text.
-        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
-        if (!plainName.match(role).hasMatch())
-            throw std::runtime_error("the configured database role is not a valid name");
-        db::Query q(m_database.databaseName());
-        q.setSqlText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") +
-                     password);
-        q.execSql();
-    }
-
-    // The session parameter rows the library takes over at DBSync.
-    void writeRows(const QList<std::pair<QString, QString>> &rows)
-    {
-        db::Query q(m_database.databaseName());
-        q.setSqlText(QStringLiteral("INSERT INTO KORVA.KORVA_SESSION (NAME, C_VALUE, N_VALUE) "
-                                    "VALUES (:name, :c_value, :n_value)"));
-        int order = 0;
-        for (const auto &[name, value] : rows) {
-            q.paramByName(QStringLiteral("name")).setAsString(QStringLiteral("*BDE*") + name);
-            q.paramByName(QStringLiteral("c_value")).setAsString(value);
-            q.paramByName(QStringLiteral("n_value")).setAsFloat(++order);
-            q.execSql();
-        }
-    }
-
-private:
-    db::Database m_database;
-};
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -151,9 +98,8 @@ int main(int argc, char **argv)
     int status = 0;
     try {
         // The host's own connection, set up as the library's own connections
-        // are, with the host's user.
-        // On PostgreSQL a missing database or user is the parameter list's, as
-        // for the library's own connections.
+        // are, with the host's user. On PostgreSQL a missing database or user
+        // is the parameter list's, as for the library's own connections.
         QVariantMap options = settings.driverOptions();
         if (!options.contains(QStringLiteral("file"))) {
             if (!options.contains(QStringLiteral("database")))
