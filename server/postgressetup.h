@@ -31,6 +31,14 @@ void setRolePassword(PGconn *conn, const QString &role, const QString &password)
 
 // Readies a connection just opened by the back end: the session state the
 // server's SQL expects. `params` is the database's name=value list.
+// The state: client encoding UTF8, TimeZone America/Sao_Paulo (stored
+// date-times are the plants' wall clock, whatever zone the client runs in),
+// DateStyle ISO, YMD, the date format KORVA.SET_NLS_PARAMETERS keeps
+// (korva.nls_date_format, 'DD/MM/YYYY') and an application name when the
+// connection has none. A host that opens its own connection calls it too.
+// USER is the login role (PostgreSQL's session user), in capitals: a
+// connection cannot become another user, so a "USER NAME" that names another
+// role than the one logged in fails rather than answer with a wrong name.
 void setUpPostgresConnection(PGconn *conn, const QStringList &params = {});
 
 // Registers the PostgreSQL back end ("POSTGRES") with this set-up, the schema

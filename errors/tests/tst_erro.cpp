@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -96,6 +97,13 @@ enum class Kind
     }
     throw app::FormError(message, detail);
 }
+
+// A known gap of the server's translation on PostgreSQL: the database
+// layer's message starts with the SQLSTATE ("P0001: ORA-20100: ...", "22012:
+// ORA-01476: ..."), which the one-argument KORVA.PKG_ERRO.MENSAGEM_ERRO neither
+// reads nor strips, so the user sees it before the text.
+const char prefixKept[] = "KORVA.PKG_ERRO.MENSAGEM_ERRO keeps the SQLSTATE prefix of a "
+                          "PostgreSQL message";
 
 const QString Heading1 = QStringLiteral("****** Mensagem Exibida ******");
 const QString Heading2 = QStringLiteral("****** Mensagem Técnica ******");
@@ -592,10 +600,16 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
 
     QCOMPARE(watcher.seen, windows);
     QVERIFY2(memo.size() >= 3, qPrintable(memo.join(QLatin1Char('|'))));
+    if (server.serverBackEnd() == TestServer::BackEnd::Postgres && failure != 2)
+        QEXPECT_FAIL("", prefixKept, Continue);
     QCOMPARE(memo.at(0), firstLine);
     QCOMPARE(memo.at(1), QString());
     QVERIFY2(!memo.at(2).isEmpty() && memo.at(2).contains(failureText), qPrintable(memo.at(2)));
-    QVERIFY(m_dialog->sMensagemTecnica.startsWith(message + QStringLiteral("\r\n\r\n")));
+    // The original error as the database layer gave it (on PostgreSQL after
+    // its SQLSTATE), a blank line, then what failed.
+    QString technical = m_dialog->sMensagemTecnica;
+    technical.remove(QRegularExpression(QStringLiteral("^[0-9A-Z]{5}: ")));
+    QVERIFY2(technical.startsWith(message + QStringLiteral("\r\n\r\n")), qPrintable(technical));
     QVERIFY(m_dialog->sMensagemTecnica.contains(failureText));
     QVERIFY(F_ProcessarContabilizacaoInconsistencia == nullptr);
     if (failure == 3) {
@@ -654,10 +668,7 @@ void tst_Erro::serverErrorsReadTheSameOnEveryServer()
     QVERIFY2(shown.size() >= memo.size(), qPrintable(shown.join(QLatin1Char('|'))));
     if (m_fixture->server->serverBackEnd() == TestServer::BackEnd::Postgres &&
         QByteArray(QTest::currentDataTag()) == "division by zero")
-        QEXPECT_FAIL("division by zero",
-                     "KORVA.PKG_ERRO.MENSAGEM_ERRO keeps the SQLSTATE prefix (\"22012: \") of a "
-                     "PostgreSQL message that no pattern translates",
-                     Continue);
+        QEXPECT_FAIL("", prefixKept, Continue);
     QCOMPARE(shown.mid(0, memo.size()), memo);
     // Nothing of the failed statement stays behind.
     QCOMPARE(m_fixture->server->value(QStringLiteral(

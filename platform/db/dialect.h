@@ -64,6 +64,9 @@ public:
     virtual QString implicitColumnAlias(const QString &serverName) const = 0;
     // A table's alias: `as` is the keyword AS when written (else empty).
     virtual QString tableAlias(const QString &as, const QString &alias) const = 0;
+    // A quoted identifier, `written` with its quotes, as the target is to read
+    // it. By default as written.
+    virtual QString quotedIdentifier(const QString &written) const { return written; }
 
     // --- expressions ----------------------------------------------------------
 
@@ -77,9 +80,17 @@ public:
     virtual QString function(const QString &name, const QString &written) const = 0;
     // SYSDATE or USER (`name` folded).
     virtual QString pseudoColumn(const QString &name, const QString &written) const = 0;
+    // An operand of LIKE, either side (the pattern too, not the ESCAPE
+    // character), as written for the target; the server compares a number or
+    // a date with LIKE through its text. By default as it is.
+    virtual QString likeOperand(const QString &operand) const { return operand; }
 
     // --- queries and statements -----------------------------------------------
 
+    // What follows a sub-query in FROM written without an alias, which the
+    // server takes; `index` counts those sub-queries of the text from 1. By
+    // default nothing.
+    virtual QString derivedTableAlias(int /*index*/) const { return {}; }
     // DUAL in FROM, with its alias (empty when none) and the optional AS.
     virtual QString dummyTable(const QString &alias, const QString &written) const = 0;
     // `TABLE ( call )` in FROM.

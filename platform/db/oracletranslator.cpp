@@ -306,7 +306,11 @@ private:
     // A token as the target writes it, without the gap before it.
     QString tokenText(const Token &t) const
     {
-        return t.kind == Kind::Word ? m_dialect.word(t.text) : t.text;
+        if (t.kind == Kind::Word)
+            return m_dialect.word(t.text);
+        if (t.kind == Kind::QuotedIdentifier)
+            return m_dialect.quotedIdentifier(t.text);
+        return t.text;
     }
 
     // The current token as the target writes it, with the gap before it; advances.
@@ -719,9 +723,11 @@ private:
     QString tableReference()
     {
         QString out;
+        bool subquery = false;
         if (isPunct("(")) {
             out += take();
-            out += isWordIn({"SELECT", "WITH"}) || isPunct("(") ? query() : fromList();
+            subquery = isWordIn({"SELECT", "WITH"}) || isPunct("(");
+            out += subquery ? query() : fromList();
             out += expectPunct(")");
         } else if (isWord("TABLE") && isPunct("(", 1)) {
             const QString table = take();
@@ -768,6 +774,8 @@ private:
             out += m_dialect.tableAlias(as, take());
         } else if (isAlias()) {
             out += m_dialect.tableAlias(QString(), take());
+        } else if (subquery) {
+            out += m_dialect.derivedTableAlias(++m_derivedTables);
         }
         return out;
     }
@@ -876,16 +884,26 @@ private:
     QString expression()
     {
         QString out;
+        bool likePattern = false;
         for (;;) {
             while (isWordIn({"NOT", "EXISTS", "ANY", "ALL", "SOME"}))
                 out += take();
             if (isWord("PRIOR"))
                 unsupported(QStringLiteral("PRIOR"), position());
-            out += additive();
-            if (!isBinaryOperator())
+            QString operand = additive();
+            QString operators;
+            bool like = false;
+            while (isBinaryOperator()) {
+                like = like || isWord("LIKE");
+                operators += isOperator("^=") ? takeSynonym() : take();
+            }
+            // Both sides of LIKE; the ESCAPE character stays as it is.
+            if (like || likePattern)
+                operand = m_dialect.likeOperand(operand);
+            likePattern = like;
+            out += operand + operators;
+            if (operators.isEmpty())
                 return out;
-            while (isBinaryOperator())
-                out += isOperator("^=") ? takeSynonym() : take();
         }
     }
 
@@ -1102,6 +1120,8 @@ private:
     // is a pseudo-column or a routine called without parentheses.
     int m_primaries = 0;
     QString m_serverColumnName;
+    // Sub-queries in FROM written without an alias, so far.
+    int m_derivedTables = 0;
 };
 
 bool isWordChar(QChar c)

@@ -217,6 +217,11 @@ QString PostgresDialect::tableAlias(const QString &, const QString &alias) const
     return QStringLiteral(" AS ") + alias.trimmed();
 }
 
+QString PostgresDialect::quotedIdentifier(const QString &written) const
+{
+    return quotedName(written);
+}
+
 QString PostgresDialect::arithmetic(Arithmetic operation, const QString &left, const QString &,
                                     const QString &right) const
 {
@@ -237,7 +242,18 @@ QString PostgresDialect::arithmetic(Arithmetic operation, const QString &left, c
         function = QStringLiteral("ora_div");
         break;
     }
-    return lead(left) + call(helperSchema + function, {left, right});
+    // A string literal in arithmetic is a number on the server ('1.5' * 2 is 3,
+    // 'abc' + 1 fails with ORA-01722), and so is NULL (a date plus NULL is
+    // NULL): PostgreSQL could not tell which overload either is meant for.
+    const auto operand = [](const QString &written) {
+        const QString bare = written.trimmed();
+        if (bare.startsWith(u'\''))
+            return call(helperSchema + QStringLiteral("numero"), {written});
+        if (bare.compare(u"NULL", Qt::CaseInsensitive) == 0)
+            return QStringLiteral("NULL::numeric");
+        return written;
+    };
+    return lead(left) + call(helperSchema + function, {operand(left), operand(right)});
 }
 
 QString PostgresDialect::concatenation(const QStringList &operands, const QStringList &) const
@@ -266,6 +282,23 @@ QString PostgresDialect::pseudoColumn(const QString &name, const QString &writte
     if (name == u"USER")
         return helperSchema + QStringLiteral("ora_user()");
     return word(written);
+}
+
+QString PostgresDialect::likeOperand(const QString &operand) const
+{
+    // PostgreSQL has no LIKE for numbers or dates; the server compares their
+    // text, which is what TO_CHAR writes (text itself passes unchanged, so an
+    // index on a text column still serves a prefix). A literal is text already.
+    const QString bare = operand.trimmed();
+    if (bare.startsWith(u'\'') || bare == u"NULL")
+        return operand;
+    return lead(operand) + call(helperSchema + QStringLiteral("to_char"), {operand});
+}
+
+QString PostgresDialect::derivedTableAlias(int index) const
+{
+    // PostgreSQL 15 wants every sub-query in FROM named.
+    return QStringLiteral(" AS korva_subconsulta") + QString::number(index);
 }
 
 QString PostgresDialect::dummyTable(const QString &alias, const QString &) const

@@ -60,8 +60,13 @@ namespace db {
 //   substr(text, numeric [, numeric]) -> text  position 0 counts as 1, negative
 //                                   from the end; NULL when nothing is left or
 //                                   the length is below 1
-//   instr(text, text [, integer [, integer]]) -> numeric   k-th occurrence
-//                                   from p, backwards for negative p, 0 absent
+//   instr(text, text [, numeric [, numeric]]) -> numeric   k-th occurrence
+//                                   from p, backwards for negative p, 0 absent;
+//                                   k below 1 raises ORA-01428
+//   numero(text) -> numeric         a text where the server expects a number
+//                                   (a string literal in arithmetic); text that
+//                                   is no number raises SQLSTATE 22P02
+//                                   "ORA-01722: invalid number"
 //   raise_application_error(numeric, text)   raises "ORA-20nnn: text"
 //   ora_sysdate() -> timestamp(0)   the database's wall clock (TimeZone set to
 //                                   America/Sao_Paulo on the database), whole
@@ -76,8 +81,12 @@ namespace db {
 // Where PostgreSQL agrees with the server nothing is rewritten: COUNT, MIN,
 // MAX, ABS, COALESCE; SUM and AVG on numeric (exact); NVL is COALESCE;
 // case-sensitive LIKE; nulls sort as the greatest values by default. The
-// empty string is NULL: the literal `''` is written NULL, bound values and
-// stored values are the back end's and the install script's part.
+// operands of LIKE other than literals go through to_char (a number or a date
+// compares as its text); NULL in arithmetic is `NULL::numeric`. A quoted name
+// in capitals is the server's unquoted name (`quotedName`); a sub-query in
+// FROM without an alias gets `korva_subconsultaN`. The empty string is NULL:
+// the literal `''` is written NULL, bound values and stored values are the
+// back end's and the install script's part.
 // Comments are dropped and white space becomes one space.
 class PostgresDialect final : public Dialect
 {
@@ -109,12 +118,16 @@ public:
     QString callWithoutArguments(const QString &routine) const override;
     QString implicitColumnAlias(const QString &serverName) const override;
     QString tableAlias(const QString &as, const QString &alias) const override;
+    QString quotedIdentifier(const QString &written) const override;
 
     QString arithmetic(Arithmetic operation, const QString &left, const QString &op,
                        const QString &right) const override;
     QString concatenation(const QStringList &operands, const QStringList &operators) const override;
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
+    QString likeOperand(const QString &operand) const override;
+
+    QString derivedTableAlias(int index) const override;
 
     QString dummyTable(const QString &alias, const QString &written) const override;
     QString tableFunction(const QString &table, const QString &open, const QString &call,

@@ -249,7 +249,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     v_detalhe text := btrim(regexp_replace(texto, '^\s*[A-Z]{2,3}-\d{5}:\s*', ''),
-                            E' \t\n\r\f\v');
+                            E' \t\n\r\f\x0B');
     v_mensagem text := v_detalhe;
     v_linha record;
 BEGIN

@@ -25,6 +25,15 @@ CREATE SCHEMA IF NOT EXISTS korva_sql;
 REVOKE CREATE ON SCHEMA korva_sql FROM PUBLIC;
 GRANT USAGE ON SCHEMA korva_sql TO PUBLIC;
 
+-- A date written as text ('01/03/2026' compared with a DATE column) reads in
+-- the plants' order, day first, as in the server's session date format; the
+-- default month-first order would read another day without a word.
+DO $$
+BEGIN
+    EXECUTE format('ALTER DATABASE %I SET datestyle = %L', current_database(), 'ISO, DMY');
+END
+$$;
+
 -- The server's errors ---------------------------------------------------------
 
 -- Raises "ORA-01476: divisor is equal to zero" (SQLSTATE 22012). Declared
@@ -45,6 +54,17 @@ AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = '22007',
         MESSAGE = format('ORA-01821: date format not recognized: %s', formato);
+END
+$$;
+
+-- Raises "ORA-01722: invalid number" (SQLSTATE 22P02) for a text that is no
+-- number.
+CREATE OR REPLACE FUNCTION korva_sql.erro_numero(texto text) RETURNS numeric
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
+AS $$
+BEGIN
+    RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = 'ORA-01722: invalid number',
+        DETAIL = format('The text %s is no number.', quote_literal(texto));
 END
 $$;
 
@@ -194,6 +214,19 @@ AS $$ SELECT korva_sql.instr(x, procurado, 1, 1) $$;
 
 -- Numbers ---------------------------------------------------------------------
 
+-- A text where the server expects a number ('1.5' * 2): read as a number,
+-- blanks around it allowed; any other text fails with ORA-01722.
+CREATE OR REPLACE FUNCTION korva_sql.numero(texto text) RETURNS numeric
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+    SELECT CASE
+        WHEN texto IS NULL THEN NULL
+        WHEN texto ~ '^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$'
+        THEN btrim(texto, E' \t\n\r\f\v')::numeric
+        ELSE korva_sql.erro_numero(texto)
+        END
+$$;
+
 CREATE OR REPLACE FUNCTION korva_sql.ora_add(a numeric, b numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT a + b $$;
@@ -206,17 +239,22 @@ CREATE OR REPLACE FUNCTION korva_sql.ora_mul(a numeric, b numeric) RETURNS numer
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$ SELECT a * b $$;
 
--- a / b: the dividend gets 80 decimals, so that PostgreSQL works the quotient
--- out that far; then 38 significant digits, half away from zero, without
--- trailing zeros (1/2 is .5, 10/4 is 2.5, 1/3 has 38 threes).
+-- a / b: 38 significant digits, half away from zero, without trailing zeros
+-- (1/2 is .5, 10/4 is 2.5, 1/3 has 38 threes). The quotient's magnitude comes
+-- from floating point (cheap; numeric logarithms cost a hundred times the
+-- division); the dividend then gets as many decimals as the quotient needs, so
+-- that PostgreSQL works it out to that scale and rounds it once. Near a power
+-- of ten the estimate may give a digit more or less.
 CREATE OR REPLACE FUNCTION korva_sql.ora_div(a numeric, b numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
     SELECT CASE
         WHEN b = 0 THEN korva_sql.erro_divisor_zero(b)
         WHEN a = 0 THEN 0
-        ELSE trim_scale(round(round(a, 80) / b,
-                              37 - floor(log(abs(round(a, 80) / b)))::integer))
+        ELSE trim_scale(pg_catalog.round(
+            pg_catalog.round(a, greatest(37 - floor(log(abs(a::float8 / b::float8)))::integer,
+                                         scale(a))) / b,
+            37 - floor(log(abs(a::float8 / b::float8)))::integer))
         END
 $$;
 

@@ -1,8 +1,7 @@
 #include "../demosink_p.h"
-#include "db/database.h"
-#include "db/query.h"
 #include "server/demodata.h"
 #include "server/postgressetup.h"
+#include "serversql.h"
 #include "tests/support/testserver.h"
 
 #include <QElapsedTimer>
@@ -14,49 +13,6 @@
 // The demo plant on the test run's back end, and the same plant on both.
 namespace {
 
-// A query on the server's host connection.
-class HostQuery
-{
-public:
-    HostQuery(TestServer &server, const QString &serverSql)
-    {
-        m_database.setDatabaseName(QStringLiteral("Demo host"));
-        m_database.setDriverName(server.serverBackEnd() == TestServer::BackEnd::Sqlite
-                                     ? QStringLiteral("SQLITE")
-                                     : QStringLiteral("POSTGRES"));
-        m_database.setHandle(server.hostHandle());
-        m_query = std::make_unique<db::Query>(m_database.databaseName());
-        m_query->setSqlText(serverSql);
-        m_query->open();
-    }
-    ~HostQuery() { m_query.reset(); }
-
-    db::Query &operator*() { return *m_query; }
-    db::Query *operator->() { return m_query.get(); }
-
-private:
-    db::Database m_database;
-    std::unique_ptr<db::Query> m_query;
-};
-
-// A value as text that reads the same from either back end: numbers in their
-// shortest decimal form, date-times to the second.
-QString text(const QVariant &v)
-{
-    if (v.isNull())
-        return QStringLiteral("NULL");
-    switch (v.typeId()) {
-    case QMetaType::QDateTime:
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case QMetaType::Double:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
-    default:
-        return v.toString();
-    }
-}
-
 // Every demo table's rows, one line per row in the order of all columns.
 QStringList dump(TestServer &server)
 {
@@ -66,15 +22,11 @@ QStringList dump(TestServer &server)
         QStringList columns;
         for (const server::DemoColumn &c : info.columns)
             columns << QString::fromLatin1(c.name);
-        HostQuery query(
-            server, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
-                        .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(info.name)));
-        for (int row = 0; row < query->recordCount(); ++row) {
-            QStringList values{QString::fromLatin1(info.name)};
-            for (int c = 0; c < query->fieldCount(); ++c)
-                values << text(query->value(row, c));
-            lines << values.join(u'|');
-        }
+        const QString select =
+            QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                .arg(columns.join(QStringLiteral(", ")), QString::fromLatin1(info.name));
+        for (const QStringList &row : ServerSql(server).rows(select))
+            lines << QString::fromLatin1(info.name) + u'|' + row.join(u'|');
     }
     return lines;
 }

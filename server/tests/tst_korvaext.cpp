@@ -29,6 +29,8 @@ private slots:
     void loadableModule();
     void loadableModuleRegistersWhatTheServerDoes();
     void registrationFailureNamesWhatFailed();
+    void balanceShowsItsArguments();
+    void connectionClosesAfterTheRoutines();
 };
 
 void TestKorvaExt::builtins_data()
@@ -416,6 +418,50 @@ void TestKorvaExt::registrationFailureNamesWhatFailed()
     QCOMPARE(message, QStringLiteral("korva_ext: KORVA__SESSION_STATE: unable to delete/modify "
                                      "user-function due to active statements"));
     QCOMPARE(db.value(QStringLiteral("SELECT ORA_USER()")), QStringLiteral("t:KORVA"));
+}
+
+// The balance is an eponymous table-valued function: its arguments are hidden
+// columns a query may read.
+void TestKorvaExt::balanceShowsItsArguments()
+{
+    ServerDb db;
+    db.exec(QStringLiteral(
+        "INSERT INTO KORVA_FIS__EMPRESA VALUES (1, 'Empresa Um', NULL, NULL);"
+        "INSERT INTO KORVA_MAT__ALMOXARIFADO VALUES (1, 'Câmara 1', 1);"
+        "INSERT INTO KORVA_VEN__PRODUTO VALUES (1, 101, 501, 'PRODUTO UM', 'KG', NULL);"
+        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, DATA_BASE_ESTOQUE, SITUACAO,"
+        " CODIGO_ALMOXARIFADO) VALUES (10, 45362, 45361.75, 2, 1);"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (1001, 10, 1);"
+        "INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES (1, 9001, 1, 1, 10.0, 45352, NULL, NULL),"
+        " (2, 9002, 1, 1, 12.5, 45352, NULL, NULL);"));
+    QCOMPARE(db.rows(QStringLiteral("SELECT P_ID_INVENTARIO, P_MODO, SUM(QUANTIDADE_ESTOQUE)"
+                                    " FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(?1, 0)"),
+                     {10.0}),
+             (QList<QStringList>{
+                 {QStringLiteral("r:10"), QStringLiteral("i:0"), QStringLiteral("i:2")}}));
+}
+
+// The routines prepare statements of their own; none may outlive the call, or
+// sqlite3_close() refuses to close the connection.
+void TestKorvaExt::connectionClosesAfterTheRoutines()
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    server::registerServer(db);
+    server::createSchema(db);
+    const char *sql = R"sql(
+        SELECT * FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(1, 0);
+        SELECT KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(1, 45361, 1),
+               KORVA_MAT__CUSTO_MEDIO(1, 45361, 1),
+               KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA(1, 1, 45361),
+               KORVA_MAT__F_VALOR_ULTIMA_ENTRADA(1, 45361, 1, 1),
+               KORVA__PKG_ERRO__MENSAGEM_ERRO('ORA-00001: x'),
+               KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '1'),
+               KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA();
+    )sql";
+    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_exec(db, "SELECT ORA_SET_ROLE('KORVA_USER', 'x')", nullptr, nullptr, nullptr);
+    QCOMPARE(sqlite3_close(db), SQLITE_OK);
 }
 
 QTEST_GUILESS_MAIN(TestKorvaExt)

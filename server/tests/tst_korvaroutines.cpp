@@ -1,73 +1,157 @@
-#include "server/server.h"
-#include "serverdb.h"
+#include "db/database.h"
+#include "db/query.h"
+#include "serversql.h"
+#include "tests/support/testserver.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
-// Day numbers used below: 45292 = 2024-01-01, 45323 = 2024-02-01,
-// 45351 = 2024-02-29, 45352 = 2024-03-01, 45356 = 2024-03-05,
-// 45361 = 2024-03-10, 45362 = 2024-03-11, 45363 = 2024-03-12.
+#include <memory>
+
+// The server routines' contract, the same on either back end: every fixture
+// and every call is the server's own SQL.
+//
+// The server's clock is pinned at 2024-03-11 09:00:00 and the fixtures' dates
+// are written from it (date() below), as the server's SQL has no date literal.
 namespace {
-
-const char kStock[] = R"sql(
-INSERT INTO KORVA_FIS__EMPRESA VALUES (1, 'Empresa Um', NULL, NULL);
-INSERT INTO KORVA_MAT__ALMOXARIFADO VALUES (1, 'Câmara 1', 1), (2, 'Câmara 2', 1);
-INSERT INTO KORVA_VEN__PRODUTO VALUES
-  (1, 101, 501, 'PRODUTO UM', 'KG', NULL),
-  (2, 102, 502, 'PRODUTO DOIS', 'KG', NULL),
-  (3, 103, 503, 'PRODUTO TRES', 'KG', NULL);
-INSERT INTO KORVA_PCP__INVENTARIO
-  (ID_INVENTARIO, DATA, DATA_INICIO_CONTAGEM, DATA_FIM_CONTAGEM, DATA_BASE_ESTOQUE,
-   SITUACAO, CODIGO_ALMOXARIFADO) VALUES
-  (10, 45362, 45362.25, 45362.75, 45361.75, 2, 1),
-  (11, 45361, 45361.25, 45361.875, NULL, 1, 1),
-  (12, 45362, NULL, NULL, NULL, 0, 1);
-INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES
-  (1001, 10, 1), (1002, 10, 2), (1003, 10, 3), (1101, 11, 1), (1201, 12, 1);
-INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES
-  (1, 9001, 1, 1, 10.0, 45352, NULL, NULL),
-  (2, 9002, 1, 1, 12.5, 45361 + 86398 / 86400.0, NULL, NULL),
-  (3, 9003, 1, 1, 7.0, 45361 + 86399 / 86400.0, NULL, NULL),
-  (4, 9004, 1, 1, 3.0, 45352, 45361 + 20 / 24.0, NULL),
-  (5, 9005, 1, 1, 4.25, 45352, 45362 + 8 / 24.0, NULL),
-  (6, 9006, 1, 2, 100.0, 45352, NULL, NULL),
-  (7, 9007, 2, 1, 20.0, 45353, NULL, 'DOIS ETIQUETA'),
-  (8, 9008, 2, 1, 30.0, 45353, NULL, NULL);
-)sql";
-
-const char kValues[] = R"sql(
-INSERT INTO KORVA_PCP__CUSTO_PRODUTO VALUES
-  (1, 1, 45352, 10.0), (1, 1, 45361, 11.0), (1, 1, 45362, 12.0), (1, 2, 45352, 99.0);
-INSERT INTO KORVA_MAT__CUSTO_MEDIO_HISTORICO VALUES
-  (501, 1, 45323, 5.5), (501, 1, 45356, 6.25), (501, 2, 45356, 8.0);
-INSERT INTO KORVA_VEN__TABELA_PRECO_ITEM VALUES
-  (11, 1, 45292, 45351, 20.0, NULL),
-  (11, 1, 45352, NULL, 22.0, 10.0),
-  (11, 1, 45362, NULL, 30.0, NULL),
-  (11, 2, 45352, 45361, 15.0, NULL);
-INSERT INTO KORVA_MAT__ENTRADA_MATERIAL VALUES
-  (1, 1, 1, 501, 45352 + 8 / 24.0, 10, 9.0, 'NF1'),
-  (2, 1, 1, 501, 45356 + 10 / 24.0, 10, 9.5, 'NF2'),
-  (3, 1, 1, 501, 45356 + 10 / 24.0, 10, 9.75, 'NF3'),
-  (4, 1, 1, 501, 45363, 10, 11.0, 'NF4'),
-  (5, 1, 2, 501, 45352, 10, 50.0, 'NF5');
-)sql";
-
-const char kPendencias[] = R"sql(
-INSERT INTO KORVA_FIS__DOCUMENTO_PENDENCIA VALUES
-  (1, '000123', 1, 45362, 5501, 'NF-e', 'Conta não encontrada.'),
-  (1, '000123', 2, 45361, 5502, 'ICMS', 'Período fechado.');
-)sql";
 
 using Rows = QList<QStringList>;
 
-QStringList row(std::initializer_list<const char *> values)
+// Text for the lists below, from UTF-8 literals or QStrings.
+struct Text
+{
+    Text(const char *utf8) : value(QString::fromUtf8(utf8)) {}
+    Text(const QString &text) : value(text) {}
+    QString value;
+};
+
+QStringList list(std::initializer_list<Text> items)
 {
     QStringList out;
-    for (const char *v : values)
-        out << QString::fromUtf8(v);
+    for (const Text &t : items)
+        out << t.value;
     return out;
 }
+
+const QDateTime kNow(QDate(2024, 3, 11), QTime(9, 0), Qt::UTC);
+
+// A date-time as a server expression on the pinned clock.
+QString date(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    const qint64 seconds = kNow.date().daysTo(QDate(y, m, d)) * 86400 + h * 3600 + mi * 60 + s;
+    if (seconds % 86400 == 0)
+        return QStringLiteral("(TRUNC(SYSDATE) + (%1))").arg(seconds / 86400);
+    return QStringLiteral("(TRUNC(SYSDATE) + (%1) / 86400)").arg(seconds);
+}
+
+// The statements as one block, run all or nothing.
+QString block(const QStringList &statements)
+{
+    return QStringLiteral("BEGIN ") + statements.join(QStringLiteral("; ")) +
+           QStringLiteral("; END;");
+}
+
+QString insert(const char *table, std::initializer_list<Text> values)
+{
+    return QStringLiteral("INSERT INTO %1 VALUES (%2)")
+        .arg(QLatin1String(table), list(values).join(QStringLiteral(", ")));
+}
+
+QString stock()
+{
+    const QString null = QStringLiteral("NULL");
+    return block({
+        insert("KORVA_FIS.EMPRESA", {"1", "'Empresa Um'", null, null}),
+        insert("KORVA_MAT.ALMOXARIFADO", {"1", QStringLiteral("'Câmara 1'"), "1"}),
+        insert("KORVA_MAT.ALMOXARIFADO", {"2", QStringLiteral("'Câmara 2'"), "1"}),
+        insert("KORVA_VEN.PRODUTO", {"1", "101", "501", "'PRODUTO UM'", "'KG'", null}),
+        insert("KORVA_VEN.PRODUTO", {"2", "102", "502", "'PRODUTO DOIS'", "'KG'", null}),
+        insert("KORVA_VEN.PRODUTO", {"3", "103", "503", "'PRODUTO TRES'", "'KG'", null}),
+        insert("KORVA_PCP.INVENTARIO",
+               {"10", date(2024, 3, 11), date(2024, 3, 11, 6), date(2024, 3, 11, 18),
+                date(2024, 3, 10, 18), "2", "1", null, null}),
+        insert("KORVA_PCP.INVENTARIO", {"11", date(2024, 3, 10), date(2024, 3, 10, 6),
+                                        date(2024, 3, 10, 21), null, "1", "1", null, null}),
+        insert("KORVA_PCP.INVENTARIO",
+               {"12", date(2024, 3, 11), null, null, null, "0", "1", null, null}),
+        insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1001", "10", "1"}),
+        insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1002", "10", "2"}),
+        insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1003", "10", "3"}),
+        insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1101", "11", "1"}),
+        insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1201", "12", "1"}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"1", "9001", "1", "1", "10.0", date(2024, 3, 1), null, null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"2", "9002", "1", "1", "12.5", date(2024, 3, 10, 23, 59, 58), null, null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"3", "9003", "1", "1", "7.0", date(2024, 3, 10, 23, 59, 59), null, null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"4", "9004", "1", "1", "3.0", date(2024, 3, 1), date(2024, 3, 10, 20), null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"5", "9005", "1", "1", "4.25", date(2024, 3, 1), date(2024, 3, 11, 8), null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"6", "9006", "1", "2", "100.0", date(2024, 3, 1), null, null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"7", "9007", "2", "1", "20.0", date(2024, 3, 2), null, "'DOIS ETIQUETA'"}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"8", "9008", "2", "1", "30.0", date(2024, 3, 2), null, null}),
+    });
+}
+
+QString values()
+{
+    const QString null = QStringLiteral("NULL");
+    return block({
+        insert("KORVA_PCP.CUSTO_PRODUTO", {"1", "1", date(2024, 3, 1), "10.0"}),
+        insert("KORVA_PCP.CUSTO_PRODUTO", {"1", "1", date(2024, 3, 10), "11.0"}),
+        insert("KORVA_PCP.CUSTO_PRODUTO", {"1", "1", date(2024, 3, 11), "12.0"}),
+        insert("KORVA_PCP.CUSTO_PRODUTO", {"1", "2", date(2024, 3, 1), "99.0"}),
+        insert("KORVA_MAT.CUSTO_MEDIO_HISTORICO", {"501", "1", date(2024, 2, 1), "5.5"}),
+        insert("KORVA_MAT.CUSTO_MEDIO_HISTORICO", {"501", "1", date(2024, 3, 5), "6.25"}),
+        insert("KORVA_MAT.CUSTO_MEDIO_HISTORICO", {"501", "2", date(2024, 3, 5), "8.0"}),
+        insert("KORVA_VEN.TABELA_PRECO_ITEM",
+               {"11", "1", date(2024, 1, 1), date(2024, 2, 29), "20.0", null}),
+        insert("KORVA_VEN.TABELA_PRECO_ITEM", {"11", "1", date(2024, 3, 1), null, "22.0", "10.0"}),
+        insert("KORVA_VEN.TABELA_PRECO_ITEM", {"11", "1", date(2024, 3, 11), null, "30.0", null}),
+        insert("KORVA_VEN.TABELA_PRECO_ITEM",
+               {"11", "2", date(2024, 3, 1), date(2024, 3, 10), "15.0", null}),
+        insert("KORVA_MAT.ENTRADA_MATERIAL",
+               {"1", "1", "1", "501", date(2024, 3, 1, 8), "10", "9.0", "'NF1'"}),
+        insert("KORVA_MAT.ENTRADA_MATERIAL",
+               {"2", "1", "1", "501", date(2024, 3, 5, 10), "10", "9.5", "'NF2'"}),
+        insert("KORVA_MAT.ENTRADA_MATERIAL",
+               {"3", "1", "1", "501", date(2024, 3, 5, 10), "10", "9.75", "'NF3'"}),
+        insert("KORVA_MAT.ENTRADA_MATERIAL",
+               {"4", "1", "1", "501", date(2024, 3, 12), "10", "11.0", "'NF4'"}),
+        insert("KORVA_MAT.ENTRADA_MATERIAL",
+               {"5", "1", "2", "501", date(2024, 3, 1), "10", "50.0", "'NF5'"}),
+    });
+}
+
+QString pendencias()
+{
+    return block({
+        insert("KORVA_FIS.DOCUMENTO_PENDENCIA",
+               {"1", "'000123'", "1", date(2024, 3, 11), "5501", "'NF-e'",
+                QStringLiteral("'Conta não encontrada.'")}),
+        insert("KORVA_FIS.DOCUMENTO_PENDENCIA", {"1", "'000123'", "2", date(2024, 3, 10), "5502",
+                                                 "'ICMS'", QStringLiteral("'Período fechado.'")}),
+    });
+}
+
+const char kBalance[] = "SELECT ID_INVENTARIO, ID_INVENTARIO_PRODUTO, CODIGO_PRODUTO,"
+                        " CODIGO_MATERIAL, SEQUENCIAL_PRODUTO, DESCRICAO_PRODUTO, PESO_ESTOQUE,"
+                        " QUANTIDADE_ESTOQUE"
+                        " FROM table(KORVA_PCP.PKG_INVENTARIO.PPL_SALDO_ANTERIOR(%1)) ppl"
+                        " ORDER BY ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO";
+
+const char kInconsistencies[] =
+    "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO,"
+    " DECODE(USUARIO, USER, 'sessão', USUARIO)"
+    " FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO ORDER BY DATA";
+
+const char kPost[] = "BEGIN KORVA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_DOCUMENTO(%1); END;";
+const char kRecord[] = "BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA; END;";
+const char kClear[] = "BEGIN KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA; END;";
 
 } // namespace
 
@@ -75,10 +159,12 @@ class TestKorvaRoutines : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+
     void balance_data();
     void balance();
-    void balanceHiddenArguments();
     void balanceErrors();
     void valueRoutines_data();
     void valueRoutines();
@@ -86,34 +172,65 @@ private slots:
     void postingKeepsInconsistenciesUntilCleared();
     void postingWithoutInconsistencies();
     void pendingInconsistenciesArePerConnection();
-    void connectionClosesAfterTheRoutines();
+    void companyIsPerSession();
+    void mensagemErro_data();
+    void mensagemErro();
+    void sessionRowsArePerConnection();
+    void rolePasswordIsCheckedByTheServer();
+
+private:
+    // A server of its own for a test that changes what others read.
+    struct Own
+    {
+        Own() : server(TestServer::SchemaOnly), sql(server) { server.setServerNow(kNow); }
+        TestServer server;
+        ServerSql sql;
+    };
+
+    // The stock, the value records and the pending postings, read by the
+    // tests that change nothing.
+    std::unique_ptr<TestServer> m_server;
+    std::unique_ptr<ServerSql> m_sql;
 };
+
+void TestKorvaRoutines::initTestCase()
+{
+    m_server = std::make_unique<TestServer>(TestServer::SchemaOnly);
+    m_server->setServerNow(kNow);
+    m_sql = std::make_unique<ServerSql>(*m_server);
+    m_sql->run(stock());
+    m_sql->run(values());
+    m_sql->run(pendencias());
+}
+
+void TestKorvaRoutines::cleanupTestCase()
+{
+    m_sql.reset();
+    m_server.reset();
+}
 
 void TestKorvaRoutines::balance_data()
 {
     QTest::addColumn<QString>("arguments");
     QTest::addColumn<Rows>("expected");
 
-    const QStringList um =
-        row({"i:10", "i:1001", "i:101", "i:501", "i:1", "t:PRODUTO UM", "r:26.75", "i:3"});
+    const QStringList um = list({"10", "1001", "101", "501", "1", "PRODUTO UM", "26.75", "3"});
     const QStringList doisEtiqueta =
-        row({"i:10", "i:1002", "i:102", "i:502", "i:2", "t:DOIS ETIQUETA", "r:20", "i:1"});
-    const QStringList dois =
-        row({"i:10", "i:1002", "i:102", "i:502", "i:2", "t:PRODUTO DOIS", "r:30", "i:1"});
-    const QStringList tres =
-        row({"i:10", "i:1003", "i:103", "i:503", "i:3", "t:PRODUTO TRES", "r:0", "i:0"});
+        list({"10", "1002", "102", "502", "2", "DOIS ETIQUETA", "20", "1"});
+    const QStringList dois = list({"10", "1002", "102", "502", "2", "PRODUTO DOIS", "30", "1"});
+    const QStringList tres = list({"10", "1003", "103", "503", "3", "PRODUTO TRES", "0", "0"});
 
     // Base date 2024-03-10 18:00: stock at 23:59:58 of that day, in warehouse 1.
     QTest::newRow("base date, products with stock") << "10, 0" << Rows{um, doisEtiqueta, dois};
     QTest::newRow("base date, every product") << "10, 1" << Rows{um, doisEtiqueta, dois, tres};
     // No base date: stock at the end of the count, 2024-03-10 21:00.
     QTest::newRow("end of count") << "11, 0"
-                                  << Rows{row({"i:11", "i:1101", "i:101", "i:501", "i:1",
-                                               "t:PRODUTO UM", "r:14.25", "i:2"})};
-    // Neither date: stock now, pinned at 2024-03-11 09:00.
+                                  << Rows{list({"11", "1101", "101", "501", "1", "PRODUTO UM",
+                                                "14.25", "2"})};
+    // Neither date: stock now, the pinned 2024-03-11 09:00.
     QTest::newRow("neither date") << "12, 0"
-                                  << Rows{row({"i:12", "i:1201", "i:101", "i:501", "i:1",
-                                               "t:PRODUTO UM", "r:29.5", "i:3"})};
+                                  << Rows{list({"12", "1201", "101", "501", "1", "PRODUTO UM",
+                                                "29.5", "3"})};
     QTest::newRow("unknown inventory") << "99, 0" << Rows{};
     QTest::newRow("null inventory") << "NULL, 0" << Rows{};
 }
@@ -122,38 +239,18 @@ void TestKorvaRoutines::balance()
 {
     QFETCH(QString, arguments);
     QFETCH(Rows, expected);
-    ServerDb db;
-    db.exec(QString::fromUtf8(kStock));
-    qputenv("SUMARIO_SERVER_NOW", "2024-03-11 09:00:00");
-    const Rows actual =
-        db.rows(QStringLiteral("SELECT ID_INVENTARIO, ID_INVENTARIO_PRODUTO, CODIGO_PRODUTO,"
-                               " CODIGO_MATERIAL, SEQUENCIAL_PRODUTO, DESCRICAO_PRODUTO,"
-                               " PESO_ESTOQUE, QUANTIDADE_ESTOQUE"
-                               " FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(%1) ppl")
-                    .arg(arguments));
-    qunsetenv("SUMARIO_SERVER_NOW");
-    QCOMPARE(actual, expected);
-}
-
-void TestKorvaRoutines::balanceHiddenArguments()
-{
-    ServerDb db;
-    db.exec(QString::fromUtf8(kStock));
-    QCOMPARE(db.rows(QStringLiteral("SELECT P_ID_INVENTARIO, P_MODO, SUM(QUANTIDADE_ESTOQUE)"
-                                    " FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(?1, 0)"),
-                     {10.0}),
-             Rows{row({"r:10", "i:0", "i:5"})});
+    QCOMPARE(m_sql->rows(QString::fromLatin1(kBalance).arg(arguments)), expected);
 }
 
 void TestKorvaRoutines::balanceErrors()
 {
-    ServerDb db;
-    db.exec(QString::fromUtf8(kStock));
-    QVERIFY(db.value(QStringLiteral("SELECT * FROM "
-                                    "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(10, 2)"))
-                .startsWith(QStringLiteral("error:ORA-20001")));
-    QVERIFY(db.value(QStringLiteral("SELECT * FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR"))
-                .startsWith(QStringLiteral("error:")));
+    QVERIFY2(m_sql->error(QString::fromLatin1(kBalance).arg(QStringLiteral("10, 2")))
+                 .contains(QStringLiteral("ORA-20001")),
+             qPrintable(m_sql->error(QString::fromLatin1(kBalance).arg(QStringLiteral("10, 2")))));
+    QVERIFY(!m_sql
+                 ->error(QStringLiteral("SELECT * FROM"
+                                        " table(KORVA_PCP.PKG_INVENTARIO.PPL_SALDO_ANTERIOR) p"))
+                 .isEmpty());
 }
 
 void TestKorvaRoutines::valueRoutines_data()
@@ -161,56 +258,65 @@ void TestKorvaRoutines::valueRoutines_data()
     QTest::addColumn<QString>("call");
     QTest::addColumn<QString>("expected");
 
-    const auto call = [](const char *routine, const char *arguments) {
-        return QString::fromLatin1(routine) + QLatin1Char('(') + QLatin1String(arguments) +
-               QLatin1Char(')');
+    const auto call = [](const char *routine, std::initializer_list<Text> arguments) {
+        return QString::fromLatin1(routine) + u'(' + list(arguments).join(QStringLiteral(", ")) +
+               u')';
     };
+    const QString null = QStringLiteral("NULL");
+    const QString evening = date(2024, 3, 10, 18);
 
-    const char *custo = "KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO";
-    QTest::newRow("cost: record of the same day") << call(custo, "1, 45361.75, 1") << "r:11";
-    QTest::newRow("cost: earlier record") << call(custo, "1, 45360.9, 1") << "r:10";
-    QTest::newRow("cost: exactly at a record") << call(custo, "1, 45362, 1") << "r:12";
-    QTest::newRow("cost: other warehouse") << call(custo, "1, 45361.75, 2") << "r:99";
-    QTest::newRow("cost: before any record") << call(custo, "1, 45323, 1") << "NULL";
-    QTest::newRow("cost: null date") << call(custo, "1, NULL, 1") << "NULL";
-    QTest::newRow("cost: product without records") << call(custo, "2, 45361.75, 1") << "NULL";
+    const char *custo = "KORVA_PCP.PKG_CUSTO_PRODUTO.CUSTO_PRODUTO";
+    QTest::newRow("cost: record of the same day") << call(custo, {"1", evening, "1"}) << "11";
+    QTest::newRow("cost: earlier record")
+        << call(custo, {"1", date(2024, 3, 9, 21, 36), "1"}) << "10";
+    QTest::newRow("cost: exactly at a record")
+        << call(custo, {"1", date(2024, 3, 11), "1"}) << "12";
+    QTest::newRow("cost: other warehouse") << call(custo, {"1", evening, "2"}) << "99";
+    QTest::newRow("cost: before any record") << call(custo, {"1", date(2024, 2, 1), "1"}) << "NULL";
+    QTest::newRow("cost: null date") << call(custo, {"1", null, "1"}) << "NULL";
+    QTest::newRow("cost: product without records") << call(custo, {"2", evening, "1"}) << "NULL";
 
-    const char *medio = "KORVA_MAT__CUSTO_MEDIO";
-    QTest::newRow("average: latest before the date") << call(medio, "501, 45361.75, 1") << "r:6.25";
-    QTest::newRow("average: earlier date") << call(medio, "501, 45352, 1") << "r:5.5";
-    QTest::newRow("average: other company") << call(medio, "501, 45361.75, 2") << "r:8";
-    QTest::newRow("average: before any record") << call(medio, "501, 45292, 1") << "NULL";
-    QTest::newRow("average: null date") << call(medio, "501, NULL, 1") << "NULL";
+    const char *medio = "KORVA_MAT.CUSTO_MEDIO";
+    QTest::newRow("average: latest before the date")
+        << call(medio, {"501", evening, "1"}) << "6.25";
+    QTest::newRow("average: earlier date") << call(medio, {"501", date(2024, 3, 1), "1"}) << "5.5";
+    QTest::newRow("average: other company") << call(medio, {"501", evening, "2"}) << "8";
+    QTest::newRow("average: before any record")
+        << call(medio, {"501", date(2024, 1, 1), "1"}) << "NULL";
+    QTest::newRow("average: null date") << call(medio, {"501", null, "1"}) << "NULL";
 
-    const char *preco = "KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA";
+    const char *preco = "KORVA_VEN.PKG_AJUSTE_PRECO_ITEM.PRECO_CALCULADO_DATA";
     QTest::newRow("price: in force with its adjustment")
-        << call(preco, "11, 1, 45361.75") << "r:24.2";
-    QTest::newRow("price: an ended item in its time") << call(preco, "11, 1, 45337") << "r:20";
+        << call(preco, {"11", "1", evening}) << "24.2";
+    QTest::newRow("price: an ended item in its time")
+        << call(preco, {"11", "1", date(2024, 2, 15)}) << "20";
     QTest::newRow("price: the later item once it starts")
-        << call(preco, "11, 1, 45362.25") << "r:30";
-    QTest::newRow("price: the end day counts whole") << call(preco, "11, 2, 45361.99998") << "r:15";
-    QTest::newRow("price: after the end day") << call(preco, "11, 2, 45362") << "NULL";
-    QTest::newRow("price: other table") << call(preco, "12, 1, 45361.75") << "NULL";
-    QTest::newRow("price: null date") << call(preco, "11, 1, NULL") << "NULL";
+        << call(preco, {"11", "1", date(2024, 3, 11, 6)}) << "30";
+    QTest::newRow("price: the end day counts whole")
+        << call(preco, {"11", "2", date(2024, 3, 10, 23, 59, 58)}) << "15";
+    QTest::newRow("price: after the end day")
+        << call(preco, {"11", "2", date(2024, 3, 11)}) << "NULL";
+    QTest::newRow("price: other table") << call(preco, {"12", "1", evening}) << "NULL";
+    QTest::newRow("price: null date") << call(preco, {"11", "1", null}) << "NULL";
 
-    const char *entrada = "KORVA_MAT__F_VALOR_ULTIMA_ENTRADA";
+    const char *entrada = "KORVA_MAT.F_VALOR_ULTIMA_ENTRADA";
     QTest::newRow("entry: same date-time, the later entry")
-        << call(entrada, "501, 45361.75, 1, 1") << "r:9.75";
-    QTest::newRow("entry: earlier date") << call(entrada, "501, 45354, 1, 1") << "r:9";
-    QTest::newRow("entry: other warehouse") << call(entrada, "501, 45361.75, 1, 2") << "r:50";
-    QTest::newRow("entry: other company") << call(entrada, "501, 45361.75, 2, 1") << "NULL";
-    QTest::newRow("entry: before any entry") << call(entrada, "501, 45323, 1, 1") << "NULL";
-    QTest::newRow("entry: null material") << call(entrada, "NULL, 45361.75, 1, 1") << "NULL";
+        << call(entrada, {"501", evening, "1", "1"}) << "9.75";
+    QTest::newRow("entry: earlier date")
+        << call(entrada, {"501", date(2024, 3, 3), "1", "1"}) << "9";
+    QTest::newRow("entry: other warehouse") << call(entrada, {"501", evening, "1", "2"}) << "50";
+    QTest::newRow("entry: other company") << call(entrada, {"501", evening, "2", "1"}) << "NULL";
+    QTest::newRow("entry: before any entry")
+        << call(entrada, {"501", date(2024, 2, 1), "1", "1"}) << "NULL";
+    QTest::newRow("entry: null material") << call(entrada, {null, evening, "1", "1"}) << "NULL";
 }
 
 void TestKorvaRoutines::valueRoutines()
 {
     QFETCH(QString, call);
     QFETCH(QString, expected);
-    ServerDb db;
-    db.exec(QString::fromUtf8(kValues));
-    // Stored values come back as integers where they are whole; compare as reals.
-    QCOMPARE(db.value(QStringLiteral("SELECT ") + call + QStringLiteral(" + 0.0")), expected);
+    QCOMPARE(m_sql->value(QStringLiteral("SELECT ") + call + QStringLiteral(" V FROM DUAL")),
+             expected);
 }
 
 // Weights and prices as the server adds and multiplies them: six box weights
@@ -218,126 +324,198 @@ void TestKorvaRoutines::valueRoutines()
 // and a price of 22 adjusted by 10% (24.200000000000003 in binary).
 void TestKorvaRoutines::routinesComputeInDecimal()
 {
-    ServerDb db;
-    db.exec(QString::fromUtf8(kStock));
-    db.exec(QString::fromUtf8(kValues));
-    db.exec(QStringLiteral(
-        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, DATA_BASE_ESTOQUE, SITUACAO,"
-        " CODIGO_ALMOXARIFADO) VALUES (20, 45362, 45361, 2, 2);"
-        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (2003, 20, 3);"
-        "INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES"
-        " (31, 9031, 3, 2, 18.292, 45352, NULL, NULL), (32, 9032, 3, 2, 18.095, 45352, NULL, NULL),"
-        " (33, 9033, 3, 2, 17.753, 45352, NULL, NULL), (34, 9034, 3, 2, 17.758, 45352, NULL, NULL),"
-        " (35, 9035, 3, 2, 18.187, 45352, NULL, NULL), (36, 9036, 3, 2, 18.240, 45352, NULL, "
-        "NULL);"));
-    QCOMPARE(db.value(QStringLiteral("SELECT PESO_ESTOQUE = 108.325 FROM "
-                                     "KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(20, 0)")),
-             QStringLiteral("i:1"));
-    QCOMPARE(db.value(QStringLiteral(
-                 "SELECT KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA(11, 1, 45361.75)"
-                 " = 24.2")),
-             QStringLiteral("i:1"));
+    Own own;
+    ServerSql &sql = own.sql;
+    sql.run(stock());
+    sql.run(values());
+    QStringList boxes{insert("KORVA_PCP.INVENTARIO", {"20", date(2024, 3, 11), "NULL", "NULL",
+                                                      date(2024, 3, 10), "2", "2", "NULL", "NULL"}),
+                      insert("KORVA_PCP.INVENTARIO_PRODUTO", {"2003", "20", "3"})};
+    const char *weights[] = {"18.292", "18.095", "17.753", "17.758", "18.187", "18.240"};
+    int id = 31;
+    for (const char *kg : weights) {
+        boxes << insert("KORVA_PCP.LOTE_ENTRADA", {QString::number(id), QString::number(9000 + id),
+                                                   "3", "2", kg, date(2024, 3, 1), "NULL", "NULL"});
+        ++id;
+    }
+    sql.run(block(boxes));
+    QCOMPARE(sql.value(QStringLiteral(
+                 "SELECT DECODE(PESO_ESTOQUE, 108.325, 'exato', TO_CHAR(PESO_ESTOQUE)) FROM"
+                 " table(KORVA_PCP.PKG_INVENTARIO.PPL_SALDO_ANTERIOR(20, 0)) p")),
+             QStringLiteral("exato"));
+    QCOMPARE(
+        sql.value(
+            QStringLiteral(
+                "SELECT DECODE(KORVA_VEN.PKG_AJUSTE_PRECO_ITEM.PRECO_CALCULADO_DATA(11, 1, %1),"
+                " 24.2, 'exato', 'binário') FROM DUAL")
+                .arg(date(2024, 3, 10, 18))),
+        QStringLiteral("exato"));
 }
 
 void TestKorvaRoutines::postingKeepsInconsistenciesUntilCleared()
 {
-    ServerDb db;
-    db.exec(QString::fromUtf8(kPendencias));
-    server::setSessionUser(db.handle(), QStringLiteral("ana"));
+    Own own;
+    ServerSql &sql = own.sql;
+    sql.run(pendencias());
+    // The block runs in a savepoint that the failure rolls back.
+    const QString failure =
+        sql.error(QString::fromLatin1(kPost).arg(QStringLiteral("1, '000123'")));
+    QVERIFY2(failure.contains(QStringLiteral("ORA-20100: CTB_ONLINE")), qPrintable(failure));
+    QCOMPARE(sql.rows(QString::fromUtf8(kInconsistencies)), Rows{});
 
-    // The caller runs the posting inside a savepoint that the failure rolls back.
-    db.exec(QStringLiteral("SAVEPOINT posting"));
-    const QString failure = db.value(
-        QStringLiteral("SELECT KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '000123')"));
-    db.exec(QStringLiteral("ROLLBACK TO posting; RELEASE posting"));
-    QVERIFY2(failure.startsWith(QStringLiteral("error:ORA-20100: CTB_ONLINE")),
-             qPrintable(failure));
-
-    const QString table = QStringLiteral(
-        "SELECT CODIGO_EMPRESA, DATA, CHAVE, ESPECIE, DOCUMENTO, DESCRICAO_ERRO, USUARIO"
-        " FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO ORDER BY DATA");
-    QCOMPARE(db.rows(table), Rows{});
-
-    QCOMPARE(db.value(QStringLiteral(
-                 "SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA()")),
-             QStringLiteral("NULL"));
+    sql.run(QString::fromLatin1(kRecord));
     const Rows recorded{
-        row({"i:1", "i:45361", "i:5502", "t:ICMS", "t:000123", "t:Período fechado.", "t:ANA"}),
-        row({"i:1", "i:45362", "i:5501", "t:NF-e", "t:000123", "t:Conta não encontrada.",
-             "t:ANA"})};
-    QCOMPARE(db.rows(table), recorded);
+        list({"1", "2024-03-10 00:00:00", "5502", "ICMS", "000123", "Período fechado.", "sessão"}),
+        list({"1", "2024-03-11 00:00:00", "5501", "NF-e", "000123", "Conta não encontrada.",
+              "sessão"})};
+    QCOMPARE(sql.rows(QString::fromUtf8(kInconsistencies)), recorded);
 
-    db.exec(
-        QStringLiteral("SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__ZERA_INCONSISTENCIA();"
-                       "DELETE FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO;"
-                       "SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA()"));
-    QCOMPARE(db.rows(table), Rows{});
+    sql.run(QString::fromLatin1(kClear));
+    sql.run(QStringLiteral("DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"));
+    sql.run(QString::fromLatin1(kRecord));
+    QCOMPARE(sql.rows(QString::fromUtf8(kInconsistencies)), Rows{});
 }
 
 void TestKorvaRoutines::postingWithoutInconsistencies()
 {
-    ServerDb db;
-    db.exec(QString::fromUtf8(kPendencias));
-    QCOMPARE(db.value(QStringLiteral(
-                 "SELECT KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '000999')")),
-             QStringLiteral("NULL"));
-    const QString missing = db.value(
-        QStringLiteral("SELECT KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, NULL)"));
-    QVERIFY(missing.startsWith(QStringLiteral("error:ORA-20101")));
+    Own own;
+    ServerSql &sql = own.sql;
+    sql.run(pendencias());
+    sql.run(QString::fromLatin1(kPost).arg(QStringLiteral("1, '000999'")));
+    const QString missing = sql.error(QString::fromLatin1(kPost).arg(QStringLiteral("1, NULL")));
+    QVERIFY2(missing.contains(QStringLiteral("ORA-20101")), qPrintable(missing));
     QVERIFY(!missing.contains(QStringLiteral("CTB_ONLINE")));
-    db.exec(
-        QStringLiteral("SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA()"));
-    QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM "
-                                     "KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
-             QStringLiteral("i:0"));
+    sql.run(QString::fromLatin1(kRecord));
+    QCOMPARE(
+        sql.value(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
+        QStringLiteral("0"));
 }
 
 void TestKorvaRoutines::pendingInconsistenciesArePerConnection()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString file = dir.filePath(QStringLiteral("server.db"));
-    ServerDb first(file);
-    first.exec(QString::fromUtf8(kPendencias));
-    ServerDb second(file);
+    Own own;
+    ServerSql &sql = own.sql;
+    sql.run(pendencias());
+    ServerSql second(own.server, own.server.openConnection());
+    const QString count =
+        QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO");
 
-    QVERIFY(first
-                .value(QStringLiteral(
-                    "SELECT KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '000123')"))
+    QVERIFY(sql.error(QString::fromLatin1(kPost).arg(QStringLiteral("1, '000123'")))
                 .contains(QStringLiteral("CTB_ONLINE")));
-    second.exec(
-        QStringLiteral("SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA()"));
-    QCOMPARE(second.value(QStringLiteral("SELECT COUNT(*) FROM "
-                                         "KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
-             QStringLiteral("i:0"));
-    first.exec(
-        QStringLiteral("SELECT KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA()"));
-    QCOMPARE(second.value(QStringLiteral("SELECT COUNT(*) FROM "
-                                         "KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
-             QStringLiteral("i:2"));
+    second.run(QString::fromLatin1(kRecord));
+    QCOMPARE(second.value(count), QStringLiteral("0"));
+    sql.run(QString::fromLatin1(kRecord));
+    QCOMPARE(second.value(count), QStringLiteral("2"));
 }
 
-// The routines prepare statements of their own; none may outlive the call, or
-// sqlite3_close() refuses to close the connection.
-void TestKorvaRoutines::connectionClosesAfterTheRoutines()
+void TestKorvaRoutines::companyIsPerSession()
 {
-    sqlite3 *db = nullptr;
-    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
-    server::registerServer(db);
-    server::createSchema(db);
-    const char *sql = R"sql(
-        SELECT * FROM KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(1, 0);
-        SELECT KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(1, 45361, 1),
-               KORVA_MAT__CUSTO_MEDIO(1, 45361, 1),
-               KORVA_VEN__PKG_AJUSTE_PRECO_ITEM__PRECO_CALCULADO_DATA(1, 1, 45361),
-               KORVA_MAT__F_VALOR_ULTIMA_ENTRADA(1, 45361, 1, 1),
-               KORVA__PKG_ERRO__MENSAGEM_ERRO('ORA-00001: x'),
-               KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '1'),
-               KORVA_FIS__PKG_INCONSISTENCIA_CONTABIL__GRAVA_INCONSISTENCIA();
-    )sql";
-    QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_exec(db, "SELECT ORA_SET_ROLE('KORVA_USER', 'x')", nullptr, nullptr, nullptr);
-    QCOMPARE(sqlite3_close(db), SQLITE_OK);
+    Own own;
+    ServerSql &sql = own.sql;
+    const QString company =
+        QStringLiteral("SELECT NVL(KORVA.PKG_KORVA.Get_Empresa, -1) EMPRESA FROM DUAL");
+    QCOMPARE(sql.value(company), QStringLiteral("-1"));
+    sql.run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(2); END;"));
+    QCOMPARE(sql.value(company), QStringLiteral("2"));
+
+    ServerSql other(own.server, own.server.openConnection());
+    QCOMPARE(other.value(company), QStringLiteral("-1"));
+
+    sql.run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(NULL); END;"));
+    QCOMPARE(sql.value(company), QStringLiteral("-1"));
+    QVERIFY(!sql.error(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA('abc'); END;")).isEmpty());
+}
+
+void TestKorvaRoutines::mensagemErro_data()
+{
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("unique key on the server")
+        << "'ORA-00001: unique constraint (KORVA_PCP.PK_INVENTARIO) violated'"
+        << QStringLiteral("Registro duplicado: já existe um registro com esta identificação.\n"
+                          "Verifique os dados informados.");
+    QTest::newRow("child record found")
+        << "'ORA-02292: integrity constraint violated - child record found'"
+        << QStringLiteral(
+               "O registro não pode ser excluído: existem outros registros ligados a ele.");
+    QTest::newRow("missing value keeps the column")
+        << "'ORA-01400: cannot insert NULL into (\"KORVA\".\"T\".\"C\")'"
+        << QStringLiteral("Campo obrigatório não informado.\n"
+                          "cannot insert NULL into (\"KORVA\".\"T\".\"C\")");
+    QTest::newRow("application error shows its own text")
+        << QStringLiteral("'ORA-20010: O inventário já foi finalizado.'")
+        << QStringLiteral("O inventário já foi finalizado.");
+    QTest::newRow("role password")
+        << "'ORA-01979: missing or invalid password for role ''KORVA_USER'''"
+        << QStringLiteral("Senha inválida para o papel de acesso ao banco de dados.\n"
+                          "Contate o administrador do sistema.");
+    QTest::newRow("unknown code loses its prefix") << "'ORA-12899: value too large for column'"
+                                                   << "value too large for column";
+    QTest::newRow("unknown text passes") << "'algo inesperado'"
+                                         << "algo inesperado";
+    QTest::newRow("patterns are case-sensitive") << "'unique constraint failed'"
+                                                 << "unique constraint failed";
+    QTest::newRow("null") << "NULL"
+                          << "NULL";
+}
+
+void TestKorvaRoutines::mensagemErro()
+{
+    QFETCH(QString, error);
+    QFETCH(QString, expected);
+    QCOMPARE(m_sql->value(
+                 QStringLiteral("SELECT korva.pkg_erro.mensagem_erro(%1) M FROM dual").arg(error)),
+             expected);
+}
+
+// The host writes the session rows on its connection and hands that
+// connection over; another desktop's rows are never seen.
+void TestKorvaRoutines::sessionRowsArePerConnection()
+{
+    ServerSql other(*m_server, m_server->openConnection());
+    const QString rows = QStringLiteral("select name, c_value, n_value from korva.korva_session"
+                                        " where name like '*BDE*%' order by n_value");
+    m_sql->run(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value)"
+                              " VALUES ('*BDE*LANGUAGE', '2', 1)"));
+    other.run(QStringLiteral("INSERT INTO korva.korva_session (name, c_value, n_value)"
+                             " VALUES ('*BDE*LANGUAGE', '3', 1)"));
+    QCOMPARE(m_sql->rows(rows), (Rows{list({"*BDE*LANGUAGE", "2", "1"})}));
+    QCOMPARE(other.rows(rows), (Rows{list({"*BDE*LANGUAGE", "3", "1"})}));
+
+    m_sql->run(QStringLiteral("delete korva.korva_session where name like '*BDE*%'"));
+    QCOMPARE(m_sql->rows(rows), Rows{});
+    QCOMPARE(other.rows(rows), (Rows{list({"*BDE*LANGUAGE", "3", "1"})}));
+}
+
+// A connection of the library's own login: the role opens only with its
+// password, which the server checks.
+void TestKorvaRoutines::rolePasswordIsCheckedByTheServer()
+{
+    Own own;
+    ServerSql &sql = own.sql;
+    sql.run(stock());
+    db::Database database;
+    database.setDatabaseName(QStringLiteral("Library"));
+    database.setDriverName(TestServer::driverName());
+    database.setParams(own.server.connectParams());
+    database.setDriverOptions(own.server.connectOptions());
+    database.open();
+    ServerSql library(own.server, database.handle());
+    const QString read = QStringLiteral("SELECT COUNT(*) FROM KORVA_PCP.LOTE_ENTRADA");
+
+    const QString wrong = library.error(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY WRONG"));
+    QVERIFY2(wrong.contains(QStringLiteral("ORA-01979: missing or invalid password for role "
+                                           "'KORVA_USER'")),
+             qPrintable(wrong));
+    QVERIFY(!wrong.contains(QStringLiteral("WRONG'")) && !wrong.contains(QStringLiteral(" WRONG")));
+    if (own.server.serverBackEnd() == TestServer::BackEnd::Postgres) {
+        // The server itself refuses the data until the role is set.
+        QVERIFY(library.error(read).contains(QStringLiteral("permission denied")));
+    }
+    library.run(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + own.server.rolePassword());
+    QCOMPARE(library.value(read), QStringLiteral("8"));
+    database.close();
 }
 
 QTEST_GUILESS_MAIN(TestKorvaRoutines)

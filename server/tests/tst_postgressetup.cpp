@@ -93,6 +93,7 @@ private Q_SLOTS:
     void installFailureNamesTheScriptAndLeavesNothing();
     void installInsideTheCallersTransaction();
     void rolePasswordIsCheckedByTheServer();
+    void twoDesktopsSetTheRoleAtOnce();
     void setUpGivesTheServersSessionState();
     void setUpRefusesAnotherUserName();
     void backEndConnectsWithTheSetUp();
@@ -215,6 +216,38 @@ void TestPostgresSetup::rolePasswordIsCheckedByTheServer()
             QString::fromUtf8(e.what()).startsWith(QStringLiteral("storing the role password: ")),
             e.what());
     }
+}
+
+// Two desktops of one login role: the membership the first is granted stays
+// its own until its transaction ends, and the second's password check waits
+// for it rather than failing.
+void TestPostgresSetup::twoDesktopsSetTheRoleAtOnce()
+{
+    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"), QStringLiteral("SENHA2"));
+    Connection first = connectTo("server_setup", "server_setup_app");
+    Connection second = connectTo("server_setup", "server_setup_app");
+    exec(first.get(), "BEGIN");
+    exec(first.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA2')");
+    // Not yet committed: the other session holds no membership to use.
+    QVERIFY(value(second.get(), "SELECT count(*) FROM korva_pcp.inventario")
+                .contains(QStringLiteral("permission denied")));
+    QVERIFY(PQsendQuery(second.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA2')"));
+    exec(first.get(), "COMMIT");
+    QString failure;
+    while (PGresult *r = PQgetResult(second.get())) {
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            failure = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+    }
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(value(first.get(), "SELECT count(*) FROM korva_pcp.inventario"), QStringLiteral("0"));
+    QCOMPARE(value(second.get(), "SELECT count(*) FROM korva_pcp.inventario"), QStringLiteral("0"));
+    QCOMPARE(value(m_db.get(), "SELECT count(*) FROM pg_auth_members m JOIN pg_roles r"
+                               " ON r.oid = m.roleid WHERE r.rolname = 'korva_user'"),
+             QStringLiteral("0"));
+    // A plain SET ROLE still needs the password.
+    QVERIFY(value(second.get(), "RESET ROLE; SET ROLE korva_user")
+                .contains(QStringLiteral("permission denied")));
 }
 
 void TestPostgresSetup::setUpGivesTheServersSessionState()

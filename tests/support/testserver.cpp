@@ -188,13 +188,7 @@ void TestServer::createPostgresTemplates()
                            .arg(quotedName(demoTemplate), quotedName(schemaTemplate)));
     {
         PgConnection demo{cluster.connect(demoTemplate)};
-        try {
-            try {
-                server::generateDemo(demo.conn, server::DemoOptions{});
-            } catch (...) {
-            } // LOCALTMP
-        } catch (...) {
-        } // LOCALTMP
+        server::generateDemo(demo.conn, server::DemoOptions{});
         // The copies inherit the planner's statistics.
         pgExec(demo.conn, QStringLiteral("ANALYZE"));
     }

@@ -65,6 +65,11 @@ QString PositionalDialect::tableAlias(const QString &as, const QString &alias) c
     return m_inner.tableAlias(as, alias);
 }
 
+QString PositionalDialect::quotedIdentifier(const QString &written) const
+{
+    return m_inner.quotedIdentifier(written);
+}
+
 QString PositionalDialect::arithmetic(Arithmetic operation, const QString &left, const QString &op,
                                       const QString &right) const
 {
@@ -85,6 +90,16 @@ QString PositionalDialect::function(const QString &name, const QString &written)
 QString PositionalDialect::pseudoColumn(const QString &name, const QString &written) const
 {
     return m_inner.pseudoColumn(name, written);
+}
+
+QString PositionalDialect::likeOperand(const QString &operand) const
+{
+    return m_inner.likeOperand(operand);
+}
+
+QString PositionalDialect::derivedTableAlias(int index) const
+{
+    return m_inner.derivedTableAlias(index);
 }
 
 QString PositionalDialect::dummyTable(const QString &alias, const QString &written) const

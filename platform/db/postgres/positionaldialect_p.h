@@ -28,12 +28,16 @@ public:
     QString callWithoutArguments(const QString &routine) const override;
     QString implicitColumnAlias(const QString &serverName) const override;
     QString tableAlias(const QString &as, const QString &alias) const override;
+    QString quotedIdentifier(const QString &written) const override;
 
     QString arithmetic(Arithmetic operation, const QString &left, const QString &op,
                        const QString &right) const override;
     QString concatenation(const QStringList &operands, const QStringList &operators) const override;
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
+    QString likeOperand(const QString &operand) const override;
+
+    QString derivedTableAlias(int index) const override;
 
     QString dummyTable(const QString &alias, const QString &written) const override;
     QString tableFunction(const QString &table, const QString &open, const QString &call,

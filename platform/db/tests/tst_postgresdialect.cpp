@@ -70,7 +70,7 @@ void TestPostgresDialect::translation_data()
     // Names
     QTest::newRow("schema table in lower case, nulls ordered as by default")
         << u"select * from KORVA.KORVA_SESSION where name like '*BDE*%' order by n_value"_qs
-        << u"select * from korva.korva_session where name like '*BDE*%' order by n_value"_qs;
+        << u"select * from korva.korva_session where korva_sql.to_char(name) like '*BDE*%' order by n_value"_qs;
     QTest::newRow("descending order and explicit NULLS kept as written")
         << u"select a from t order by a desc, b nulls first"_qs
         << u"select a from t order by a desc, b nulls first"_qs;
@@ -108,7 +108,7 @@ void TestPostgresDialect::translation_data()
     // Statements
     QTest::newRow("delete without FROM")
         << u"delete korva.korva_session where name like '*BDE*%'"_qs
-        << u"delete FROM korva.korva_session where name like '*BDE*%'"_qs;
+        << u"delete FROM korva.korva_session where korva_sql.to_char(name) like '*BDE*%'"_qs;
     QTest::newRow("MINUS becomes EXCEPT, UNIQUE becomes DISTINCT, ^= becomes <>")
         << u"select unique a from t where a ^= 1 minus select a from u"_qs
         << u"select DISTINCT a from t where a <> 1 EXCEPT select a from u"_qs;
@@ -148,7 +148,24 @@ void TestPostgresDialect::translation_data()
         << u"select count(*), count(distinct a), sum(b) s, avg(b), min(c), max(c), abs(d), coalesce(a, b) from t group by c having count(*) > 1"_qs;
     QTest::newRow("LIKE stays case-sensitive")
         << u"select 1 from t where a like 'x!%' escape '!' and b not like 'A%'"_qs
-        << u"select 1 from t where a like 'x!%' escape '!' and b not like 'A%'"_qs;
+        << u"select 1 from t where korva_sql.to_char(a) like 'x!%' escape '!' and korva_sql.to_char(b) not like 'A%'"_qs;
+    QTest::newRow("LIKE compares a number or a date through its text, both sides")
+        << u"select 1 from t where 18.0 like '18' and not a like b || '%' and c like :p escape '\\'"_qs
+        << u"select 1 from t where korva_sql.to_char(18.0) like '18' and not korva_sql.to_char(a) like korva_sql.to_char(korva_sql.ora_concat(korva_sql.to_char(b), korva_sql.to_char('%'))) and korva_sql.to_char(c) like korva_sql.to_char($1) escape '\\'"_qs;
+    QTest::newRow("text literal in arithmetic read as a number")
+        << u"select '1.5' * 2, a - ' 3', 1 + null from t"_qs
+        << u"select korva_sql.ora_mul(korva_sql.numero('1.5'), 2), korva_sql.ora_sub(a, korva_sql.numero(' 3')), korva_sql.ora_add(1, NULL::numeric) from t"_qs;
+
+    // Queries
+    QTest::newRow("sub-queries in FROM without an alias get one each")
+        << u"SELECT * FROM (select a from t) where a in (select b from (select b from u))"_qs
+        << u"select * from (select a from t) AS korva_subconsulta1 where a in (select b from (select b from u) AS korva_subconsulta2)"_qs;
+    QTest::newRow("sub-query with an alias and a parenthesised join keep theirs")
+        << u"select * from (select a from t) x, (u join v on u.a = v.a)"_qs
+        << u"select * from (select a from t) AS x, (u join v on u.a = v.a)"_qs;
+    QTest::newRow("quoted capitals are the server's unquoted names")
+        << u"select \"RAZAO_SOCIAL\", \"Data\" from korva_fis.empresa where \"CODIGO_EMPRESA\" = 1 order by \"RAZAO_SOCIAL\""_qs
+        << u"select razao_social, \"Data\" from korva_fis.empresa where codigo_empresa = 1 order by razao_social"_qs;
 }
 
 void TestPostgresDialect::translation()
