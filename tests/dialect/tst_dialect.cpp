@@ -61,6 +61,7 @@ private Q_SLOTS:
     void roleNeedsItsPassword();
     void lookupDialogTexts_data();
     void lookupDialogTexts();
+    void storedEmptyTextIsNull();
 
 private:
     static QString run(const QString &database, const QString &sql);
@@ -543,6 +544,26 @@ void tst_Dialect::lookupDialogTexts()
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     QCOMPARE(run(kDatabase, sql), expected);
+}
+
+// An empty text written past the library (a script, an import) reads as NULL,
+// and a column that must hold a value refuses it, as on the server.
+void tst_Dialect::storedEmptyTextIsNull()
+{
+    if (TestServer::backEnd() == TestServer::BackEnd::Sqlite)
+        QSKIP("SQLite keeps an empty text written past the library; only its driver reads "
+              "it as NULL");
+    m_server->execPostgres(QStringLiteral("UPDATE korva_fis.empresa SET nome_fantasia = '' "
+                                          "WHERE codigo_empresa = 1"));
+    QVERIFY_THROWS_EXCEPTION(std::exception, m_server->execPostgres(QStringLiteral(
+                                                 "UPDATE korva_fis.empresa SET razao_social = '' "
+                                                 "WHERE codigo_empresa = 1")));
+    QCOMPARE(run(kDatabase, QStringLiteral("select count(*) from korva_fis.empresa "
+                                           "where nome_fantasia is null and codigo_empresa = 1")),
+             QStringLiteral("1"));
+    QCOMPARE(run(kDatabase, QStringLiteral("select nvl(nome_fantasia, 'nenhum') from "
+                                           "korva_fis.empresa where codigo_empresa = 1")),
+             QStringLiteral("nenhum"));
 }
 
 QTEST_GUILESS_MAIN(tst_Dialect)
