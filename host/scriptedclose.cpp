@@ -35,6 +35,10 @@ void ScriptedClose::poll()
         window = QApplication::activeWindow();
     if (!window || !window->isVisible() || m_handled.contains(window))
         return;
+    // Keys and shortcuts reach only the active window: a window shown but not
+    // yet activated (a loaded machine) is pushed at a later turn.
+    if (!window->isActiveWindow())
+        return;
     // One action per window: a window that stays open after it is not
     // pushed again.
     m_handled.insert(window);

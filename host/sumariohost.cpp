@@ -1,14 +1,17 @@
 // sumario-host: a small stand-in for the ERP that hosts the plug-in. It opens
-// the database named by the settings as the ERP would, leaves the session
-// parameter rows for the library, loads libsumario_inventario.so, hands it the
-// connection with DBSync, opens the report (modal, or modeless with
-// --modeless), then calls LibExit and unloads the library. With --close WAY a
-// scripted user closes the report as a person would.
+// the database named by the settings as the ERP would (its own sqlite3 * or
+// PGconn *, by the settings' driver or --server), enables the configured role
+// on it, leaves the session parameter rows for the library, loads
+// libsumario_inventario.so, hands it the connection with DBSync, opens the
+// report (modal, or modeless with --modeless), then calls LibExit and unloads
+// the library. With --close WAY a scripted user closes the report as a person
+// would.
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
+#include "hosthandle.h"
+#include "hostsession.h"
 #include "plugin/sumario_inventario.h"
 #include "scriptedclose.h"
-#include "server/connectionsetup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -18,38 +21,7 @@
 #include <QLibrary>
 #include <QTextStream>
 #include <memory>
-#include <sqlite3.h>
 #include <stdexcept>
-
-namespace {
-
-void writeSessionRows(sqlite3 *db, const QList<std::pair<QString, QString>> &rows)
-{
-    sqlite3_stmt *insert = nullptr;
-    // One prepared insert, reset between rows; finalized before returning.
-    if (sqlite3_prepare_v2(db,
-                           "INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
-                           "VALUES (?1, ?2, ?3)",
-                           -1, &insert, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    int order = 0;
-    for (const auto &[name, value] : rows) {
-        const QByteArray n = (QStringLiteral("*BDE*") + name).toUtf8();
-        const QByteArray v = value.toUtf8();
-        sqlite3_bind_text(insert, 1, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(insert, 2, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(insert, 3, ++order);
-        const int rc = sqlite3_step(insert);
-        sqlite3_reset(insert);
-        if (rc != SQLITE_DONE) {
-            sqlite3_finalize(insert);
-            throw std::runtime_error(sqlite3_errmsg(db));
-        }
-    }
-    sqlite3_finalize(insert);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -77,7 +49,11 @@ int main(int argc, char **argv)
         QStringLiteral("Close the report as a user would: sair, alt-s or close-box; "
                        "message boxes are answered with Enter."),
         QStringLiteral("way"));
-    parser.addOptions({config, modeless, language, company, plugin, close});
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("The settings' back end, said again: sqlite or postgres."),
+        QStringLiteral("kind"));
+    parser.addOptions({config, modeless, language, company, plugin, close, serverOption});
     parser.process(app);
 
     QTextStream err(stderr);
@@ -98,29 +74,52 @@ int main(int argc, char **argv)
         qputenv("SUMARIO_CONFIG", QFile::encodeName(path));
     }
     applyRegionalSettings();
-    const ConnectionSettings settings = ConnectionSettings::load();
-    if (settings.file.isEmpty()) {
+    const QString configFile = ConnectionSettings::configPath();
+    if (configFile.isEmpty() || !QFileInfo::exists(configFile)) {
         err << "sumario-host: no database configured (--config FILE or SUMARIO_CONFIG)\n";
         return 2;
     }
-
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(settings.file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        err << "sumario-host: cannot open " << settings.file << ": " << sqlite3_errmsg(db) << '\n';
-        sqlite3_close_v2(db);
-        return 1;
+    const ConnectionSettings settings = ConnectionSettings::load();
+    // The library reads its driver from the same file, so --server can only
+    // say it again: a host and a library on different back ends cannot meet.
+    if (parser.isSet(serverOption)) {
+        const QString kind = parser.value(serverOption).toLower();
+        if (kind != QStringLiteral("sqlite") && kind != QStringLiteral("postgres")) {
+            err << "sumario-host: --server takes sqlite or postgres\n";
+            return 2;
+        }
+        if (kind.compare(settings.driver, Qt::CaseInsensitive) != 0) {
+            err << "sumario-host: --server " << kind << ", but the settings file " << configFile
+                << " names the driver " << settings.driver << '\n';
+            return 2;
+        }
     }
+
     int status = 0;
     try {
-        // Set up as the library's own connections are, with the host's user.
-        server::setUpConnection(db, {QStringLiteral("USER NAME=") + settings.userName});
-        // The connection's own parameters travel to the library; its password
-        // stays with the host.
-        writeSessionRows(db, {{QStringLiteral("LANGUAGE"), parser.value(language)},
-                              {QStringLiteral("DEFAULT COMPANY"), parser.value(company)},
-                              {QStringLiteral("SERVER NAME"), settings.serverName},
-                              {QStringLiteral("USER NAME"), settings.userName}});
+        // The host's own connection, set up as the library's own connections
+        // are, with the host's user. On PostgreSQL a missing database or user
+        // is the parameter list's, as for the library's own connections.
+        QVariantMap options = settings.driverOptions();
+        if (!options.contains(QStringLiteral("file"))) {
+            if (!options.contains(QStringLiteral("database")))
+                options.insert(QStringLiteral("database"), settings.serverName);
+            if (!options.contains(QStringLiteral("user")))
+                options.insert(QStringLiteral("user"), settings.userName);
+        }
+        const HostHandle db(settings.driver, options, settings.password,
+                            {QStringLiteral("USER NAME=") + settings.userName});
+        {
+            HostSession session(db);
+            if (!settings.rolePassword.isEmpty())
+                session.enableRole(settings.role, settings.rolePassword);
+            // The connection's own parameters travel to the library; its
+            // password stays with the host.
+            session.writeRows({{QStringLiteral("LANGUAGE"), parser.value(language)},
+                               {QStringLiteral("DEFAULT COMPANY"), parser.value(company)},
+                               {QStringLiteral("SERVER NAME"), settings.serverName},
+                               {QStringLiteral("USER NAME"), settings.userName}});
+        }
 
         QLibrary library(parser.isSet(plugin)
                              ? parser.value(plugin)
@@ -135,7 +134,7 @@ int main(int argc, char **argv)
         if (!dbSync || !open || !libExit)
             throw std::runtime_error("the library lacks one of its three exports");
 
-        dbSync(0, db, 0);
+        dbSync(0, db.handle(), 0);
         const bool modal = !parser.isSet(modeless);
         open(0, modal ? 1 : 0);
         if (!modal)
@@ -146,6 +145,5 @@ int main(int argc, char **argv)
         err << "sumario-host: " << e.what() << '\n';
         status = 1;
     }
-    sqlite3_close_v2(db);
     return status;
 }

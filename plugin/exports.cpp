@@ -49,6 +49,7 @@ SUMARIO_EXPORT void DBSync(intptr_t, void *databaseHandle, intptr_t)
     app.applicationWindow();
     app.setExceptionHandler(
         [](QObject *sender, const std::exception &error) { F_Erro->Translate(sender, error); });
+    plugin::registerBackEnd(DataModule_Library->Database1->driverName());
     const int language = DataModule_Library->SincronizaSessao(databaseHandle);
     DataModule_Library->siLangDispatcher_Main->setActiveLanguage(language);
 }

@@ -6,6 +6,7 @@
 #include "data/regionalsetup.h"
 #include "data/u_korva.h"
 #include "db/daynumber.h"
+#include "db/dberror.h"
 #include "errors/tf_erro.h"
 #include "reports/tf_rsumarioinventariofisico.h"
 #include "search/tf_pesquisaglobal.h"
@@ -13,6 +14,7 @@
 #include "search/tf_pesquisaglobal5.h"
 #include "search/tf_pesquisaglobal5report.h"
 #include "server/connectionsetup.h"
+#include "server/postgressetup.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -54,8 +56,6 @@ void startUp()
     if (started)
         return;
     app::LibraryApplication::instance().ensureGuiApplication();
-    // The host's handle, adopted at DBSync, is a connection to the server.
-    server::registerSqliteBackEnd();
     create(F_PesquisaGlobal);
     create(F_PesquisaGlobal2);
     create(F_PesquisaGlobal5);
@@ -66,6 +66,21 @@ void startUp()
 
     applyRegionalSettings();
     started = true;
+}
+
+void registerBackEnd(const QString &driverName)
+{
+    // The host's handle, adopted at DBSync, is a connection to the server on
+    // this back end; only the one named is registered.
+    if (driverName.compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) == 0)
+        server::registerSqliteBackEnd();
+    else if (driverName.compare(QStringLiteral("POSTGRES"), Qt::CaseInsensitive) == 0)
+        server::registerPostgresBackEnd();
+    else
+        throw db::DbError::make(
+            QStringLiteral("The settings name the database driver \"%1\", which this library "
+                           "does not have (SQLITE or POSTGRES)")
+                .arg(driverName));
 }
 
 bool clocksAgree(const QDateTime &server, const QDateTime &local)

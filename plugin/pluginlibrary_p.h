@@ -8,13 +8,18 @@ class TF_RSumarioInventarioFisico;
 // start-up and freed by LibExit, and the display of the report form.
 namespace plugin {
 
-// Registers the SQLite back end with the server's set-up; makes the search
-// dialogs, the error dialog and the data module, in this order; and settles
-// the regional settings (the settings file's locale, the short date format
-// "dd/mm/yyyy"). Needs a QApplication (made here when the host has none).
-// Runs once; later calls do nothing.
+// Makes the search dialogs, the error dialog and the data module, in this
+// order; and settles the regional settings (the settings file's locale, the
+// short date format "dd/mm/yyyy"). Needs a QApplication (made here when the
+// host has none). Runs once; later calls do nothing.
 void startUp();
 bool isStarted();
+
+// Registers the back end the settings name (the data module's driver) with
+// the server's set-up, so that the host's handle of that back end can be
+// adopted. Throws a db::DbError for a driver the library does not know.
+// Harmless to repeat.
+void registerBackEnd(const QString &driverName);
 
 // Shows the form modeless (and returns at once) or modal, after checking the
 // server's clock against the local one: more than three hours apart either

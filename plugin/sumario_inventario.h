@@ -9,9 +9,12 @@
 **   Ex_F_RSumarioInventarioFisico(0, modal);   as often as needed
 **   LibExit();                                 once, before unloading
 **
-** `handle` is the host's open native connection of the configured driver: for
-** the SQLite server stand-in, the host's `sqlite3 *` with the server
-** extension loaded. The library adopts it and never closes it.
+** `handle` is the host's open native connection of the driver the settings
+** name (SUMARIO_CONFIG, key driver): for SQLITE, the host's `sqlite3 *` with
+** the server extension loaded; for POSTGRES, the host's `PGconn *` to a
+** database holding the server objects, readied as the server's connections
+** are. The library adopts it as it is: it runs no set-up on it and never
+** closes it. A driver the library does not have fails DBSync.
 **
 ** The arguments marked unused are never read; pass anything.
 **

@@ -74,10 +74,7 @@ int main(int argc, char **argv)
     TestServer server(TestServer::SmallDemo);
     qputenv("SUMARIO_CONFIG", server.writeSettings().toUtf8());
     if (mode == QStringLiteral("clock"))
-        qputenv("SUMARIO_SERVER_NOW", QDateTime::currentDateTime()
-                                          .addSecs(4 * 3600)
-                                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
-                                          .toUtf8());
+        server.setServerNow(QDateTime::currentDateTime().addSecs(4 * 3600));
 
     // The host's own main window stays open throughout, as the ERP's does.
     QWidget mainWindow;

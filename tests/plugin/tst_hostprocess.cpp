@@ -1,3 +1,4 @@
+#include "data/connectionsettings.h"
 #include "tests/support/testserver.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void standInHost();
     void unloadInsideTheHostsLoop_data();
     void unloadInsideTheHostsLoop();
+    void unreachableServer_data();
+    void unreachableServer();
 
 private:
     struct Result
@@ -83,15 +86,16 @@ void tst_HostProcess::standInHost()
     QFETCH(QString, seen);
     TestServer server(TestServer::SmallDemo);
     const QString settings = server.writeSettings();
-    const QStringList serverFiles = QFileInfo(server.file()).dir().entryList(QDir::Files);
+    // SQLite: the database file's folder gains no journal or other file.
+    const QDir serverDir = QFileInfo(server.file()).dir();
+    const QStringList serverFiles =
+        server.file().isEmpty() ? QStringList() : serverDir.entryList(QDir::Files);
     QTemporaryDir cwd;
+    // The server's clock, for the host's connections to come.
+    if (serverAheadHours != 0)
+        server.setServerNow(QDateTime::currentDateTime().addSecs(serverAheadHours * 3600));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    if (serverAheadHours != 0)
-        env.insert(QStringLiteral("SUMARIO_SERVER_NOW"),
-                   QDateTime::currentDateTime()
-                       .addSecs(serverAheadHours * 3600)
-                       .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
 
     const Result r = run(QStringLiteral(SUMARIO_HOST),
                          QStringList{QStringLiteral("--config"), settings,
@@ -103,9 +107,10 @@ void tst_HostProcess::standInHost()
     QCOMPARE(r.out, seen);
     QVERIFY2(!r.err.contains(QStringLiteral("LibExit")), qPrintable(r.err));
     QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
-    QCOMPARE(QFileInfo(server.file()).dir().entryList(QDir::Files), serverFiles);
+    if (!server.file().isEmpty())
+        QCOMPARE(serverDir.entryList(QDir::Files), serverFiles);
     // The host's session rows were taken by the library.
-    QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")),
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM KORVA.KORVA_SESSION")),
              QStringLiteral("0"));
 }
 
@@ -127,6 +132,52 @@ void tst_HostProcess::unloadInsideTheHostsLoop()
     QVERIFY2(r.normalExit, qPrintable(r.err));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QCOMPARE(QDir(cwd.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_HostProcess::unreachableServer_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no server where the settings point")
+        << QStringLiteral("nowhere")
+        << (TestServer::backEnd() == TestServer::BackEnd::Postgres
+                ? QStringLiteral("sumario-host: cannot connect to the PostgreSQL server: ")
+                : QStringLiteral("sumario-host: no database file "));
+    QTest::newRow("a wrong role password")
+        << QStringLiteral("password")
+        << QStringLiteral("ORA-01979: missing or invalid password for role 'KORVA_USER'");
+}
+
+// The host cannot reach the server, or the server refuses its role: it says
+// so, ends with status 1 and never loads the library.
+void tst_HostProcess::unreachableServer()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, said);
+    TestServer server(TestServer::SchemaOnly);
+    const QString settingsFile = server.writeSettings();
+    ConnectionSettings settings = ConnectionSettings::load(settingsFile);
+    QTemporaryDir nowhere;
+    if (fault == QStringLiteral("nowhere")) {
+        settings.file = nowhere.filePath(QStringLiteral("missing.db"));
+        settings.host = nowhere.path(); // a socket folder where no server listens
+    } else {
+        settings.rolePassword = QStringLiteral("WRONG0123456789");
+    }
+    settings.save(settingsFile);
+    QTemporaryDir cwd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const Result r =
+        run(QStringLiteral(SUMARIO_HOST),
+            {QStringLiteral("--config"), settingsFile, QStringLiteral("--plugin"),
+             QStringLiteral(SUMARIO_PLUGIN), QStringLiteral("--close"), QStringLiteral("sair")},
+            cwd.path(), env);
+    QVERIFY2(r.normalExit, qPrintable(r.err));
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("WRONG0123456789")), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
 }
 
 QTEST_MAIN(tst_HostProcess)

@@ -14,9 +14,11 @@
 #include <QTimer>
 #include <dlfcn.h>
 #include <functional>
+#include <stdexcept>
 
-// The plug-in as a host uses it: loaded with dlopen, handed a real sqlite3*
-// connection, its three exports called, its windows driven as a user would.
+// The plug-in as a host uses it: loaded with dlopen, handed the host's own
+// native connection of the test run's back end (a sqlite3 * or a PGconn *),
+// its three exports called, its windows driven as a user would.
 class tst_Plugin : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void longLivedObjectsAtLoad();
     void regionalSettingsFromTheSettingsFile();
+    void adoptionLeavesTheHostsSessionAlone();
     void languageFromSessionRows_data();
     void languageFromSessionRows();
     void modalClockCheck_data();
@@ -37,6 +40,10 @@ private Q_SLOTS:
 
 private:
     void addSession(const QString &name, const QString &value, int order);
+    // Schema changes a test makes to break the server under the library: not
+    // in the server dialect the library speaks, so written for each back end
+    // and run on the host's connection as they stand.
+    void alterSchema(const char *sqlite, const char *postgres);
     QList<QWidget *> reportForms() const;
     // Report forms in existence, hidden ones included.
     int allReportForms() const;
@@ -78,16 +85,24 @@ void tst_Plugin::cleanupTestCase()
         QCOMPARE(dlclose(m_library), 0);
     QVERIFY(reportForms().isEmpty());
     // The host's connection is still its own.
-    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")),
+    QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA")),
              QStringLiteral("2"));
 }
 
 void tst_Plugin::addSession(const QString &name, const QString &value, int order)
 {
-    m_server->exec(QStringLiteral("INSERT INTO KORVA__KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
-                                  "VALUES ('*BDE*%1', '%2', %3)")
-                       .arg(name, value)
-                       .arg(order));
+    m_server->run(QStringLiteral("INSERT INTO KORVA.KORVA_SESSION(NAME, C_VALUE, N_VALUE) "
+                                 "VALUES ('*BDE*%1', '%2', %3)")
+                      .arg(name, value)
+                      .arg(order));
+}
+
+void tst_Plugin::alterSchema(const char *sqlite, const char *postgres)
+{
+    if (m_server->serverBackEnd() == TestServer::BackEnd::Postgres)
+        m_server->execPostgres(QString::fromUtf8(postgres));
+    else
+        m_server->exec(QString::fromUtf8(sqlite));
 }
 
 QList<QWidget *> tst_Plugin::reportForms() const
@@ -160,6 +175,20 @@ void tst_Plugin::regionalSettingsFromTheSettingsFile()
     QCOMPARE(QLocale().toString(2872.81, 'f', 2), QStringLiteral("2.872,81"));
 }
 
+// The library takes the host's connection as it is: its session's company
+// stays the host's (the library's own set-up, which sets the company from
+// "DEFAULT COMPANY", runs only on connections it makes itself), and the
+// handle stays open and usable by the host.
+void tst_Plugin::adoptionLeavesTheHostsSessionAlone()
+{
+    m_server->run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(2); END;"));
+    addSession(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"), 1);
+    m_dbSync(0, m_server->hostHandle(), 0);
+    QCOMPARE(m_server->value(QStringLiteral("SELECT KORVA.PKG_KORVA.GET_EMPRESA FROM DUAL")),
+             QStringLiteral("2"));
+    m_server->run(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
+}
+
 void tst_Plugin::languageFromSessionRows_data()
 {
     QTest::addColumn<QString>("language");
@@ -183,7 +212,7 @@ void tst_Plugin::languageFromSessionRows()
         addSession(QStringLiteral("LANGUAGE"), language, 1);
     addSession(QStringLiteral("DEFAULT COMPANY"), QStringLiteral("1"), 2);
     m_dbSync(0, m_server->hostHandle(), 0);
-    QCOMPARE(m_server->scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA__KORVA_SESSION")),
+    QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM KORVA.KORVA_SESSION")),
              QStringLiteral("0"));
     QWidget *form = openModeless();
     QVERIFY(form);
@@ -221,7 +250,7 @@ void tst_Plugin::modalClockCheck()
     QFETCH(bool, formShown);
     const TimeZoneScope inZone(zone);
     const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
-    qputenv("SUMARIO_SERVER_NOW", server.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    m_server->setServerNow(server);
     const int formsBefore = allReportForms();
     QStringList seen;
     whileModal([this] { m_open(0, 1); },
@@ -234,7 +263,7 @@ void tst_Plugin::modalClockCheck()
                        modal->close();
                    }
                });
-    qunsetenv("SUMARIO_SERVER_NOW");
+    m_server->setServerNow({});
     if (formShown) {
         QCOMPARE(seen, QStringList{QStringLiteral("F_RSumarioInventarioFisico")});
     } else {
@@ -262,8 +291,8 @@ void tst_Plugin::ordinaryErrorShowsTranslatedMessage()
 {
     QWidget *form = openModeless();
     QVERIFY(form);
-    m_server->exec(
-        QStringLiteral("ALTER TABLE KORVA_PCP__INVENTARIO RENAME TO INVENTARIO_GUARDADO"));
+    alterSchema("ALTER TABLE KORVA_PCP__INVENTARIO RENAME TO INVENTARIO_GUARDADO",
+                "ALTER TABLE korva_pcp.inventario RENAME TO inventario_guardado");
     auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edtInventario"));
     QString shown;
     whileModal(
@@ -278,8 +307,8 @@ void tst_Plugin::ordinaryErrorShowsTranslatedMessage()
                 shown += QLatin1Char('|') + memo->toPlainText();
             modal->close();
         });
-    m_server->exec(
-        QStringLiteral("ALTER TABLE INVENTARIO_GUARDADO RENAME TO KORVA_PCP__INVENTARIO"));
+    alterSchema("ALTER TABLE INVENTARIO_GUARDADO RENAME TO KORVA_PCP__INVENTARIO",
+                "ALTER TABLE korva_pcp.inventario_guardado RENAME TO inventario");
     QVERIFY2(shown.startsWith(QStringLiteral("F_Erro|")), qPrintable(shown));
     QVERIFY(shown.size() > 7);
     form->close();
@@ -289,10 +318,14 @@ void tst_Plugin::accountingErrorShowsInconsistencies()
 {
     // A warehouse view that runs a failing posting: reading an inventory's
     // header raises the accounting error from inside the form's handler.
-    m_server->exec(QStringLiteral(
+    alterSchema(
         "ALTER TABLE KORVA_MAT__ALMOXARIFADO RENAME TO ALMOXARIFADO_GUARDADO;"
         "CREATE VIEW KORVA_MAT__ALMOXARIFADO AS SELECT * FROM ALMOXARIFADO_GUARDADO "
-        "WHERE KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '000123') IS NULL;"));
+        "WHERE KORVA_FIS__PKG_CONTABILIZACAO__CONTABILIZA_DOCUMENTO(1, '000123') IS NULL;",
+        "ALTER TABLE korva_mat.almoxarifado RENAME TO almoxarifado_guardado;"
+        "CREATE VIEW korva_mat.almoxarifado AS SELECT * FROM korva_mat.almoxarifado_guardado "
+        "WHERE korva_fis.pkg_contabilizacao__contabiliza_documento(1, '000123') IS NULL;"
+        "GRANT SELECT ON korva_mat.almoxarifado TO korva_user;");
     QWidget *form = openModeless();
     QVERIFY(form);
     auto *edit = form->findChild<QLineEdit *>(QStringLiteral("edtInventario"));
@@ -310,14 +343,15 @@ void tst_Plugin::accountingErrorShowsInconsistencies()
                 rows = grid->model()->rowCount();
             modal->close();
         });
-    m_server->exec(QStringLiteral("DROP VIEW KORVA_MAT__ALMOXARIFADO;"
-                                  "ALTER TABLE ALMOXARIFADO_GUARDADO RENAME TO "
-                                  "KORVA_MAT__ALMOXARIFADO;"));
+    alterSchema("DROP VIEW KORVA_MAT__ALMOXARIFADO;"
+                "ALTER TABLE ALMOXARIFADO_GUARDADO RENAME TO KORVA_MAT__ALMOXARIFADO;",
+                "DROP VIEW korva_mat.almoxarifado;"
+                "ALTER TABLE korva_mat.almoxarifado_guardado RENAME TO almoxarifado;");
     QCOMPARE(shown, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     QCOMPARE(rows, 5);
     // Shown once, then cleared on the server.
-    QCOMPARE(m_server->scalar(
-                 QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__INCONSISTENCIA_CONTABILIZACAO")),
+    QCOMPARE(m_server->value(
+                 QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO")),
              QStringLiteral("0"));
     form->close();
 }

@@ -32,7 +32,7 @@ void tst_PluginUnload::unloadWithoutLibExit()
     for (QWidget *w : QApplication::topLevelWidgets())
         QVERIFY2(w->objectName() != QStringLiteral("F_RSumarioInventarioFisico"),
                  "a form outlived the library");
-    QCOMPARE(server.scalar(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS__EMPRESA")),
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.EMPRESA")),
              QStringLiteral("2"));
 }
 

@@ -23,10 +23,15 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
 // Statement names unique in the process, so that two connections adopting
 // one handle in turn, or the host's own statements, never meet one of ours.
+// A host and a plug-in each link their own copy of this code and may prepare
+// on the same handle at once: the counter's address tells the copies apart.
 QByteArray nextStatementName()
 {
     static QAtomicInteger<quint64> counter;
-    return QByteArrayLiteral("si_statement_") + QByteArray::number(++counter);
+    static const QByteArray prefix = QByteArrayLiteral("si_") +
+                                     QByteArray::number(quintptr(&counter), 16) +
+                                     QByteArrayLiteral("_");
+    return prefix + QByteArray::number(++counter);
 }
 
 QStringList secretsOf(const OracleTranslator::Statement &st, const QList<Binding> &params)

@@ -1,0 +1,114 @@
+#include "hosthandle.h"
+
+#include "server/connectionsetup.h"
+#include "server/postgressetup.h"
+
+#include <QFileInfo>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <stdexcept>
+#include <vector>
+
+HostHandle::HostHandle(const QString &driver, const QVariantMap &options, const QString &password,
+                       const QStringList &params)
+    : m_driver(driver.toUpper())
+{
+    try {
+        if (m_driver == QStringLiteral("SQLITE"))
+            openSqlite(options, params);
+        else if (m_driver == QStringLiteral("POSTGRES"))
+            openPostgres(options, password, params);
+        else
+            throw std::runtime_error("unknown database driver \"" + driver.toStdString() +
+                                     "\" (SQLITE or POSTGRES)");
+    } catch (...) {
+        // A set-up that failed leaves no handle open.
+        close();
+        throw;
+    }
+}
+
+HostHandle::~HostHandle()
+{
+    close();
+}
+
+void HostHandle::close()
+{
+    if (m_sqlite)
+        sqlite3_close_v2(m_sqlite);
+    if (m_postgres)
+        PQfinish(m_postgres);
+    m_sqlite = nullptr;
+    m_postgres = nullptr;
+}
+
+void *HostHandle::handle() const
+{
+    return m_sqlite ? static_cast<void *>(m_sqlite) : static_cast<void *>(m_postgres);
+}
+
+void HostHandle::openSqlite(const QVariantMap &options, const QStringList &params)
+{
+    server::registerSqliteBackEnd();
+    const QString file = options.value(QStringLiteral("file")).toString();
+    if (file.isEmpty())
+        throw std::runtime_error("no database file configured");
+    if (!QFileInfo::exists(file))
+        throw std::runtime_error("no database file " + file.toStdString());
+    // sqlite3_open_v2 hands back a handle even when it fails; close it then.
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        const std::string message = sqlite3_errmsg(db);
+        sqlite3_close_v2(db);
+        throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
+    }
+    m_sqlite = db;
+    server::setUpConnection(m_sqlite, params);
+}
+
+void HostHandle::openPostgres(const QVariantMap &options, const QString &password,
+                              const QStringList &params)
+{
+    server::registerPostgresBackEnd();
+    // Each value is taken as a whole (expand_dbname off): a database name
+    // that reads like a connection string stays a name.
+    const std::pair<const char *, QString> given[] = {
+        {"host", options.value(QStringLiteral("host")).toString()},
+        {"port", options.value(QStringLiteral("port")).toString()},
+        {"dbname", options.value(QStringLiteral("database")).toString()},
+        {"user", options.value(QStringLiteral("user")).toString()},
+        {"password", password},
+    };
+    std::vector<QByteArray> values;
+    std::vector<const char *> keywords;
+    std::vector<const char *> pointers;
+    values.reserve(std::size(given) + 2);
+    for (const auto &[keyword, value] : given) {
+        if (value.isEmpty())
+            continue;
+        values.push_back(value.toUtf8());
+        keywords.push_back(keyword);
+    }
+    values.push_back(QByteArrayLiteral("sumario-host"));
+    keywords.push_back("application_name");
+    values.push_back(QByteArrayLiteral("10"));
+    keywords.push_back("connect_timeout");
+    for (const QByteArray &v : values)
+        pointers.push_back(v.constData());
+    keywords.push_back(nullptr);
+    pointers.push_back(nullptr);
+
+    PGconn *conn = PQconnectdbParams(keywords.data(), pointers.data(), 0);
+    if (!conn)
+        throw std::runtime_error("cannot connect to the PostgreSQL server: out of memory");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect to the PostgreSQL server: " +
+                                 message.toStdString());
+    }
+    m_postgres = conn;
+    server::setUpPostgresConnection(m_postgres, params);
+}
