@@ -79,7 +79,8 @@ $$;
 -- ppl_saldo_anterior(inventario, modo): the stock held before the count, per
 -- inventory product, from the boxes of korva_pcp.lote_entrada:
 --   - the balance date-time is the day of the inventory's stock base date plus
---     0.99998 of a day (23:59:58.272); without a base date, DATA_FIM_CONTAGEM;
+--     0.99998 of a day, in whole seconds as the server's dates are kept
+--     (23:59:58); without a base date, DATA_FIM_CONTAGEM;
 --     with neither, the current date-time;
 --   - a box is in stock at that date-time when it belongs to the inventory's
 --     warehouse, was labelled at or before it and had not left stock by then
@@ -105,7 +106,7 @@ DECLARE
     v_almoxarifado numeric;
     v_base timestamp(0);
     v_fim timestamp(0);
-    v_saldo_em timestamp;
+    v_saldo_em timestamp(0);
 BEGIN
     IF p_modo IS NULL OR p_modo NOT IN (0, 1) THEN
         RAISE EXCEPTION 'ORA-20001: PPL_SALDO_ANTERIOR: modo % inválido (use 0 ou 1).',
@@ -118,7 +119,7 @@ BEGIN
         RETURN;
     END IF;
     v_saldo_em := CASE WHEN v_base IS NOT NULL
-                       THEN date_trunc('day', v_base) + interval '86398.272 seconds'
+                       THEN date_trunc('day', v_base) + interval '86398 seconds'
                        ELSE coalesce(v_fim, korva.sysdate()) END;
     -- The boxes in stock are summed per product and description before they
     -- meet the inventory's products: grouping the joined rows instead sorts
