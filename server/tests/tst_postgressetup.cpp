@@ -104,6 +104,9 @@ private:
 
 void TestPostgresSetup::initTestCase()
 {
+    if (qEnvironmentVariableIsEmpty("SUMARIO_PG_SOCKET"))
+        QSKIP("needs the test run's PostgreSQL cluster: run it through CTest, which starts "
+              "the fixture postgres");
     createDatabase("server_setup");
     m_db = connectTo("server_setup");
     server::installPostgres(m_db.get());

@@ -72,6 +72,9 @@ private:
 
 void tst_Differential::initTestCase()
 {
+    if (qEnvironmentVariableIsEmpty("SUMARIO_PG_SOCKET"))
+        QSKIP("needs the test run's PostgreSQL cluster: run it through CTest, which starts "
+              "the fixture postgres");
     regional::RegionalSettings::apply(QStringLiteral("pt_BR"));
     m_sqlite = std::make_unique<TestServer>(TestServer::SmallDemo, TestServer::BackEnd::Sqlite);
     m_postgres = std::make_unique<TestServer>(TestServer::SmallDemo, TestServer::BackEnd::Postgres);

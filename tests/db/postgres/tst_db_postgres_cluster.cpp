@@ -104,8 +104,9 @@ void tst_DbPostgresCluster::initTestCase()
     const auto environment = QProcessEnvironment::systemEnvironment();
     m_script = environment.value(QStringLiteral("SUMARIO_PG_CLUSTER"));
     m_fixtureDir = environment.value(QStringLiteral("SUMARIO_PG_DIR"));
-    QVERIFY2(!m_script.isEmpty() && !m_fixtureDir.isEmpty(),
-             "runs under the CTest fixture postgres (ctest -R db.postgres.cluster)");
+    if (m_script.isEmpty() || m_fixtureDir.isEmpty())
+        QSKIP("needs the test run's PostgreSQL cluster: run it through CTest (ctest -R "
+              "db.postgres.cluster), which starts the fixture postgres");
 }
 
 void tst_DbPostgresCluster::fixtureClusterAnswersOnItsSocket()

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUuid>
 #include <pwd.h>
 #include <unistd.h>
@@ -38,7 +39,11 @@ bool PrivateCluster::run(const QStringList &command, QString *error) const
         arguments =
             QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
             arguments;
-        program = QStringLiteral("runuser");
+        // Root's PATH has it; a bare environment may not.
+        program = QStandardPaths::findExecutable(QStringLiteral("runuser"));
+        if (program.isEmpty())
+            program = QStandardPaths::findExecutable(
+                QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin")});
     }
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
