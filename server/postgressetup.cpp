@@ -98,12 +98,12 @@ void setUpPostgresConnection(PGconn *conn, const QStringList &params)
     if (PQsetClientEncoding(conn, "UTF8") != 0)
         throw std::runtime_error(std::string(what) + ": " +
                                  pg::errorText(conn, nullptr).toStdString());
-    // Stored date-times are wall-clock values of the plants' zone, whatever
-    // zone the client runs in; dates travel in ISO form; the session's date
-    // format is the one KORVA.SET_NLS_PARAMETERS keeps.
+    // Dates travel in ISO form; the session's date format is the one
+    // KORVA.SET_NLS_PARAMETERS keeps. The server's clock (SYSDATE) is the wall
+    // clock of the server's own time zone, its `timezone` setting, as one
+    // server answers every desktop of a plant: the set-up leaves it alone.
     pg::command(conn,
-                "SELECT set_config('TimeZone', 'America/Sao_Paulo', false),"
-                " set_config('DateStyle', 'ISO, YMD', false),"
+                "SELECT set_config('DateStyle', 'ISO, YMD', false),"
                 " set_config('korva.nls_date_format', 'DD/MM/YYYY', false),"
                 " CASE WHEN current_setting('application_name') = ''"
                 " THEN set_config('application_name', 'sumario-inventario', false) END",

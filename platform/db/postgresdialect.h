@@ -68,8 +68,8 @@ namespace db {
 //                                   is no number raises SQLSTATE 22P02
 //                                   "ORA-01722: invalid number"
 //   raise_application_error(numeric, text)   raises "ORA-20nnn: text"
-//   ora_sysdate() -> timestamp(0)   the database's wall clock (TimeZone set to
-//                                   America/Sao_Paulo on the database), whole
+//   ora_sysdate() -> timestamp(0)   the database's wall clock (the server's
+//                                   `timezone` setting, the plant's zone), whole
 //                                   seconds truncated, fixed per statement
 //   ora_user() -> text              the session's user name in upper case
 //   set_role(role text, password text) -> void   enables `role` for the

@@ -74,9 +74,6 @@ BEGIN
             NULL;
         END;
     END IF;
-    -- Stored date-times are wall-clock values of the plants' zone.
-    EXECUTE format('ALTER DATABASE %I SET timezone = %L', current_database(),
-                   'America/Sao_Paulo');
 END
 $$;
 

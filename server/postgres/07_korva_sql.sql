@@ -335,8 +335,8 @@ $$;
 
 -- SYSDATE, USER, SET ROLE ... IDENTIFIED BY ------------------------------------
 
--- The server's clock (korva.sysdate: the wall clock of the database's time
--- zone, America/Sao_Paulo, in whole seconds, or the pinned korva.agora).
+-- The server's clock (korva.sysdate: the wall clock of the server's time zone,
+-- its `timezone` setting, in whole seconds, or the pinned korva.agora).
 CREATE OR REPLACE FUNCTION korva_sql.ora_sysdate() RETURNS timestamp(0)
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$ SELECT korva.sysdate() $$;
