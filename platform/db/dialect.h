@@ -45,6 +45,16 @@ public:
     // MINUS, UNIQUE (for DISTINCT) and `^=`.
     virtual QString synonym(const QString &written) const = 0;
 
+protected:
+    // For a target that writes standard SQL: the literal without its national
+    // character prefix, `''` as NULL.
+    static QString standardStringLiteral(const QString &written);
+    // MINUS as EXCEPT, UNIQUE as DISTINCT, `^=` as `<>`, any other word as
+    // word() writes it.
+    QString standardSynonym(const QString &written) const;
+
+public:
+
     // --- names ----------------------------------------------------------------
 
     // The target's name of a table or routine of a known schema (`parts`:

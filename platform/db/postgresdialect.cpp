@@ -141,12 +141,7 @@ QString PostgresDialect::word(const QString &written) const
 
 QString PostgresDialect::stringLiteral(const QString &written) const
 {
-    QString literal = written;
-    if (!literal.startsWith(u'\''))
-        literal.remove(0, 1); // national character prefix
-    if (literal == u"''")
-        return QStringLiteral("NULL");
-    return literal;
+    return standardStringLiteral(written);
 }
 
 QString PostgresDialect::parameter(const QString &, int index) const
@@ -156,14 +151,7 @@ QString PostgresDialect::parameter(const QString &, int index) const
 
 QString PostgresDialect::synonym(const QString &written) const
 {
-    const QString upper = written.toUpper();
-    if (upper == u"MINUS")
-        return QStringLiteral("EXCEPT");
-    if (upper == u"UNIQUE")
-        return QStringLiteral("DISTINCT");
-    if (upper == u"^=")
-        return QStringLiteral("<>");
-    return word(written);
+    return standardSynonym(written);
 }
 
 QString PostgresDialect::objectName(const QStringList &parts) const

@@ -67,12 +67,7 @@ QString SqliteDialect::word(const QString &written) const
 
 QString SqliteDialect::stringLiteral(const QString &written) const
 {
-    QString literal = written;
-    if (!literal.startsWith(u'\''))
-        literal.remove(0, 1); // national character prefix
-    if (literal == u"''")
-        return QStringLiteral("NULL");
-    return literal;
+    return standardStringLiteral(written);
 }
 
 QString SqliteDialect::parameter(const QString &, int index) const
@@ -82,14 +77,7 @@ QString SqliteDialect::parameter(const QString &, int index) const
 
 QString SqliteDialect::synonym(const QString &written) const
 {
-    const QString upper = written.toUpper();
-    if (upper == u"MINUS")
-        return QStringLiteral("EXCEPT");
-    if (upper == u"UNIQUE")
-        return QStringLiteral("DISTINCT");
-    if (upper == u"^=")
-        return QStringLiteral("<>");
-    return word(written);
+    return standardSynonym(written);
 }
 
 QString SqliteDialect::objectName(const QStringList &parts) const
