@@ -54,7 +54,6 @@ protected:
     QString standardSynonym(const QString &written) const;
 
 public:
-
     // --- names ----------------------------------------------------------------
 
     // The target's name of a table or routine of a known schema (`parts`:
