@@ -24,7 +24,7 @@ void PageGenerator::start()
     m_started = true;
     // One moment for the whole run: every page shows the same emission time,
     // and asking the clock (and the time zone) for each band costs.
-    m_now = QDateTime::currentDateTime();
+    m_now = m_report.printedAt().isValid() ? m_report.printedAt() : QDateTime::currentDateTime();
     Q_EMIT m_report.beforePrint();
     DataPipeline *pipeline = m_report.pipeline();
     m_rowCount = pipeline ? pipeline->recordCount() : 1;

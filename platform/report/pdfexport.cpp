@@ -348,7 +348,7 @@ const PdfExport::Shaped &PdfExport::shape(const QString &text)
     return *m_shapedForFont->insert(text, shaped);
 }
 
-void PdfExport::addPage(const Page &page)
+void PdfExport::addPage(Page page)
 {
     const QSizeF paper = page.paperSize();
     const double sx = paper.isEmpty() ? 1 : m_pagePoints.width() / paper.width();

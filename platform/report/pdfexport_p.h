@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plaintextlayout_p.h"
+#include "report/pagesink.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -28,16 +29,16 @@ struct TextRun;
 // texts), so the file matches one painted with PagePainter. Each page is
 // scaled onto the paper size in points, as PagePainter scales it into a
 // painter's device.
-class PdfExport
+class PdfExport : public PageSink
 {
 public:
     // Throws ReportError when the file cannot be created.
     PdfExport(const QString &fileName, const QString &title, const QSizeF &pagePoints);
-    ~PdfExport();
+    ~PdfExport() override;
     PdfExport(const PdfExport &) = delete;
     PdfExport &operator=(const PdfExport &) = delete;
 
-    void addPage(const Page &page);
+    void addPage(Page page) override;
     // Writes the fonts, the page tree and the trailer; throws ReportError
     // when the file could not be written.
     void finish();

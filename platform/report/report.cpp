@@ -5,6 +5,7 @@
 #include "pdfexport_p.h"
 #include "report/dbcalc.h"
 #include "report/pagepainter.h"
+#include "report/pagesink.h"
 #include "report/reporterror.h"
 #include "report/subreport.h"
 
@@ -173,12 +174,23 @@ void Report::paintPage(int index, QPainter &painter)
     paintPage(index, painter, QRectF(0, 0, device->width(), device->height()));
 }
 
+PageSink::~PageSink() = default;
+
+int Report::run(PageSink &sink)
+{
+    reset();
+    int pages = 0;
+    while (generateNextPage()) {
+        sink.addPage(page(pageCount() - 1));
+        ++pages;
+    }
+    return pages;
+}
+
 void Report::exportPdf(const QString &fileName)
 {
-    generateAll();
     PdfExport pdf(fileName, m_documentName, pageLayoutOf(*this).fullRectPoints().size());
-    for (int i = 0; i < pageCount(); ++i)
-        pdf.addPage(page(i));
+    run(pdf);
     pdf.finish();
 }
 

@@ -5,6 +5,7 @@
 #include "report/group.h"
 #include "report/page.h"
 
+#include <QDateTime>
 #include <QMarginsF>
 #include <QObject>
 #include <QSizeF>
@@ -19,6 +20,7 @@ namespace report {
 class DataPipeline;
 class DBCalc;
 class PageGenerator;
+class PageSink;
 
 // A banded report definition and its generated pages. Measures are in
 // millimetres. On each page: the page header, then the title (first page
@@ -112,6 +114,16 @@ public:
     // Paints a page filling the painter's device, paper corner at the origin.
     void paintPage(int index, QPainter &painter);
 
+    // A whole run from the start, each page handed to `sink` as soon as it
+    // is finished; returns the number of pages. The batch outputs below run
+    // through it. An exception from a band event or the sink ends the run.
+    int run(PageSink &sink);
+
+    // The moment the run's pages show as their emission time; the clock's
+    // time when the run starts unless set (a null value clears it).
+    QDateTime printedAt() const { return m_printedAt; }
+    void setPrintedAt(const QDateTime &moment) { m_printedAt = moment; }
+
     // Writes every page to a PDF file with the fonts embedded; throws
     // ReportError when the file cannot be written.
     void exportPdf(const QString &fileName);
@@ -149,6 +161,7 @@ private:
     RegionalSettings m_settings = RegionalSettings::current();
     DeviceType m_deviceType = DeviceType::Screen;
     QString m_outputFileName;
+    QDateTime m_printedAt;
     std::unique_ptr<PageGenerator> m_generator;
 };
 
