@@ -1,6 +1,8 @@
 #include "reports/sumarioinventariorelatorio.h"
 
 #include "data/u_korva.h"
+#include "db/dberror.h"
+#include "db/fetchahead.h"
 #include "db/query.h"
 #include "report/band.h"
 #include "report/element.h"
@@ -51,9 +53,15 @@ SumarioInventarioRelatorio::SumarioInventarioRelatorio(QObject *parent)
             [this, rodapeProduto] { RodapeProdutoBeforePrint(rodapeProduto); });
     connect(rodapeValor, &report::Band::beforePrint, this,
             [this, rodapeValor] { ppGroupFooterBand1BeforePrint(rodapeValor); });
+    // The boxes fetched ahead belong to the rows of one opening of the report
+    // query.
+    connect(Q_Relatorio, &db::Query::afterClose, this, [this] { m_caixasAdiante.reset(); });
 }
 
-SumarioInventarioRelatorio::~SumarioInventarioRelatorio() = default;
+SumarioInventarioRelatorio::~SumarioInventarioRelatorio()
+{
+    m_caixasAdiante.reset();
+}
 
 void SumarioInventarioRelatorio::abreInventario(double idInventario)
 {
@@ -78,6 +86,29 @@ void SumarioInventarioRelatorio::abreRelatorio(double idInventario, ValuationBas
 
     ppReport->reset();
     ppReportValor->reset();
+    if (caixasMarcadas && caixasMarcadas())
+        buscaCaixasAdiante();
+}
+
+void SumarioInventarioRelatorio::buscaCaixasAdiante()
+{
+    // The products in the order their footers print: the last row of each run
+    // of rows with one ID_INVENTARIO_PRODUTO (where the product group breaks),
+    // each read as the footer reads it.
+    const db::Field &produto = Q_Relatorio->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO"));
+    const int rows = Q_Relatorio->recordCount();
+    QList<QVariant> produtos;
+    try {
+        for (int row = 0; row < rows; ++row) {
+            const QVariant id = Q_Relatorio->value(row, produto.index());
+            if (row + 1 == rows || id != Q_Relatorio->value(row + 1, produto.index()))
+                produtos.append(produto.floatOf(id));
+        }
+    } catch (const db::DbError &) {
+        return; // a key that is no number: the footer's own open says so
+    }
+    m_caixasAdiante = std::make_unique<db::FetchAhead>(
+        *Q_Caixas, QStringLiteral("ID_INVENTARIO_PRODUTO"), produtos);
 }
 
 report::Report *SumarioInventarioRelatorio::layout(ValuationBasis custo) const

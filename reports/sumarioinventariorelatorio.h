@@ -8,8 +8,9 @@
 #include <memory>
 
 namespace db {
+class FetchAhead;
 class Query;
-}
+} // namespace db
 namespace report {
 class QueryPipeline;
 class Report;
@@ -54,6 +55,10 @@ public:
     void abreRelatorio(double idInventario, ValuationBasis custo, double sequencialTabelaPreco);
     // The layout of a valuation basis: quantities only, or valued.
     report::Report *layout(ValuationBasis custo) const;
+    // The coming products' boxes being fetched on a worker thread while the
+    // pages are made, when box details print and helper threads are allowed;
+    // null once Q_Relatorio closes.
+    const db::FetchAhead *caixasAdiante() const { return m_caixasAdiante.get(); }
 
     // The price table in use (not cancelled) with the number `numero`.
     static TabelaPreco tabelaPreco(const QString &numero);
@@ -73,4 +78,10 @@ public:
 private:
     void mostraDataBase(report::Report *layout, const QString &caption, const QString &value);
     void carregaCaixas(report::Report *layout, const QString &subReport);
+    void buscaCaixasAdiante();
+
+    // The boxes of the coming products, fetched on a worker thread while the
+    // pages are laid out; the product footers' opens take them. Only while
+    // Q_Relatorio stays open.
+    std::unique_ptr<db::FetchAhead> m_caixasAdiante;
 };

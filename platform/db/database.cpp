@@ -1,6 +1,7 @@
 #include "db/database.h"
 
 #include "db/dberror.h"
+#include "db/fetchahead.h"
 #include "db/query.h"
 
 namespace db {
@@ -124,6 +125,10 @@ void Database::close()
 
 void Database::closeDataSets()
 {
+    // No worker runs on the connection once its data sets are closed.
+    const QList<FetchAhead *> workers = m_workers;
+    for (FetchAhead *worker : workers)
+        worker->stop();
     const QList<QPointer<Query>> dataSets = m_dataSets;
     for (const QPointer<Query> &query : dataSets) {
         if (query)

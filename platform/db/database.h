@@ -11,6 +11,7 @@
 
 namespace db {
 
+class FetchAhead;
 class Query;
 
 // A named database: a driver, a name=value parameter list and, while
@@ -53,6 +54,9 @@ public:
     // Connects from the parameter list, then runs the after-connect callback.
     // A failing callback leaves the database closed and rethrows.
     void open();
+    // Closing the data sets (and so closing the database, or letting its
+    // connection go) first stops and joins the workers fetching ahead on the
+    // connection (FetchAhead).
     void close();
     void closeDataSets();
     int dataSetCount() const { return int(m_dataSets.size()); }
@@ -63,6 +67,7 @@ public:
     Connection &connection();
 
 private:
+    friend class FetchAhead;
     friend class Query;
     void attach(Query *query);
     void detach(Query *query);
@@ -74,6 +79,7 @@ private:
     std::unique_ptr<Connection> m_connection;
     std::function<void(Database *)> m_afterConnect;
     QList<QPointer<Query>> m_dataSets;
+    QList<FetchAhead *> m_workers;
 };
 
 } // namespace db

@@ -1,10 +1,30 @@
 #include "db/driver.h"
 
+#include <QHash>
 #include <vector>
 
 namespace db {
 
 namespace {
+
+// The call locks by native handle. An entry lives as long as a connection on
+// its handle does; entries whose connections are gone are swept when another
+// handle asks.
+std::shared_ptr<std::mutex> lockForHandle(void *handle)
+{
+    static std::mutex registryLock;
+    static QHash<void *, std::weak_ptr<std::mutex>> locks;
+    const std::lock_guard<std::mutex> guard(registryLock);
+    if (!handle)
+        return std::make_shared<std::mutex>();
+    if (std::shared_ptr<std::mutex> lock = locks.value(handle).lock())
+        return lock;
+    for (auto it = locks.begin(); it != locks.end();)
+        it = it->expired() ? locks.erase(it) : std::next(it);
+    auto lock = std::make_shared<std::mutex>();
+    locks.insert(handle, lock);
+    return lock;
+}
 
 std::vector<std::unique_ptr<Driver>> &drivers()
 {
@@ -13,6 +33,12 @@ std::vector<std::unique_ptr<Driver>> &drivers()
 }
 
 } // namespace
+
+std::mutex &Connection::callLock() const
+{
+    std::call_once(m_callLockOnce, [this] { m_callLock = lockForHandle(nativeHandle()); });
+    return *m_callLock;
+}
 
 Driver *findDriver(const QString &name)
 {

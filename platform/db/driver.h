@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <memory>
+#include <mutex>
 
 namespace db {
 
@@ -48,7 +49,19 @@ public:
 
     // Runs one text in the server dialect (a query, DML or an anonymous block),
     // with parameters bound by name without regard to case. Throws DbError.
+    // May be called from any thread: the driver holds callLock() throughout.
     virtual ResultSet run(const QString &sql, const QList<Binding> &params) = 0;
+
+    // The lock a driver takes around every call that uses the native handle,
+    // so that a worker thread and the UI thread can share one connection, one
+    // call at a time (a native client library need not be thread-safe). All
+    // connections on one native handle in the process share it: a host's and
+    // the library's adopting it.
+    std::mutex &callLock() const;
+
+private:
+    mutable std::once_flag m_callLockOnce;
+    mutable std::shared_ptr<std::mutex> m_callLock;
 };
 
 // A database driver: one back end, registered under its name by the program

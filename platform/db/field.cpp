@@ -45,7 +45,11 @@ QString Field::asString() const
 
 double Field::asFloat() const
 {
-    const QVariant v = asVariant();
+    return floatOf(asVariant());
+}
+
+double Field::floatOf(const QVariant &v) const
+{
     if (v.isNull())
         return 0.0;
     if (v.typeId() == QMetaType::QDateTime)

@@ -30,6 +30,8 @@ public:
     // Dates in the library's short date format, with the time unless midnight.
     QString asString() const;
     double asFloat() const;
+    // `value`, a value of this column, as asFloat() reads it.
+    double floatOf(const QVariant &value) const;
     qint64 asInteger() const;
     // A wall-clock value in the carrier of db::wallClock() (no zone).
     QDateTime asDateTime() const;

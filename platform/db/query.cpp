@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dberror.h"
+#include "db/fetchahead.h"
 #include "sqltokenizer_p.h"
 
 namespace db {
@@ -14,6 +15,8 @@ Query::Query(const QString &databaseName, QObject *parent)
 
 Query::~Query()
 {
+    if (m_ahead)
+        m_ahead->stop();
     close();
 }
 
@@ -126,7 +129,10 @@ void Query::run(bool wantRows)
         throw DbError::make(QStringLiteral("No SQL statement available"), 0, objectName());
     const QList<Binding> values = bindings();
     Database &db = database();
-    ResultSet result = db.connection().run(sqlText(), values);
+    const QString text = sqlText();
+    ResultSet result;
+    if (!wantRows || !m_ahead || !m_ahead->take(m_databaseName, text, values, &result))
+        result = db.connection().run(text, values);
     m_rowsAffected = result.rowsAffected;
     if (!wantRows)
         return;

@@ -13,13 +13,15 @@
 namespace db {
 
 class Database;
+class FetchAhead;
 
 // An SQL statement on a named database. Its text is a list of lines that
 // callers may edit; its parameters are the `:name` tokens outside literals,
 // quoted identifiers and comments (names compare without regard to case; all
 // occurrences of one name take the one bound value). Opening fetches every row
 // into memory, so navigation goes both ways and values can be changed in the
-// cached copy (never written back).
+// cached copy (never written back). A FetchAhead may have fetched the rows of
+// coming opens on a worker thread; an open it answers takes them as they are.
 class Query : public QObject
 {
     Q_OBJECT
@@ -76,6 +78,7 @@ Q_SIGNALS:
     void afterScroll(db::Query *query);
 
 private:
+    friend class FetchAhead;
     void rebuildParams();
     QList<Binding> bindings() const;
     Database &database() const;
@@ -88,6 +91,7 @@ private:
     std::vector<std::unique_ptr<Field>> m_fields;
     QList<QVariantList> m_rows;
     QPointer<Database> m_attachedTo;
+    FetchAhead *m_ahead = nullptr; // rows fetched ahead for coming opens
     int m_row = -1;
     bool m_eof = true;
     bool m_bof = true;

@@ -52,6 +52,8 @@ PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect 
       m_translator(m_dialect, m_schemas, [this](const QString &name) { return tableExists(name); }),
       m_serverColumnNames(dynamic_cast<const PostgresDialect *>(&dialect) != nullptr)
 {
+    // The session's settings are read while no other thread uses the handle.
+    const std::lock_guard<std::mutex> lock(callLock());
     // Texts go to the server as UTF-8 and date-times come back as ISO text;
     // a session set otherwise would be misread, so it is refused.
     const char *encoding = pg_encoding_to_char(PQclientEncoding(m_conn));
@@ -75,6 +77,7 @@ PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect 
 
 PostgresConnection::~PostgresConnection()
 {
+    const std::lock_guard<std::mutex> lock(callLock());
     if (m_owns) {
         PQfinish(m_conn); // its prepared statements go with the session
         return;
@@ -275,6 +278,9 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
 
 ResultSet PostgresConnection::run(const QString &sql, const QList<Binding> &params)
 {
+    // libpq is not thread-safe on one connection: one call at a time,
+    // whichever thread makes it.
+    const std::lock_guard<std::mutex> lock(callLock());
     const OracleTranslator::Translation t = translation(sql);
     m_uncached = {};
     ResultSet result;

@@ -93,6 +93,7 @@ SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns, QStringList schem
 
 SqliteConnection::~SqliteConnection()
 {
+    const std::lock_guard<std::mutex> lock(callLock());
     // sqlite3_finalize: every statement must be finalized before its
     // connection closes, and also before a host closes an adopted handle.
     for (sqlite3_stmt *stmt : std::as_const(m_statements))
@@ -257,6 +258,9 @@ void SqliteConnection::runStatement(const OracleTranslator::Statement &st,
 
 ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params)
 {
+    // The handle is in serialized mode, but the caches and a statement's
+    // steps are ours: one call at a time, whichever thread makes it.
+    const std::lock_guard<std::mutex> lock(callLock());
     const OracleTranslator::Translation t = translation(sql);
     m_uncached = {};
     ResultSet result;

@@ -24,8 +24,10 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
                             12154, QStringLiteral("SQLITE"));
     sqlite3 *handle = nullptr;
     // sqlite3_open_v2 returns a handle even on failure; it must be closed.
-    const int rc =
-        sqlite3_open_v2(file.toUtf8().constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    // SQLITE_OPEN_FULLMUTEX: serialized mode, so the handle may be used from
+    // a worker thread as well as from the UI thread.
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
         sqlite3_close_v2(handle);
