@@ -154,5 +154,5 @@ void tst_BoxesAhead::hostTakingItsConnectionBackMidRunJoins()
              QStringLiteral("12"));
 }
 
-QTEST_GUILESS_MAIN(tst_BoxesAhead)
+QTEST_MAIN(tst_BoxesAhead)
 #include "tst_boxesahead.moc"
