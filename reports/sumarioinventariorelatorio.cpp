@@ -53,8 +53,10 @@ SumarioInventarioRelatorio::SumarioInventarioRelatorio(QObject *parent)
             [this, rodapeProduto] { RodapeProdutoBeforePrint(rodapeProduto); });
     connect(rodapeValor, &report::Band::beforePrint, this,
             [this, rodapeValor] { ppGroupFooterBand1BeforePrint(rodapeValor); });
-    // The boxes fetched ahead belong to the rows of one opening of the report
-    // query.
+    // Each run of either layout fetches the boxes ahead from its first
+    // product on; the boxes fetched belong to one opening of the report query.
+    connect(ppReport, &report::Report::beforePrint, this, [this] { buscaCaixasAdiante(); });
+    connect(ppReportValor, &report::Report::beforePrint, this, [this] { buscaCaixasAdiante(); });
     connect(Q_Relatorio, &db::Query::afterClose, this, [this] { m_caixasAdiante.reset(); });
 }
 
@@ -86,29 +88,31 @@ void SumarioInventarioRelatorio::abreRelatorio(double idInventario, ValuationBas
 
     ppReport->reset();
     ppReportValor->reset();
-    if (caixasMarcadas && caixasMarcadas())
-        buscaCaixasAdiante();
 }
 
 void SumarioInventarioRelatorio::buscaCaixasAdiante()
 {
+    m_caixasAdiante.reset();
+    if (!Q_Relatorio->isActive() || !caixasMarcadas || !caixasMarcadas())
+        return;
     // The products in the order their footers print: the last row of each run
     // of rows with one ID_INVENTARIO_PRODUTO (where the product group breaks),
     // each read as the footer reads it.
-    const db::Field &produto = Q_Relatorio->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO"));
-    const int rows = Q_Relatorio->recordCount();
-    QList<QVariant> produtos;
     try {
+        const db::Field &produto =
+            Q_Relatorio->fieldByName(QStringLiteral("ID_INVENTARIO_PRODUTO"));
+        const int rows = Q_Relatorio->recordCount();
+        QList<QVariant> produtos;
         for (int row = 0; row < rows; ++row) {
             const QVariant id = Q_Relatorio->value(row, produto.index());
             if (row + 1 == rows || id != Q_Relatorio->value(row + 1, produto.index()))
                 produtos.append(produto.floatOf(id));
         }
+        m_caixasAdiante = std::make_unique<db::FetchAhead>(
+            *Q_Caixas, QStringLiteral("ID_INVENTARIO_PRODUTO"), produtos);
     } catch (const db::DbError &) {
-        return; // a key that is no number: the footer's own open says so
+        // Nothing fetched ahead: the footers' own opens run and say what fails.
     }
-    m_caixasAdiante = std::make_unique<db::FetchAhead>(
-        *Q_Caixas, QStringLiteral("ID_INVENTARIO_PRODUTO"), produtos);
 }
 
 report::Report *SumarioInventarioRelatorio::layout(ValuationBasis custo) const

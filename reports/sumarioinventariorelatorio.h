@@ -56,8 +56,8 @@ public:
     // The layout of a valuation basis: quantities only, or valued.
     report::Report *layout(ValuationBasis custo) const;
     // The coming products' boxes being fetched on a worker thread while the
-    // pages are made, when box details print and helper threads are allowed;
-    // null once Q_Relatorio closes.
+    // pages of a run are made, when box details print at the run's start;
+    // null before a run and once Q_Relatorio closes.
     const db::FetchAhead *caixasAdiante() const { return m_caixasAdiante.get(); }
 
     // The price table in use (not cancelled) with the number `numero`.
@@ -81,7 +81,7 @@ private:
     void buscaCaixasAdiante();
 
     // The boxes of the coming products, fetched on a worker thread while the
-    // pages are laid out; the product footers' opens take them. Only while
-    // Q_Relatorio stays open.
+    // pages are laid out; the product footers' opens take them. One per run,
+    // only while Q_Relatorio stays open.
     std::unique_ptr<db::FetchAhead> m_caixasAdiante;
 };

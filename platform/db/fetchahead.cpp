@@ -34,15 +34,18 @@ FetchAhead::FetchAhead(Query &query, const QString &paramName, const QList<QVari
     if (m_key < 0)
         throw DbError::make(QStringLiteral("Parameter '%1' not found").arg(paramName), 0,
                             query.objectName());
+    Database *database = nullptr;
+    if (base::Concurrency::enabled() && !m_values.isEmpty()) {
+        database = &query.database();
+        m_connection = &database->connection(); // connects here, on the caller's thread
+    }
     if (query.m_ahead)
         query.m_ahead->stop();
     query.m_ahead = this;
-    if (!base::Concurrency::enabled() || m_values.isEmpty())
+    if (!database)
         return;
-    Database &database = query.database();
-    m_connection = &database.connection(); // connects here, on the caller's thread
-    m_database = &database;
-    database.m_workers.append(this);
+    m_database = database;
+    database->m_workers.append(this);
     const std::lock_guard<std::mutex> lock(m_mutex);
     startWorker();
 }

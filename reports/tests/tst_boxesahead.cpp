@@ -25,7 +25,7 @@ private Q_SLOTS:
     void cleanup();
     void pdfIsTheSameAsASerialRun_data();
     void pdfIsTheSameAsASerialRun();
-    void noWorkerWithoutBoxDetails();
+    void aWorkerForEachRunWithBoxDetails();
     void closingTheReportQueryMidRunJoins();
     void hostTakingItsConnectionBackMidRunJoins();
 
@@ -115,10 +115,19 @@ void tst_BoxesAhead::pdfIsTheSameAsASerialRun()
     QVERIFY(serial == ahead);
 }
 
-void tst_BoxesAhead::noWorkerWithoutBoxDetails()
+void tst_BoxesAhead::aWorkerForEachRunWithBoxDetails()
 {
-    m_caixas = false;
     m_relatorio->abreRelatorio(1, ValuationBasis::ProductCost, 0);
+    QVERIFY(!m_relatorio->caixasAdiante()); // no run yet
+    report::Report *layout = m_relatorio->layout(ValuationBasis::ProductCost);
+    layout->generateNextPage();
+    const db::FetchAhead *first = m_relatorio->caixasAdiante();
+    QVERIFY(first);
+    QVERIFY(first->taken() > 0);
+    // Box details off when the next run starts: that run fetches nothing.
+    m_caixas = false;
+    layout->reset();
+    layout->generateAll();
     QVERIFY(!m_relatorio->caixasAdiante());
 }
 
