@@ -387,6 +387,27 @@ void tst_Cli::serverOptionErrors_data()
                        QStringLiteral("korva"),    QStringLiteral("--port"),
                        QStringLiteral("54x")}
         << 2 << QStringLiteral("--port takes a port number, not '54x'");
+    QTest::newRow("unknown plant size")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")), QStringLiteral("--size"),
+                       QStringLiteral("giant")}
+        << 2 << QStringLiteral("--size takes small, large or huge, not 'giant'");
+    QTest::newRow("products that are no whole number")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")), QStringLiteral("--products"),
+                       QStringLiteral("1e6")}
+        << 2 << QStringLiteral("--products takes a whole number from 1, not '1e6'");
+    QTest::newRow("counted boxes per product and in all")
+        << QStringList{QStringLiteral("demo-db"),
+                       QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")),
+                       QStringLiteral("--products"),
+                       QStringLiteral("10"),
+                       QStringLiteral("--boxes"),
+                       QStringLiteral("50"),
+                       QStringLiteral("--boxes-per-product"),
+                       QStringLiteral("5")}
+        << 2 << QStringLiteral("counted boxes go per product or in all, not both");
     QTest::newRow("settings naming an unknown driver")
         << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("odbc.ini")),
                        QStringLiteral("demo")}
@@ -413,8 +434,9 @@ void tst_Cli::serverOptionErrors_data()
                .arg(nowhere);
 }
 
-// Wrong server options stop with a usage error (2), an unreachable server with
-// a message naming where it was looked for (1); nothing is written either way.
+// Wrong server or plant options stop with a usage error (2), an unreachable
+// server with a message naming where it was looked for (1); nothing is
+// written either way.
 void tst_Cli::serverOptionErrors()
 {
     const auto write = [this](const char *name, const QByteArray &text) {
