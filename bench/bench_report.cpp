@@ -22,6 +22,7 @@
 #include "db/query.h"
 #include "db/sqlitedialect.h"
 #include "regional/regionalsettings.h"
+#include "report/pagesink.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
 #include "server/connectionsetup.h"
@@ -274,10 +275,56 @@ QString plantName(int scale)
     return QStringLiteral("%1x the large plant").arg(scale);
 }
 
+// The objects a database holds (tables, indexes, the planner's statistics
+// tables), as "type name sql" lines.
+QStringList schemaOf(sqlite3 *handle)
+{
+    QStringList objects;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT type, name, sql FROM main.sqlite_schema ORDER BY type, name", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot read the schema: ") + sqlite3_errmsg(handle));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < 3; ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            cells << QString::fromUtf8(text ? text : "");
+        }
+        objects << cells.join(u' ');
+    }
+    sqlite3_finalize(stmt);
+    return objects;
+}
+
+// Whether a cached plant was written with the server's present schema: the
+// same tables and indexes (and statistics, when the generator now gathers
+// them) as a small plant written now. A plant from before a change of the
+// server's indexes would measure the old server.
+bool currentSchema(const QString &file)
+{
+    sqlite3 *fresh = nullptr;
+    sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> freshCloser(fresh, sqlite3_close_v2);
+    server::setUpConnection(fresh);
+    server::createSchema(fresh);
+    server::generateDemo(fresh, server::DemoOptions{});
+    sqlite3 *cached = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &cached, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> cachedCloser(cached, sqlite3_close_v2);
+    return rc == SQLITE_OK && schemaOf(cached) == schemaOf(fresh);
+}
+
 void ensureDatabase(const QString &file, int scale)
 {
-    if (QFileInfo::exists(file))
-        return;
+    if (QFileInfo::exists(file)) {
+        if (currentSchema(file))
+            return;
+        out() << file << " was written with another server schema: writing it again" << Qt::endl;
+        if (!QFile::remove(file))
+            throw std::runtime_error("cannot remove " + file.toStdString());
+    }
     QDir().mkpath(QFileInfo(file).absolutePath());
     out() << "generating " << file << " (" << plantName(scale) << ") ..." << Qt::endl;
     const Stopwatch stopwatch;
@@ -395,6 +442,36 @@ int runPdf(const Options &options)
           << " first_page_wall=" << firstPage.wall << " first_page_cpu=" << firstPage.cpu
           << " main_cpu=" << threadCpu() - mainCpuBefore << " pages=" << pages
           << " bytes=" << QFileInfo(options.out).size() << " peak_kb=" << peakResidentKb()
+          << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
+          << Qt::endl;
+    return 0;
+}
+
+// Counts the pages of a run and lets them go.
+class CountingSink final : public report::PageSink
+{
+public:
+    void addPage(report::Page) override { ++m_pages; }
+    int pages() const { return m_pages; }
+
+private:
+    int m_pages = 0;
+};
+
+// --mode generate: the report's pages generated and handed to a sink that
+// only counts them: what b costs without the PDF.
+int runGenerate(const Options &options)
+{
+    Connection connection(options);
+    SumarioInventarioRelatorio relatorio;
+    const double serverCpuBefore = serverProcessCpu(connection.serverPid());
+    const Stopwatch stopwatch;
+    report::Report *layout = openReport(relatorio, options);
+    CountingSink sink;
+    layout->run(sink);
+    const Stopwatch::Span total = stopwatch.elapsed();
+    out() << "wall=" << total.wall << " cpu=" << total.cpu << " pages=" << sink.pages()
+          << " peak_kb=" << peakResidentKb()
           << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
           << Qt::endl;
     return 0;
@@ -942,6 +1019,12 @@ int runAll(const Options &options)
     }
     const QString referencePages = reported(reference.output, QStringLiteral("pages"));
 
+    // The large report's pages alone, without the PDF.
+    const ChildRun generated = runChild(QCoreApplication::applicationFilePath(),
+                                        childArguments(base, QStringLiteral("generate")));
+    const double generationPeakMb =
+        reportedNumber(generated.output, QStringLiteral("peak_kb")) / 1024.0;
+
     // The large report once more with the helper threads off: the same bytes.
     Figures serial;
     QProcessEnvironment serialEnvironment = QProcessEnvironment::systemEnvironment();
@@ -996,6 +1079,10 @@ int runAll(const Options &options)
         << '\n'
         << row(QStringLiteral("   of which the first page announced"), large.pdfFirst,
                QStringLiteral("(inside the child)"))
+        << '\n'
+        << row(QStringLiteral("   pages generated, no PDF (own process)"), generated.time,
+               QStringLiteral("to a sink that counts them; peak %1 MB")
+                   .arg(generationPeakMb, 0, 'f', 1))
         << '\n'
         << row(QStringLiteral("   the whole run inside the child"), large.inside,
                QStringLiteral("main thread %1 s processor").arg(large.mainThreadCpu, 0, 'f', 3))
@@ -1154,6 +1241,8 @@ int main(int argc, char **argv)
             return runPdf(options);
         if (options.mode == QStringLiteral("preview"))
             return runPreview(options);
+        if (options.mode == QStringLiteral("generate"))
+            return runGenerate(options);
         return runAll(options);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "bench_report: %s\n%s", e.what(), usage);
