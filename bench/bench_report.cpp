@@ -1,23 +1,28 @@
-// bench_report: times the physical inventory summary on the large demo
-// database and compares it with the SQL it needs and with a reference script
-// that draws the same layout with ReportLab.
+// bench_report: times the physical inventory summary on the demo plant at
+// several sizes and compares it with the SQL it needs and with a reference
+// script that draws the same layout with ReportLab.
 //
-//   bench_report [--db FILE] [--inventory N] [--basis N] [--python EXE]
-//                [--script FILE] [--extension FILE] [--keep DIR] [--repeat N]
+//   bench_report [--db FILE] [--scales 1,5,10] [--inventory N] [--basis N]
+//                [--python EXE] [--script FILE] [--extension FILE] [--keep DIR]
+//                [--repeat N]
 //                [--server postgres --pg-database NAME [--pg-host H] [--pg-port N]
 //                 [--pg-user U]]
 //
-// The database is generated first when FILE does not exist. The PDF run is a
-// child process of this program (--mode pdf), so that its peak memory is its
-// own. With --server postgres the same measures also run on the large plant in
-// a PostgreSQL database (written there first when it holds no plant), and one
-// table shows both back ends.
+// FILE is the large plant's database; the plants of the other scales (5,000
+// products times the scale) sit beside it, FILE's name with "-5x", "-10x",
+// and the small demo plant with "-small". Each is generated the first time
+// it is needed. The PDF runs and the preview run are child processes of this
+// program (--mode pdf, --mode preview), so that their peak memory is their
+// own. With --server postgres the same measures also run on the large plant
+// in a PostgreSQL database (written there first when it holds no plant), and
+// one table shows both back ends.
 
 #include "db/database.h"
 #include "db/oracletranslator.h"
 #include "db/query.h"
 #include "db/sqlitedialect.h"
 #include "regional/regionalsettings.h"
+#include "report/pagesink.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
 #include "server/connectionsetup.h"
@@ -26,24 +31,31 @@
 #include "server/server.h"
 #include "stopwatch.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <libpq-fe.h>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
 #include <stdexcept>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -67,19 +79,51 @@ struct Options
     QString pgPort;
     QString pgDatabase;
     QString pgUser;
+    // The plant's sizes measured, in multiples of the large plant.
+    QList<int> scales{1, 5, 10};
+    // Children: the emission time printed on the pages, so that two runs'
+    // PDFs can be compared byte for byte.
+    QDateTime printedAt;
+    int pages = 0; // --mode preview: the report's pages
 };
 
+// The report query's open time on the large plant before the server's
+// indexes, routines and statistics were reworked: processor seconds on
+// SQLite, measured on this benchmark's machine on 2026-12-15.
+constexpr double kReportOpenBeforeSqlite = 1.69;
+// The same on PostgreSQL (the client's and the server process's processor
+// time); 0 while it has not been measured on the reference machine.
+constexpr double kReportOpenBeforePostgres = 0;
+
+// The targets: at the largest scale (peak memory of the PDF run, the
+// preview), on the large plant (both cores, the reference, size) and on the
+// small demo plant's two-page report.
+constexpr double kPdfPeakLimitMb = 200;
+constexpr double kPreviewPeakLimitMb = 300;
+constexpr double kWallLimit = 1.3;        // b wall <= 1.3 a wall
+constexpr double kCpuLimit = 2;           // b processor <= 2 a processor
+constexpr double kReferenceFactor = 5;    // d wall >= 5 b wall
+constexpr double kBytesPerPageLimit = 10; // KB per page of the large report
+constexpr double kSmallReportLimit = 100; // KB of the two-page demo report
+// The cost curve: a measure grows linearly or better when at scale s it is
+// at most s times its figure at 1x, with this much room for the noise of a
+// shared machine; memory and bytes per page stay flat (at most this factor
+// of the 1x figure at any scale).
+constexpr double kLinearRoom = 1.15;
+constexpr double kFlatRoom = 1.5;
+
 const char usage[] =
-    "usage: bench_report [--db FILE] [--inventory N] [--basis 0..3] [--python EXE]\n"
-    "                    [--script FILE] [--extension FILE] [--keep DIR] [--repeat N]\n"
-    "                    [--server sqlite|postgres] [--pg-database NAME] [--pg-host H]\n"
-    "                    [--pg-port N] [--pg-user U]\n"
-    "Generates the large demo database at FILE when missing (default out/bench-large.db),\n"
-    "then times the report on it with box details on and prints the figures; with\n"
-    "--repeat N each measure runs N times and the fastest run counts. With --server\n"
-    "postgres the same measures run on the large plant in the PostgreSQL database\n"
-    "NAME too (installed and written there when it holds none; the user must be a\n"
-    "superuser), beside the SQLite figures in one table.\n";
+    "usage: bench_report [--db FILE] [--scales 1,5,10] [--inventory N] [--basis 0..3]\n"
+    "                    [--python EXE] [--script FILE] [--extension FILE] [--keep DIR]\n"
+    "                    [--repeat N] [--server sqlite|postgres] [--pg-database NAME]\n"
+    "                    [--pg-host H] [--pg-port N] [--pg-user U]\n"
+    "Generates the large demo database at FILE when missing (default out/bench-large.db)\n"
+    "and the plants of the other scales beside it (FILE-5x.db: 5 times the large plant),\n"
+    "then times the report on each with box details on, prints the figures by scale\n"
+    "and the targets; with --repeat N each measure runs N times and the fastest run\n"
+    "counts. With --server postgres the same measures run on the large plant in the\n"
+    "PostgreSQL database NAME too (installed and written there when it holds none;\n"
+    "the user must be a superuser), beside the SQLite figures in one table.\n";
 
 // The demo price table the stock valuation uses (number 100).
 constexpr double DemoPriceTable = 11;
@@ -198,12 +242,92 @@ double serverProcessCpu(int pid)
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / ticks;
 }
 
-void ensureDatabase(const QString &file)
+// The database of the plant `scale` times the large one (0: the small demo
+// plant), beside the large plant's file.
+QString databaseFile(const QString &large, int scale)
 {
-    if (QFileInfo::exists(file))
-        return;
+    if (scale == 1)
+        return large;
+    const QFileInfo info(large);
+    const QString tag = scale == 0 ? QStringLiteral("small") : QStringLiteral("%1x").arg(scale);
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    return info.dir().filePath(info.completeBaseName() + u'-' + tag + suffix);
+}
+
+server::DemoOptions plantOptions(int scale)
+{
+    server::DemoOptions options{server::DemoSize::Large, 1};
+    if (scale == 0)
+        options.size = server::DemoSize::Small;
+    else if (scale == 10)
+        options.size = server::DemoSize::Huge;
+    else if (scale != 1)
+        options.products = 5000 * scale;
+    return options;
+}
+
+QString plantName(int scale)
+{
+    if (scale == 0)
+        return QStringLiteral("the small demo plant");
+    if (scale == 1)
+        return QStringLiteral("the large plant");
+    return QStringLiteral("%1x the large plant").arg(scale);
+}
+
+// The objects a database holds (tables, indexes, the planner's statistics
+// tables), as "type name sql" lines.
+QStringList schemaOf(sqlite3 *handle)
+{
+    QStringList objects;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle,
+                           "SELECT type, name, sql FROM main.sqlite_schema ORDER BY type, name", -1,
+                           &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("cannot read the schema: ") + sqlite3_errmsg(handle));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QStringList cells;
+        for (int i = 0; i < 3; ++i) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, i));
+            cells << QString::fromUtf8(text ? text : "");
+        }
+        objects << cells.join(u' ');
+    }
+    sqlite3_finalize(stmt);
+    return objects;
+}
+
+// Whether a cached plant was written with the server's present schema: the
+// same tables and indexes (and statistics, when the generator now gathers
+// them) as a small plant written now. A plant from before a change of the
+// server's indexes would measure the old server.
+bool currentSchema(const QString &file)
+{
+    sqlite3 *fresh = nullptr;
+    sqlite3_open_v2(":memory:", &fresh, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> freshCloser(fresh, sqlite3_close_v2);
+    server::setUpConnection(fresh);
+    server::createSchema(fresh);
+    server::generateDemo(fresh, server::DemoOptions{});
+    sqlite3 *cached = nullptr;
+    const int rc =
+        sqlite3_open_v2(file.toUtf8().constData(), &cached, SQLITE_OPEN_READONLY, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> cachedCloser(cached, sqlite3_close_v2);
+    return rc == SQLITE_OK && schemaOf(cached) == schemaOf(fresh);
+}
+
+void ensureDatabase(const QString &file, int scale)
+{
+    if (QFileInfo::exists(file)) {
+        if (currentSchema(file))
+            return;
+        out() << file << " was written with another server schema: writing it again" << Qt::endl;
+        if (!QFile::remove(file))
+            throw std::runtime_error("cannot remove " + file.toStdString());
+    }
     QDir().mkpath(QFileInfo(file).absolutePath());
-    out() << "generating the large demo database " << file << " ..." << Qt::endl;
+    out() << "generating " << file << " (" << plantName(scale) << ") ..." << Qt::endl;
+    const Stopwatch stopwatch;
     const QString partial = file + QStringLiteral(".partial");
     QFile::remove(partial);
     {
@@ -215,10 +339,13 @@ void ensureDatabase(const QString &file)
             throw std::runtime_error("cannot create " + partial.toStdString());
         server::setUpConnection(handle);
         server::createSchema(handle);
-        server::generateDemo(handle, {server::DemoSize::Large, 1});
+        server::generateDemo(handle, plantOptions(scale));
     }
     if (!QFile::rename(partial, file))
         throw std::runtime_error("cannot move the database to " + file.toStdString());
+    const Stopwatch::Span took = stopwatch.elapsed();
+    out() << "  written in " << QString::number(took.wall, 'f', 1) << " s ("
+          << QString::number(took.cpu, 'f', 1) << " s processor)" << Qt::endl;
 }
 
 // Installs the server objects and writes the large plant into the PostgreSQL
@@ -268,26 +395,120 @@ qint64 peakResidentKb()
     return -1;
 }
 
-// --mode pdf: the whole report to a PDF file, as the report command runs it.
+// Processor seconds of the calling thread.
+double threadCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The report opened for the options, as the report form opens it, with the
+// emission time fixed when one was given.
+report::Report *openReport(SumarioInventarioRelatorio &relatorio, const Options &options)
+{
+    relatorio.caixasMarcadas = [] { return true; };
+    relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
+    report::Report *layout = relatorio.layout(options.basis);
+    if (options.printedAt.isValid())
+        layout->setPrintedAt(options.printedAt);
+    return layout;
+}
+
+// --mode pdf: the whole report to a PDF file, as the report command runs it:
+// one exportPdf. The pages are counted, and the moment the first one was
+// ready taken, as the report announces them.
 int runPdf(const Options &options)
 {
     Connection connection(options);
     SumarioInventarioRelatorio relatorio;
-    relatorio.caixasMarcadas = [] { return true; };
     const double serverCpuBefore = serverProcessCpu(connection.serverPid());
+    const double mainCpuBefore = threadCpu();
     const Stopwatch stopwatch;
-    relatorio.abreRelatorio(options.inventory, options.basis, sequencialTabela(options.basis));
-    report::Report *layout = relatorio.layout(options.basis);
-    layout->generateAll();
-    const Stopwatch::Span generated = stopwatch.elapsed();
-    const qint64 generatedPeak = peakResidentKb();
+    report::Report *layout = openReport(relatorio, options);
+    const Stopwatch::Span opened = stopwatch.elapsed();
+    int pages = 0;
+    Stopwatch::Span firstPage;
+    QObject::connect(
+        layout, &report::Report::pageGenerated, layout,
+        [&] {
+            if (pages++ == 0)
+                firstPage = stopwatch.elapsed();
+        },
+        Qt::DirectConnection);
     layout->exportPdf(options.out);
     const Stopwatch::Span total = stopwatch.elapsed();
-    out() << "wall=" << total.wall << " cpu=" << total.cpu << " generate_cpu=" << generated.cpu
-          << " pages=" << layout->pageCount() << " generate_peak_kb=" << generatedPeak
+    out() << "wall=" << total.wall << " cpu=" << total.cpu << " open_cpu=" << opened.cpu
+          << " first_page_wall=" << firstPage.wall << " first_page_cpu=" << firstPage.cpu
+          << " main_cpu=" << threadCpu() - mainCpuBefore << " pages=" << pages
+          << " bytes=" << QFileInfo(options.out).size() << " peak_kb=" << peakResidentKb()
+          << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
+          << Qt::endl;
+    return 0;
+}
+
+// Counts the pages of a run and lets them go.
+class CountingSink final : public report::PageSink
+{
+public:
+    void addPage(report::Page) override { ++m_pages; }
+    int pages() const { return m_pages; }
+
+private:
+    int m_pages = 0;
+};
+
+// --mode generate: the report's pages generated and handed to a sink that
+// only counts them: what b costs without the PDF.
+int runGenerate(const Options &options)
+{
+    Connection connection(options);
+    SumarioInventarioRelatorio relatorio;
+    const double serverCpuBefore = serverProcessCpu(connection.serverPid());
+    const Stopwatch stopwatch;
+    report::Report *layout = openReport(relatorio, options);
+    CountingSink sink;
+    layout->run(sink);
+    const Stopwatch::Span total = stopwatch.elapsed();
+    out() << "wall=" << total.wall << " cpu=" << total.cpu << " pages=" << sink.pages()
           << " peak_kb=" << peakResidentKb()
           << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
           << Qt::endl;
+    return 0;
+}
+
+// --mode preview: the pages as the preview shows them, each painted through
+// Report::paintPage into an image the size of the page on a screen (96 dots
+// an inch). First a jump from the opened report straight to the last page
+// (--pages N: the report's N pages), then every page from the first to the
+// last, as a user paging through; the peak memory covers both.
+int runPreview(const Options &options)
+{
+    if (options.pages < 1)
+        throw std::invalid_argument("--mode preview needs --pages N");
+    Connection connection(options);
+    SumarioInventarioRelatorio relatorio;
+    const Stopwatch stopwatch;
+    report::Report *layout = openReport(relatorio, options);
+    const QSizeF millimetres = layout->pageSize();
+    QImage image(qRound(millimetres.width() / 25.4 * 96), qRound(millimetres.height() / 25.4 * 96),
+                 QImage::Format_ARGB32_Premultiplied);
+    auto paint = [&](int index) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        layout->paintPage(index, painter);
+    };
+    paint(options.pages - 1);
+    const Stopwatch::Span last = stopwatch.elapsed();
+    const qint64 lastPeak = peakResidentKb();
+
+    const Stopwatch paging;
+    for (int index = 0; index < options.pages; ++index)
+        paint(index);
+    const Stopwatch::Span through = paging.elapsed();
+    out() << "last_wall=" << last.wall << " last_cpu=" << last.cpu << " last_peak_kb=" << lastPeak
+          << " paging_wall=" << through.wall << " paging_cpu=" << through.cpu
+          << " peak_kb=" << peakResidentKb() << Qt::endl;
     return 0;
 }
 
@@ -383,9 +604,11 @@ struct ChildRun
     QString output;
 };
 
-ChildRun runChild(const QString &program, const QStringList &arguments)
+ChildRun runChild(const QString &program, const QStringList &arguments,
+                  const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     const double cpuBefore = Stopwatch::childrenCpu();
     const Stopwatch stopwatch;
@@ -411,6 +634,11 @@ QString reported(const QString &output, const QString &key)
     throw std::runtime_error(QStringLiteral("no %1 in \"%2\"").arg(key, output).toStdString());
 }
 
+double reportedNumber(const QString &output, const QString &key)
+{
+    return reported(output, key).toDouble();
+}
+
 // A negative wall-clock time was not measured.
 QString row(const QString &label, const Stopwatch::Span &span, const QString &note = {})
 {
@@ -425,7 +653,7 @@ QString row(const QString &label, const Stopwatch::Span &span, const QString &no
 QString target(const QString &label, double value, const QString &limit, bool met)
 {
     return QStringLiteral("  %1 %2  %3  %4")
-        .arg(label, -40)
+        .arg(label, -56)
         .arg(value, 8, 'f', 2)
         .arg(limit, -8)
         .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
@@ -436,17 +664,22 @@ Stopwatch::Span operator+(const Stopwatch::Span &a, const Stopwatch::Span &b)
     return {a.wall + b.wall, a.cpu + b.cpu};
 }
 
-// The measures on one back end.
+// The measures on one back end and one plant.
 struct Figures
 {
     Floor floor;
     Stopwatch::Span reportOpen;
     Stopwatch::Span firstPage;
-    Stopwatch::Span pdf;    // the child, its server process included
-    Stopwatch::Span inside; // inside the child
-    double generateCpu = 0;
-    QString pages;
+    Stopwatch::Span pdf;      // the child, its server process included
+    Stopwatch::Span inside;   // inside the child
+    Stopwatch::Span pdfFirst; // inside the child: the first page announced
+    double mainThreadCpu = 0; // inside the child: its main thread's share
+    int pages = 0;
+    qint64 pdfBytes = 0;
     double peakMb = 0;
+
+    Stopwatch::Span c() const { return reportOpen + firstPage; }
+    double kbPerPage() const { return pages > 0 ? double(pdfBytes) / pages / 1024.0 : 0; }
 };
 
 // Adds the processor time the connection's server process spent meanwhile
@@ -467,6 +700,52 @@ private:
     int m_pid;
     double m_start;
 };
+
+// The arguments of a child run on the options' database and back end.
+QStringList childArguments(const Options &options, const QString &mode)
+{
+    QStringList arguments{QStringLiteral("--mode"),      mode,
+                          QStringLiteral("--db"),        options.db,
+                          QStringLiteral("--inventory"), QString::number(options.inventory),
+                          QStringLiteral("--basis"),     QString::number(int(options.basis)),
+                          QStringLiteral("--server"),    options.server};
+    if (options.printedAt.isValid())
+        arguments << QStringLiteral("--printed-at") << options.printedAt.toString(Qt::ISODate);
+    for (const auto &[option, value] :
+         {std::pair{"--pg-host", &options.pgHost}, std::pair{"--pg-port", &options.pgPort},
+          std::pair{"--pg-database", &options.pgDatabase},
+          std::pair{"--pg-user", &options.pgUser}}) {
+        if (!value->isEmpty())
+            arguments << QString::fromLatin1(option) << *value;
+    }
+    return arguments;
+}
+
+// The whole report to `pdf` in a child; the fastest of `repeat` runs, the
+// largest peak memory. The environment may make the child serial.
+void measurePdf(Figures &f, const Options &options, const QString &pdf, int repeat,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
+{
+    const QStringList arguments = childArguments(options, QStringLiteral("pdf"))
+                                  << QStringLiteral("--out") << pdf;
+    ChildRun best;
+    for (int round = 0; round < repeat; ++round) {
+        ChildRun run = runChild(QCoreApplication::applicationFilePath(), arguments, environment);
+        run.time.cpu += reportedNumber(run.output, QStringLiteral("server_cpu"));
+        if (round == 0 || run.time.cpu < best.time.cpu)
+            best = run;
+        // Memory does not depend on the machine's load: the largest counts.
+        f.peakMb = qMax(f.peakMb, reportedNumber(run.output, QStringLiteral("peak_kb")) / 1024.0);
+    }
+    f.pdf = best.time;
+    f.inside = {reportedNumber(best.output, QStringLiteral("wall")),
+                reportedNumber(best.output, QStringLiteral("cpu"))};
+    f.pdfFirst = {reportedNumber(best.output, QStringLiteral("first_page_wall")),
+                  reportedNumber(best.output, QStringLiteral("first_page_cpu"))};
+    f.mainThreadCpu = reportedNumber(best.output, QStringLiteral("main_cpu"));
+    f.pages = reported(best.output, QStringLiteral("pages")).toInt();
+    f.pdfBytes = reported(best.output, QStringLiteral("bytes")).toLongLong();
+}
 
 Figures measure(const Options &options, const QString &ownPdf, const QString &statements)
 {
@@ -500,54 +779,39 @@ Figures measure(const Options &options, const QString &ownPdf, const QString &st
         if (!statements.isEmpty())
             writeStatements(statements, connection.handle, relatorio, options);
     }
-
-    QStringList arguments{QStringLiteral("--mode"),      QStringLiteral("pdf"),
-                          QStringLiteral("--db"),        options.db,
-                          QStringLiteral("--inventory"), QString::number(options.inventory),
-                          QStringLiteral("--basis"),     QString::number(int(options.basis)),
-                          QStringLiteral("--out"),       ownPdf,
-                          QStringLiteral("--server"),    options.server};
-    for (const auto &[option, value] :
-         {std::pair{"--pg-host", &options.pgHost}, std::pair{"--pg-port", &options.pgPort},
-          std::pair{"--pg-database", &options.pgDatabase},
-          std::pair{"--pg-user", &options.pgUser}}) {
-        if (!value->isEmpty())
-            arguments << QString::fromLatin1(option) << *value;
-    }
-    ChildRun pdf;
-    for (int round = 0; round < options.repeat; ++round) {
-        ChildRun run = runChild(QCoreApplication::applicationFilePath(), arguments);
-        run.time.cpu += reported(run.output, QStringLiteral("server_cpu")).toDouble();
-        if (round == 0 || run.time.cpu < pdf.time.cpu)
-            pdf = run;
-        // Memory does not depend on the machine's load: the largest counts.
-        f.peakMb =
-            qMax(f.peakMb, reported(run.output, QStringLiteral("peak_kb")).toDouble() / 1024.0);
-    }
-    f.pdf = pdf.time;
-    f.inside = {reported(pdf.output, QStringLiteral("wall")).toDouble(),
-                reported(pdf.output, QStringLiteral("cpu")).toDouble()};
-    f.generateCpu = reported(pdf.output, QStringLiteral("generate_cpu")).toDouble();
-    f.pages = reported(pdf.output, QStringLiteral("pages"));
+    measurePdf(f, options, ownPdf, options.repeat);
     return f;
 }
 
-void printTargets(const Figures &f, double referenceCpu)
+void printTargets(const Figures &f)
 {
     const double a = f.floor.total.cpu;
     const double b = f.pdf.cpu;
-    const double c = (f.reportOpen + f.firstPage).cpu;
+    const double c = f.c().cpu;
     const double open = f.floor.reportQueryOpen.cpu;
-    out() << target(QStringLiteral("b / a"), b / a, QStringLiteral("<= 2"), b <= 2 * a) << '\n';
-    if (referenceCpu > 0)
-        out() << target(QStringLiteral("d / b"), referenceCpu / b, QStringLiteral(">= 3"),
-                        referenceCpu >= 3 * b)
-              << '\n';
-    out() << target(QStringLiteral("c / report query open"), c / open, QStringLiteral("<= 1.2"),
+    out() << target(QStringLiteral("b / a"), b / a, QStringLiteral("<= 2"), b <= 2 * a) << '\n'
+          << target(QStringLiteral("c / report query open"), c / open, QStringLiteral("<= 1.2"),
                     c <= 1.2 * open)
           << '\n'
           << target(QStringLiteral("peak memory of b (MB)"), f.peakMb, QStringLiteral("<= 200"),
-                    f.peakMb <= 200)
+                    f.peakMb <= kPdfPeakLimitMb)
+          << '\n';
+}
+
+// The report query's open time against half of the figure before the
+// server's rework; says so when there is no figure to compare with.
+void printOpenTarget(const Figures &f, double before, const QString &prefix = {})
+{
+    const QString label = prefix + QStringLiteral("report query open, processor s");
+    if (before <= 0) {
+        out() << QStringLiteral("  %1 %2  (no figure from before to halve)\n")
+                     .arg(label, -56)
+                     .arg(f.floor.reportQueryOpen.cpu, 8, 'f', 2);
+        return;
+    }
+    out() << target(label, f.floor.reportQueryOpen.cpu,
+                    QStringLiteral("<= %1").arg(before / 2, 0, 'f', 3),
+                    f.floor.reportQueryOpen.cpu <= before / 2)
           << '\n';
 }
 
@@ -587,8 +851,7 @@ void printBoth(const Figures &lite, const Figures &pg, const Options &options, d
           << line(QStringLiteral("   report query open"), lite.floor.reportQueryOpen,
                   pg.floor.reportQueryOpen)
           << line(QStringLiteral("b  full report to PDF (own process)"), lite.pdf, pg.pdf)
-          << line(QStringLiteral("c  first page ready (query open + page 1)"),
-                  lite.reportOpen + lite.firstPage, pg.reportOpen + pg.firstPage)
+          << line(QStringLiteral("c  first page ready (query open + page 1)"), lite.c(), pg.c())
           << line(QStringLiteral("   viewer's first page (page 1 after open)"), lite.firstPage,
                   pg.firstPage)
           << QStringLiteral("  %1 %2   %3\n")
@@ -596,47 +859,154 @@ void printBoth(const Figures &lite, const Figures &pg, const Options &options, d
                  .arg(QStringLiteral("%1 / %2 MB").arg(lite.pages).arg(lite.peakMb, 0, 'f', 1), -17)
                  .arg(QStringLiteral("%1 / %2 MB").arg(pg.pages).arg(pg.peakMb, 0, 'f', 1))
           << "\n  targets on SQLite (processor time)\n";
-    printTargets(lite, 0);
+    printTargets(lite);
+    printOpenTarget(lite, kReportOpenBeforeSqlite);
     out() << "  targets on PostgreSQL (processor time, the server process's included)\n";
-    printTargets(pg, 0);
+    printTargets(pg);
+    printOpenTarget(pg, kReportOpenBeforePostgres);
     out() << "  targets on PostgreSQL (wall-clock time)\n"
           << target(QStringLiteral("b / a"), pg.pdf.wall / pg.floor.total.wall,
-                    QStringLiteral("<= 2"), pg.pdf.wall <= 2 * pg.floor.total.wall)
+                    QStringLiteral("<= 1.3"), pg.pdf.wall <= kWallLimit * pg.floor.total.wall)
           << '\n'
           << target(QStringLiteral("c / report query open"),
-                    (pg.reportOpen + pg.firstPage).wall / pg.floor.reportQueryOpen.wall,
-                    QStringLiteral("<= 1.2"),
-                    (pg.reportOpen + pg.firstPage).wall <= 1.2 * pg.floor.reportQueryOpen.wall)
+                    pg.c().wall / pg.floor.reportQueryOpen.wall, QStringLiteral("<= 1.2"),
+                    pg.c().wall <= 1.2 * pg.floor.reportQueryOpen.wall)
           << '\n';
+}
+
+// One measure across the scales: its figure at each and whether it grows
+// linearly or better (or, for a flat one, stays within kFlatRoom of 1x).
+struct CurveRow
+{
+    QString label;
+    std::function<double(const Figures &)> value;
+    int decimals;
+    bool flat = false;
+};
+
+void printCurve(const QList<int> &scales, const std::vector<Figures> &figures)
+{
+    const QList<CurveRow> rows{
+        {QStringLiteral("pages"), [](const Figures &f) { return double(f.pages); }, 0},
+        {QStringLiteral("a  SQL floor, wall s"),
+         [](const Figures &f) { return f.floor.total.wall; }, 3},
+        {QStringLiteral("a  SQL floor, processor s"),
+         [](const Figures &f) { return f.floor.total.cpu; }, 3},
+        {QStringLiteral("   report query open, processor s"),
+         [](const Figures &f) { return f.floor.reportQueryOpen.cpu; }, 3},
+        {QStringLiteral("b  full report to PDF, wall s"),
+         [](const Figures &f) { return f.pdf.wall; }, 3},
+        {QStringLiteral("b  full report to PDF, processor s"),
+         [](const Figures &f) { return f.pdf.cpu; }, 3},
+        {QStringLiteral("c  first page ready, processor s"),
+         [](const Figures &f) { return f.c().cpu; }, 3},
+        {QStringLiteral("   peak memory of b, MB"), [](const Figures &f) { return f.peakMb; }, 1,
+         true},
+        {QStringLiteral("   PDF bytes per page, KB"),
+         [](const Figures &f) { return f.kbPerPage(); }, 2, true},
+    };
+    QString header = QStringLiteral("  %1").arg(QString(), -36);
+    QString plants = QStringLiteral("  %1").arg(QStringLiteral("products / counted boxes"), -36);
+    for (size_t i = 0; i < figures.size(); ++i) {
+        header += QStringLiteral(" %1").arg(QStringLiteral("%1x").arg(scales.at(int(i))), 17);
+        plants += QStringLiteral(" %1").arg(
+            QStringLiteral("%1 / %2").arg(figures[i].floor.products).arg(figures[i].floor.boxes),
+            17);
+    }
+    out() << header << "   grows\n" << plants << '\n';
+    bool allMet = true;
+    for (const CurveRow &r : rows) {
+        QString line = QStringLiteral("  %1").arg(r.label, -36);
+        const double base = r.value(figures.front());
+        bool met = true;
+        for (size_t i = 0; i < figures.size(); ++i) {
+            const double v = r.value(figures[i]);
+            line += QStringLiteral(" %1").arg(v, 17, 'f', r.decimals);
+            const double allowed =
+                r.flat ? kFlatRoom * base : kLinearRoom * scales.at(int(i)) * base;
+            met = met && v <= allowed;
+        }
+        allMet = allMet && met;
+        const double last = base > 0 ? r.value(figures.back()) / base : 0;
+        line += QStringLiteral("   x%1 %2")
+                    .arg(last, 0, 'f', 2)
+                    .arg(r.flat ? (met ? QStringLiteral("flat") : QStringLiteral("NOT flat"))
+                                : (met ? QStringLiteral("linear or better")
+                                       : QStringLiteral("NOT linear")));
+        out() << line << '\n';
+    }
+    out() << "  the cost curve (each measure linear or better, memory and bytes per page flat): "
+          << (allMet ? "met" : "NOT met") << "\n";
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    QFile fa(a);
+    QFile fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    return fa.readAll() == fb.readAll();
+}
+
+int runBothBackEnds(const Options &options, const QString &outDir)
+{
+    Options lite = options;
+    lite.server = QStringLiteral("sqlite");
+    const double plantSeconds = ensurePostgres(options);
+    const Figures liteFigures =
+        measure(lite, QDir(outDir).filePath(QStringLiteral("bench-report.pdf")), {});
+    const Figures pgFigures =
+        measure(options, QDir(outDir).filePath(QStringLiteral("bench-report-postgres.pdf")), {});
+    printBoth(liteFigures, pgFigures, options, plantSeconds);
+    if (!options.keep.isEmpty())
+        out() << "\nPDFs kept in " << outDir << '\n';
+    out().flush();
+    return 0;
 }
 
 int runAll(const Options &options)
 {
-    ensureDatabase(options.db);
+    ensureDatabase(options.db, 1);
     QTemporaryDir scratch;
     const QString outDir = options.keep.isEmpty() ? scratch.path() : options.keep;
     QDir().mkpath(outDir);
+    if (options.server == QStringLiteral("postgres"))
+        return runBothBackEnds(options, outDir);
 
-    Options lite = options;
-    lite.server = QStringLiteral("sqlite");
-    if (options.server == QStringLiteral("postgres")) {
-        const double plantSeconds = ensurePostgres(options);
-        const Figures liteFigures =
-            measure(lite, QDir(outDir).filePath(QStringLiteral("bench-report.pdf")), {});
-        const Figures pgFigures = measure(
-            options, QDir(outDir).filePath(QStringLiteral("bench-report-postgres.pdf")), {});
-        printBoth(liteFigures, pgFigures, options, plantSeconds);
-        if (!options.keep.isEmpty())
-            out() << "\nPDFs kept in " << outDir << '\n';
-        out().flush();
-        return 0;
-    }
+    QList<int> scales = options.scales;
+    std::sort(scales.begin(), scales.end());
+    scales.erase(std::unique(scales.begin(), scales.end()), scales.end());
+    if (!scales.contains(1))
+        scales.prepend(1);
+    const QString smallDb = databaseFile(options.db, 0);
+    ensureDatabase(smallDb, 0);
+    for (int scale : std::as_const(scales))
+        ensureDatabase(databaseFile(options.db, scale), scale);
 
+    // One emission time for every run, so that two PDFs compare byte for byte.
+    Options base = options;
+    base.server = QStringLiteral("sqlite");
+    base.printedAt = QDateTime::currentDateTime();
+    base.printedAt.setTime(QTime(base.printedAt.time().hour(), base.printedAt.time().minute(),
+                                 base.printedAt.time().second()));
+    auto pdfPath = [&](const QString &name) { return QDir(outDir).filePath(name); };
+
+    std::vector<Figures> figures;
     const QString statements = scratch.filePath(QStringLiteral("statements.json"));
-    const Figures f =
-        measure(lite, QDir(outDir).filePath(QStringLiteral("bench-report.pdf")), statements);
+    for (int scale : std::as_const(scales)) {
+        Options at = base;
+        at.db = databaseFile(options.db, scale);
+        out() << "measuring " << plantName(scale) << " ..." << Qt::endl;
+        figures.push_back(measure(at, pdfPath(QStringLiteral("bench-report-%1x.pdf").arg(scale)),
+                                  scale == 1 ? statements : QString()));
+    }
+    const Figures &large = figures.front();
+    const Figures &largest = figures.back();
 
-    const QString referencePdf = QDir(outDir).filePath(QStringLiteral("bench-reference.pdf"));
+    out() << "measuring the reference script, a serial run, the preview and the small "
+             "report ..."
+          << Qt::endl;
+    const QString referencePdf = pdfPath(QStringLiteral("bench-reference.pdf"));
     ChildRun reference;
     for (int round = 0; round < options.repeat; ++round) {
         const ChildRun run =
@@ -644,40 +1014,133 @@ int runAll(const Options &options)
                                       QStringLiteral("--extension"), options.extension,
                                       QStringLiteral("--statements"), statements,
                                       QStringLiteral("--out"), referencePdf});
-        if (round == 0 || run.time.cpu < reference.time.cpu)
+        if (round == 0 || run.time.wall < reference.time.wall)
             reference = run;
     }
     const QString referencePages = reported(reference.output, QStringLiteral("pages"));
 
-    out() << "Report benchmark: inventory " << options.inventory << ", basis "
-          << static_cast<int>(options.basis) << ", box details on; " << f.floor.products
-          << " products, " << f.floor.boxes << " boxes; fastest of " << options.repeat
+    // The large report's pages alone, without the PDF.
+    const ChildRun generated = runChild(QCoreApplication::applicationFilePath(),
+                                        childArguments(base, QStringLiteral("generate")));
+    const double generationPeakMb =
+        reportedNumber(generated.output, QStringLiteral("peak_kb")) / 1024.0;
+
+    // The large report once more with the helper threads off: the same bytes.
+    Figures serial;
+    QProcessEnvironment serialEnvironment = QProcessEnvironment::systemEnvironment();
+    serialEnvironment.insert(QStringLiteral("SUMARIO_SERIAL"), QStringLiteral("1"));
+    const QString serialPdf = pdfPath(QStringLiteral("bench-report-serial.pdf"));
+    measurePdf(serial, base, serialPdf, 1, serialEnvironment);
+    const bool identical = sameFile(serialPdf, pdfPath(QStringLiteral("bench-report-1x.pdf")));
+
+    // The preview on the largest plant.
+    Options preview = base;
+    preview.db = databaseFile(options.db, scales.back());
+    preview.pages = largest.pages;
+    const ChildRun previewRun =
+        runChild(QCoreApplication::applicationFilePath(),
+                 childArguments(preview, QStringLiteral("preview"))
+                     << QStringLiteral("--pages") << QString::number(preview.pages));
+    const Stopwatch::Span lastPage{reportedNumber(previewRun.output, QStringLiteral("last_wall")),
+                                   reportedNumber(previewRun.output, QStringLiteral("last_cpu"))};
+    const Stopwatch::Span paging{reportedNumber(previewRun.output, QStringLiteral("paging_wall")),
+                                 reportedNumber(previewRun.output, QStringLiteral("paging_cpu"))};
+    const double previewPeakMb =
+        reportedNumber(previewRun.output, QStringLiteral("peak_kb")) / 1024.0;
+
+    // The small demo plant's report (inventory 1): two pages.
+    Options small = base;
+    small.db = smallDb;
+    small.inventory = 1;
+    Figures smallReport;
+    measurePdf(smallReport, small, pdfPath(QStringLiteral("bench-small.pdf")), 1);
+
+    const QString top = QStringLiteral("%1x").arg(scales.back());
+    out() << "\nReport benchmark: inventory " << options.inventory << ", basis "
+          << static_cast<int>(options.basis) << ", box details on; fastest of " << options.repeat
           << (options.repeat == 1 ? " run" : " runs") << "\n\n"
-          << QStringLiteral("  %1 %2 %3\n")
-                 .arg(QString(), -48)
-                 .arg(QStringLiteral("wall s"), 8)
-                 .arg(QStringLiteral("cpu s"), 8)
-          << row(QStringLiteral("a  SQL floor (report query + box queries)"), f.floor.total) << '\n'
-          << row(QStringLiteral("   report query open"), f.floor.reportQueryOpen) << '\n'
-          << row(QStringLiteral("b  full report to PDF (own process)"), f.pdf,
-                 QStringLiteral("%1 pages, peak %2 MB").arg(f.pages).arg(f.peakMb, 0, 'f', 1))
+          << "The cost curve, by the plant's size (1x: the large plant)\n";
+    printCurve(scales, figures);
+    out()
+        << "\nThe large plant: " << large.floor.products << " products, " << large.floor.boxes
+        << " boxes\n"
+        << QStringLiteral("  %1 %2 %3\n")
+               .arg(QString(), -48)
+               .arg(QStringLiteral("wall s"), 8)
+               .arg(QStringLiteral("cpu s"), 8)
+        << row(QStringLiteral("a  SQL floor (report query + box queries)"), large.floor.total)
+        << '\n'
+        << row(QStringLiteral("   report query open"), large.floor.reportQueryOpen) << '\n'
+        << row(QStringLiteral("b  full report to PDF (own process)"), large.pdf,
+               QStringLiteral("%1 pages, peak %2 MB, %3 KB a page")
+                   .arg(large.pages)
+                   .arg(large.peakMb, 0, 'f', 1)
+                   .arg(large.kbPerPage(), 0, 'f', 2))
+        << '\n'
+        << row(QStringLiteral("   of which the first page announced"), large.pdfFirst,
+               QStringLiteral("(inside the child)"))
+        << '\n'
+        << row(QStringLiteral("   pages generated, no PDF (own process)"), generated.time,
+               QStringLiteral("to a sink that counts them; peak %1 MB")
+                   .arg(generationPeakMb, 0, 'f', 1))
+        << '\n'
+        << row(QStringLiteral("   the whole run inside the child"), large.inside,
+               QStringLiteral("main thread %1 s processor").arg(large.mainThreadCpu, 0, 'f', 3))
+        << '\n'
+        << row(QStringLiteral("b  serial (SUMARIO_SERIAL=1)"), serial.pdf,
+               identical ? QStringLiteral("the same bytes as b")
+                         : QStringLiteral("DIFFERENT bytes from b"))
+        << '\n'
+        << row(QStringLiteral("c  first page ready (query open + page 1)"), large.c()) << '\n'
+        << row(QStringLiteral("   viewer's first page (page 1 after the open)"), large.firstPage)
+        << '\n'
+        << row(QStringLiteral("d  reference script, ReportLab (own process)"), reference.time,
+               QStringLiteral("%1 pages").arg(referencePages))
+        << "\n\nThe preview on " << top << " (" << largest.pages << " pages, own process)\n"
+        << row(QStringLiteral("   opened and gone to the last page"), lastPage,
+               QStringLiteral("processor %1 of b's").arg(lastPage.cpu / largest.pdf.cpu, 0, 'f', 2))
+        << '\n'
+        << row(QStringLiteral("   every page from the first to the last"), paging,
+               QStringLiteral("peak %1 MB").arg(previewPeakMb, 0, 'f', 1))
+        << "\n\nThe small demo plant's report (inventory 1): " << smallReport.pages << " pages, "
+        << smallReport.pdfBytes << " bytes\n"
+        << "\nTargets\n"
+        << target(QStringLiteral("peak memory of b at %1 (MB)").arg(top), largest.peakMb,
+                  QStringLiteral("<= 200"), largest.peakMb <= kPdfPeakLimitMb)
+        << '\n'
+        << target(QStringLiteral("preview: last page / b at %1 (wall)").arg(top),
+                  lastPage.wall / largest.pdf.wall, QStringLiteral("<= 1"),
+                  lastPage.wall <= largest.pdf.wall)
+        << '\n'
+        << target(QStringLiteral("preview: peak memory paging through %1 (MB)").arg(top),
+                  previewPeakMb, QStringLiteral("<= 300"), previewPeakMb <= kPreviewPeakLimitMb)
+        << '\n'
+        << target(QStringLiteral("large plant: b / a (wall)"),
+                  large.pdf.wall / large.floor.total.wall, QStringLiteral("<= 1.3"),
+                  large.pdf.wall <= kWallLimit * large.floor.total.wall)
+        << '\n'
+        << target(QStringLiteral("large plant: b / a (processor)"),
+                  large.pdf.cpu / large.floor.total.cpu, QStringLiteral("<= 2"),
+                  large.pdf.cpu <= kCpuLimit * large.floor.total.cpu)
+        << '\n'
+        << target(QStringLiteral("large plant: d / b (wall)"), reference.time.wall / large.pdf.wall,
+                  QStringLiteral(">= 5"), reference.time.wall >= kReferenceFactor * large.pdf.wall)
+        << '\n'
+        << target(QStringLiteral("large plant: serial PDF the same bytes (1 yes)"),
+                  identical ? 1 : 0, QStringLiteral("= 1"), identical)
+        << '\n'
+        << target(QStringLiteral("large plant: c / report query open (processor)"),
+                  large.c().cpu / large.floor.reportQueryOpen.cpu, QStringLiteral("<= 1.2"),
+                  large.c().cpu <= 1.2 * large.floor.reportQueryOpen.cpu)
+        << '\n';
+    printOpenTarget(large, kReportOpenBeforeSqlite, QStringLiteral("large plant: "));
+    out() << target(QStringLiteral("large plant: PDF KB per page"), large.kbPerPage(),
+                    QStringLiteral("<= 10"), large.kbPerPage() <= kBytesPerPageLimit)
           << '\n'
-          << row(QStringLiteral("   of which open + pages generated"), {-1, f.generateCpu},
-                 QStringLiteral("(inside the child)"))
-          << '\n'
-          << row(QStringLiteral("   of which open + generate + paint"), f.inside,
-                 QStringLiteral("(inside the child)"))
-          << '\n'
-          << row(QStringLiteral("c  first page ready (query open + page 1)"),
-                 f.reportOpen + f.firstPage)
-          << '\n'
-          << row(QStringLiteral("   viewer's first page (page 1 after the open)"), f.firstPage)
-          << '\n'
-          << row(QStringLiteral("d  reference script, ReportLab (own process)"), reference.time,
-                 QStringLiteral("%1 pages").arg(referencePages))
-          << "\n\n"
-          << "  targets (on processor time)\n";
-    printTargets(f, reference.time.cpu);
+          << target(QStringLiteral("small demo plant: two-page report (KB)"),
+                    smallReport.pdfBytes / 1024.0, QStringLiteral("< 100"),
+                    smallReport.pages == 2 && smallReport.pdfBytes < kSmallReportLimit * 1024)
+          << '\n';
     if (!options.keep.isEmpty())
         out() << "\nPDFs kept in " << outDir << '\n';
     out().flush();
@@ -732,6 +1195,24 @@ Options parse(const QStringList &arguments)
             options.pgDatabase = value;
         else if (arg == QStringLiteral("--pg-user"))
             options.pgUser = value;
+        else if (arg == QStringLiteral("--scales")) {
+            options.scales.clear();
+            for (const QString &part : value.split(u',', Qt::SkipEmptyParts)) {
+                bool ok = false;
+                const int scale = part.trimmed().toInt(&ok);
+                if (!ok || scale < 1 || scale > 100)
+                    throw std::invalid_argument("--scales takes whole numbers from 1 to 100");
+                options.scales << scale;
+            }
+            if (options.scales.isEmpty())
+                throw std::invalid_argument("--scales takes whole numbers from 1 to 100");
+        } else if (arg == QStringLiteral("--printed-at")) {
+            options.printedAt = QDateTime::fromString(value, Qt::ISODate);
+            if (!options.printedAt.isValid())
+                throw std::invalid_argument("--printed-at takes a date and time, "
+                                            "2026-12-15T14:30:00");
+        } else if (arg == QStringLiteral("--pages"))
+            options.pages = value.toInt();
         else
             throw std::invalid_argument("unknown argument " + arg.toStdString());
     }
@@ -758,6 +1239,10 @@ int main(int argc, char **argv)
         }
         if (options.mode == QStringLiteral("pdf"))
             return runPdf(options);
+        if (options.mode == QStringLiteral("preview"))
+            return runPreview(options);
+        if (options.mode == QStringLiteral("generate"))
+            return runGenerate(options);
         return runAll(options);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "bench_report: %s\n%s", e.what(), usage);

@@ -14,6 +14,10 @@
 #include <QTextStream>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+
 namespace {
 
 QString newRolePassword()
@@ -32,6 +36,19 @@ struct Handle
     sqlite3 *db = nullptr;
     ~Handle() { sqlite3_close_v2(db); }
 };
+
+// A count of the plant's size: a whole number from 1 (digits only, so that
+// "1e6" or "-5" is refused rather than read otherwise).
+int positive(const QString &text, const QString &option)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < 1 || n > std::numeric_limits<int>::max() ||
+        !std::all_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); }))
+        throw UsageError{
+            QStringLiteral("%1 takes a whole number from 1, not '%2'").arg(option, text)};
+    return int(n);
+}
 
 } // namespace
 
@@ -123,8 +140,17 @@ int runDemoDb(const QStringList &arguments)
                 options.size = server::DemoSize::Small;
             else if (size == QStringLiteral("large"))
                 options.size = server::DemoSize::Large;
+            else if (size == QStringLiteral("huge"))
+                options.size = server::DemoSize::Huge;
             else
-                throw UsageError{QStringLiteral("--size takes small or large, not '%1'").arg(size)};
+                throw UsageError{
+                    QStringLiteral("--size takes small, large or huge, not '%1'").arg(size)};
+        } else if (arg == QStringLiteral("--products")) {
+            options.products = positive(args.value(), arg);
+        } else if (arg == QStringLiteral("--boxes-per-product")) {
+            options.boxesPerProduct = positive(args.value(), arg);
+        } else if (arg == QStringLiteral("--boxes")) {
+            options.boxes = positive(args.value(), arg);
         } else if (arg == QStringLiteral("--seed")) {
             bool ok = false;
             options.seed = args.value().toULongLong(&ok);
@@ -135,6 +161,11 @@ int runDemoDb(const QStringList &arguments)
         } else {
             throw UsageError{QStringLiteral("demo-db: unexpected argument '%1'").arg(arg)};
         }
+    }
+    try {
+        server::demoPlant(options);
+    } catch (const std::invalid_argument &e) {
+        throw UsageError{QString::fromUtf8(e.what())};
     }
     const bool postgres = serverKind == QStringLiteral("postgres");
     const bool connectionGiven = !(target.host.isEmpty() && target.port.isEmpty() &&

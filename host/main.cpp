@@ -24,8 +24,11 @@ struct CommandUsage
 const CommandUsage commands[] = {
     {"demo-db",
      "(--out FILE [--force] | --server postgres --database NAME [--host H] [--port N] "
-     "[--user ADMIN]) [--size small|large] [--seed N] [--settings INI]",
-     "write a fresh demo database (and a settings file for it); with --server postgres\n"
+     "[--user ADMIN]) [--size small|large|huge] [--products N] [--boxes-per-product N | "
+     "--boxes N] [--seed N] [--settings INI]",
+     "write a fresh demo database (and a settings file for it); the large plant has\n"
+     "5,000 products of 100 counted boxes, the huge one ten times that, and --products\n"
+     "with --boxes-per-product or --boxes (in all) size it by numbers; with --server postgres\n"
      "install the server objects and the demo plant into an existing, empty PostgreSQL\n"
      "database as its administrator instead of --out (the administrator's password, if\n"
      "the server asks for one, comes from PGPASSWORD or ~/.pgpass, never the command\n"

@@ -1,6 +1,7 @@
 #include "argreader.h"
 #include "commanddatabase.h"
 #include "commands.h"
+#include "reportprogress.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
 
@@ -46,7 +47,14 @@ int runReport(const QStringList &arguments)
     const CommandDatabase database(
         dbFile, QStringLiteral("report needs --db FILE or settings naming a database"));
     SumarioInventarioRelatorio relatorio;
+    // Progress on the stream of the command's status, on a terminal only.
+    ReportProgress progress = ReportProgress::forTerminal(stdout);
+    request.onPage = [&progress](int pages, int productsDone, int products) {
+        progress.page(pages, productsDone, products);
+    };
+    progress.start();
     const int pages = renderReport(relatorio, request);
+    progress.finish();
     QTextStream(stdout) << pages << (pages == 1 ? " page" : " pages") << " written to "
                         << QFileInfo(request.pdf).absoluteFilePath() << '\n';
     return 0;

@@ -1,10 +1,12 @@
 #include "reportrunner.h"
 
+#include "report/datapipeline.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <stdexcept>
 
 namespace {
@@ -35,6 +37,25 @@ int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &req
     relatorio.abreRelatorio(request.inventory, request.basis, sequencial);
     report::Report *layout = relatorio.layout(request.basis);
 
+    // Pages are counted as they come: the products done are those before the
+    // row the report stands on when a page is finished.
+    int pages = 0;
+    const report::DataPipeline *rows = layout->pipeline();
+    const int products = rows ? rows->recordCount() : 0;
+    QMetaObject::Connection progress;
+    if (request.onPage) {
+        progress = QObject::connect(
+            layout, &report::Report::pageGenerated, layout,
+            [&] {
+                ++pages;
+                const int done =
+                    layout->isComplete() ? products : qMax(0, rows ? rows->recNo() : 0);
+                request.onPage(pages, done, products);
+            },
+            Qt::DirectConnection);
+    }
+    const auto disconnect = qScopeGuard([&progress] { QObject::disconnect(progress); });
+
     const QString partial = request.pdf + QStringLiteral(".partial");
     QFile::remove(partial);
     try {
@@ -43,6 +64,8 @@ int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &req
         QFile::remove(partial);
         throw;
     }
+    if (request.onPage)
+        request.onPage(pages, products, products);
     if (QFileInfo::exists(request.pdf) && !QFile::remove(request.pdf)) {
         QFile::remove(partial);
         refuse(QStringLiteral("cannot replace %1").arg(request.pdf));

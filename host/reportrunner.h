@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class SumarioInventarioRelatorio;
 
 // Renders the physical inventory summary headless, as the report form runs
@@ -17,6 +19,9 @@ struct ReportRequest
     QString priceTable; // the table number as typed; empty for none
     bool boxes = false;
     QString pdf;
+    // Told after each page (pages generated so far, products done, products
+    // in all) and once more when the PDF is complete, all products done.
+    std::function<void(int pages, int productsDone, int products)> onPage;
 };
 
 // Returns the number of pages written. Throws std::runtime_error with the

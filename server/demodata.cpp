@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace server {
 
@@ -15,11 +16,73 @@ namespace {
     throw std::runtime_error(std::string("demo data: ") + what + ": " + sqlite3_errmsg(db));
 }
 
+// One statement's single text value, or nothing.
+std::string textOf(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) != SQLITE_OK)
+        fail(db, sql);
+    std::string value;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+void exec(sqlite3 *db, const std::string &sql)
+{
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db, sql.c_str());
+}
+
+// The settings a bulk load allows, for the load's time: the rollback journal
+// kept in memory (it still undoes a failed load; a crash meanwhile leaves a
+// database that is thrown away anyway), no waiting for the disk, a larger page
+// cache. A database in WAL mode keeps its journal. The connection's own
+// settings come back afterwards.
+class BulkLoad
+{
+public:
+    explicit BulkLoad(sqlite3 *db)
+        : m_db(db), m_journal(textOf(db, "PRAGMA main.journal_mode")),
+          m_synchronous(textOf(db, "PRAGMA main.synchronous")),
+          m_cacheSize(textOf(db, "PRAGMA main.cache_size"))
+    {
+        if (m_journal != "wal" && m_journal != "memory" && m_journal != "off")
+            textOf(db, "PRAGMA main.journal_mode = MEMORY");
+        exec(db, "PRAGMA main.synchronous = OFF");
+        exec(db, "PRAGMA main.cache_size = -65536");
+    }
+    ~BulkLoad()
+    {
+        sqlite3_exec(m_db, ("PRAGMA main.cache_size = " + m_cacheSize).c_str(), nullptr, nullptr,
+                     nullptr);
+        sqlite3_exec(m_db, ("PRAGMA main.synchronous = " + m_synchronous).c_str(), nullptr, nullptr,
+                     nullptr);
+        if (m_journal != "wal" && m_journal != "memory" && m_journal != "off")
+            sqlite3_exec(m_db, ("PRAGMA main.journal_mode = " + m_journal).c_str(), nullptr,
+                         nullptr, nullptr);
+    }
+    BulkLoad(const BulkLoad &) = delete;
+    BulkLoad &operator=(const BulkLoad &) = delete;
+
+private:
+    sqlite3 *m_db;
+    std::string m_journal;
+    std::string m_synchronous;
+    std::string m_cacheSize;
+};
+
 // The demo rows as INSERT statements, one per table, prepared on first use.
+// The demo tables' own indexes (not those of their keys) are dropped for the
+// load and made again from their stored definitions once every row is in:
+// sorting a finished table into an index is much faster than keeping the index
+// up to date row by row. Both happen inside the caller's transaction, so a
+// failed load keeps them as they were.
 class SqliteSink final : public DemoSink
 {
 public:
-    explicit SqliteSink(sqlite3 *db) : m_db(db) {}
+    explicit SqliteSink(sqlite3 *db) : m_db(db) { dropIndexes(); }
     ~SqliteSink() override
     {
         for (sqlite3_stmt *stmt : m_statements)
@@ -48,7 +111,38 @@ public:
             fail(m_db, sqlite3_sql(stmt));
     }
 
+    void finish() override
+    {
+        for (const std::string &sql : m_indexes)
+            exec(m_db, sql);
+        m_indexes.clear();
+    }
+
 private:
+    void dropIndexes()
+    {
+        std::string tables;
+        for (int t = 0; t < kDemoTableCount; ++t) {
+            tables +=
+                (t ? ", '" : "'") +
+                QByteArray(demoTableInfo(DemoTable(t)).name).replace(".", "__").toStdString() + "'";
+        }
+        const std::string sql = "SELECT name, sql FROM main.sqlite_schema WHERE type = 'index'"
+                                " AND sql IS NOT NULL AND tbl_name IN (" +
+                                tables + ") ORDER BY name";
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            fail(m_db, sql.c_str());
+        std::vector<std::string> names;
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            names.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            m_indexes.emplace_back(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        }
+        sqlite3_finalize(stmt);
+        for (const std::string &name : names)
+            exec(m_db, "DROP INDEX main.\"" + name + "\"");
+    }
+
     sqlite3_stmt *statement(DemoTable table)
     {
         sqlite3_stmt *&stmt = m_statements[int(table)];
@@ -70,6 +164,7 @@ private:
 
     sqlite3 *m_db;
     sqlite3_stmt *m_statements[kDemoTableCount] = {};
+    std::vector<std::string> m_indexes; // definitions of the dropped indexes
 };
 
 class Transaction
@@ -105,6 +200,7 @@ private:
 void generateDemo(sqlite3 *db, const DemoOptions &opt)
 {
     createSchema(db);
+    const BulkLoad bulk(db);
     Transaction transaction(db);
     {
         SqliteSink sink(db);

@@ -51,11 +51,17 @@
 //      start): no counted box takes part. 30001-30003: products 1, 2, 11
 //   4  warehouse 3 (company 2), situation 2, base date 2024-03-20 00:00:00,
 //      count 2024-03-21 07:00 to 12:00. 40001-40004: products 11, 14, 17, 22
-//   5  Large only: warehouse 4, situation 2, base date 2024-05-31, count
-//      2024-06-01 06:00 to 20:00; 5,000 products (sequential 10001-15000),
-//      100 counted boxes each (500,000), of which about 1% are M boxes
-//      labelled after the cut-off and 1% A boxes that left after the base
-//      date; 2 more boxes per product in stock but not counted.
+//   5  Large and huge plants only: warehouse 4, situation 2, base date
+//      2024-05-31, count 2024-06-01 06:00 to 20:00. Large: 5,000 products
+//      (sequential 10001-15000), 100 counted boxes each (500,000); huge: ten
+//      times that (50,000 products, 5,000,000 boxes); or the numbers given.
+//      Product k (from 1) is sequential 10000 + k with inventory product id
+//      50000 + k; its description numbers it with zeros in front, as wide as
+//      the largest number and at least four digits wide. About
+//      1% of the counted boxes are M boxes labelled after the cut-off and 1%
+//      A boxes that left after the base date; 2 more boxes per product are in
+//      stock but not counted. Counted boxes given in all spread evenly: product
+//      k gets boxes * k / products - boxes * (k - 1) / products (whole parts).
 //
 // Fiscal documents with posting inconsistencies (KORVA_FIS__DOCUMENTO_PENDENCIA,
 // for KORVA_FIS.PKG_CONTABILIZACAO.CONTABILIZA_DOCUMENTO): company 1 document
@@ -70,14 +76,32 @@ namespace server {
 enum class DemoSize
 {
     Small,
-    Large
+    Large,
+    Huge
 };
 
 struct DemoOptions
 {
     DemoSize size = DemoSize::Small;
     quint64 seed = 1;
+    // The plant of inventory 5 by numbers, in place of the size's: products,
+    // and counted boxes either per product or in all (not both). Zero takes
+    // the size's figure; a small plant given products gets inventory 5 too,
+    // with 100 boxes per product unless told.
+    int products = 0;
+    int boxesPerProduct = 0;
+    qint64 boxes = 0;
 };
+
+// Inventory 5 as the options make it; products is 0 without it.
+struct DemoPlant
+{
+    int products = 0;
+    qint64 boxes = 0; // counted boxes in all
+};
+// Throws std::invalid_argument for numbers out of range (products from 1 to
+// 1,000,000; boxes from 0 to 100,000,000; per product and in all together).
+DemoPlant demoPlant(const DemoOptions &opt);
 
 // Creates the schema where missing and writes the demo rows in one
 // transaction. The database must not hold demo rows already. Throws

@@ -7,6 +7,7 @@
 #include <QTime>
 
 #include <optional>
+#include <stdexcept>
 
 namespace server {
 
@@ -143,7 +144,7 @@ public:
         postingInconsistencies();
     }
 
-    void writeLarge();
+    void writePlant(const DemoPlant &plant);
 
 private:
     // A box weight in kilograms, whole grams.
@@ -403,7 +404,7 @@ private:
         m_inventarioProduto, m_lote, m_contagem, m_custo, m_custoMedio, m_entrada, m_pendencia;
 };
 
-void DemoWriter::writeLarge()
+void DemoWriter::writePlant(const DemoPlant &plant)
 {
     const char *kinds[] = {"BOVINO", "SUINO", "AVES"};
     const char *cuts[] = {"CORTE BOVINO", "CORTE SUÍNO", "CORTE DE FRANGO"};
@@ -412,11 +413,12 @@ void DemoWriter::writeLarge()
     const double readAt = at(2024, 6, 1, 7);
     m_inventario(5, at(2024, 6, 1), at(2024, 6, 1, 6), at(2024, 6, 1, 20), base, 2, 4,
                  "Inventário geral - Estocagem Central", "SUPERVISOR");
-    for (int k = 1; k <= 5000; ++k) {
+    const int digits = qMax(4, int(QByteArray::number(plant.products).size()));
+    for (int k = 1; k <= plant.products; ++k) {
         const int seq = 10000 + k;
         const int kind = k % 3;
         const QByteArray description = QByteArray(cuts[kind]) + " REF. " +
-                                       QByteArray::number(k).rightJustified(4, '0') +
+                                       QByteArray::number(k).rightJustified(digits, '0') +
                                        (kind == 0 ? " RESFRIADO" : " CONGELADO");
         m_produto(seq, 20000 + k, 60000 + k, description, "KG", kinds[kind]);
         m_custo(seq, 4, at(2024, 5, 1), money(10, 40));
@@ -426,7 +428,9 @@ void DemoWriter::writeLarge()
 
         const int nominal = 12000 + 1000 * (k % 15);
         const qint64 ip = inventoryProduct(5, k, seq);
-        for (int i = 0; i < 100; ++i) {
+        const qint64 counted =
+            plant.boxes * k / plant.products - plant.boxes * (k - 1) / plant.products;
+        for (qint64 i = 0; i < counted; ++i) {
             const int roll = m_rng.below(100);
             double labelled = within(base - 31, 30);
             std::optional<double> left;
@@ -452,12 +456,50 @@ void DemoWriter::writeLarge()
 
 } // namespace
 
+DemoPlant demoPlant(const DemoOptions &opt)
+{
+    constexpr int kMaxProducts = 1000000;
+    constexpr qint64 kMaxBoxes = 100000000;
+    constexpr int kBoxesPerProduct = 100;
+    if (opt.products < 0 || opt.products > kMaxProducts)
+        throw std::invalid_argument("the plant takes 1 to 1,000,000 products");
+    if (opt.boxesPerProduct < 0 || opt.boxes < 0 || opt.boxes > kMaxBoxes)
+        throw std::invalid_argument("the plant takes 0 to 100,000,000 counted boxes");
+    if (opt.boxesPerProduct > 0 && opt.boxes > 0)
+        throw std::invalid_argument("counted boxes go per product or in all, not both");
+
+    DemoPlant plant;
+    switch (opt.size) {
+    case DemoSize::Small:
+        break;
+    case DemoSize::Large:
+        plant.products = 5000;
+        break;
+    case DemoSize::Huge:
+        plant.products = 50000;
+        break;
+    }
+    if (opt.products > 0)
+        plant.products = opt.products;
+    if (plant.products == 0) {
+        if (opt.boxesPerProduct > 0 || opt.boxes > 0)
+            throw std::invalid_argument("counted boxes need the plant's products");
+        return plant;
+    }
+    const qint64 perProduct = opt.boxesPerProduct > 0 ? opt.boxesPerProduct : kBoxesPerProduct;
+    plant.boxes = opt.boxes > 0 ? opt.boxes : perProduct * plant.products;
+    if (plant.boxes > kMaxBoxes)
+        throw std::invalid_argument("the plant takes 0 to 100,000,000 counted boxes");
+    return plant;
+}
+
 void writeDemo(DemoSink &sink, const DemoOptions &opt)
 {
+    const DemoPlant plant = demoPlant(opt);
     DemoWriter writer(sink, opt.seed);
     writer.writeSmall();
-    if (opt.size == DemoSize::Large)
-        writer.writeLarge();
+    if (plant.products > 0)
+        writer.writePlant(plant);
     sink.finish();
 }
 

@@ -76,6 +76,10 @@ private Q_SLOTS:
     void secondRunFailsAndKeepsTheData();
     void sameRowsOnBothBackEnds();
     void large();
+    void plantByNumbers_data();
+    void plantByNumbers();
+    void plantNumbersOutOfRange_data();
+    void plantNumbersOutOfRange();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -222,6 +226,92 @@ void TestDemoData::large()
     QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM table(KORVA_PCP.PKG_INVENTARIO"
                                          ".PPL_SALDO_ANTERIOR(5, 0)) s")),
              QStringLiteral("5000"));
+    // The large plant's rows are what the benchmark's figures were taken on:
+    // its readings and weights stay as they were first generated.
+    QCOMPARE(server.value(QStringLiteral("SELECT SUM(DECODE(ic.LEITURA, 'A', 1, 0)) || '/' ||"
+                                         " SUM(ROUND(l.PESO * 1000))"
+                                         "  FROM KORVA_PCP.INVENTARIO_CONTAGEM ic"
+                                         "  JOIN KORVA_PCP.LOTE_ENTRADA l"
+                                         "    ON l.ID_LOTE_ENTRADA = ic.ID_LOTE_ENTRADA"
+                                         " WHERE ic.ID_INVENTARIO_PRODUTO > 50000")),
+             QStringLiteral("5047/9497883574"));
+    QCOMPARE(server.value(QStringLiteral("SELECT DESCRICAO || '/' || CODIGO_PRODUTO FROM"
+                                         " KORVA_VEN.PRODUTO WHERE SEQUENCIAL_PRODUTO = 15000")),
+             QStringLiteral("CORTE DE FRANGO REF. 5000 CONGELADO/25000"));
+}
+
+void TestDemoData::plantByNumbers_data()
+{
+    QTest::addColumn<int>("products");
+    QTest::addColumn<int>("perProduct");
+    QTest::addColumn<int>("inAll");
+    QTest::addColumn<QString>("expected"); // products/boxes/fewest/most per product
+
+    QTest::newRow("boxes per product") << 7 << 3 << 0 << QStringLiteral("7/21/3/3");
+    QTest::newRow("boxes in all spread evenly") << 7 << 0 << 20 << QStringLiteral("7/20/2/3");
+    QTest::newRow("fewer boxes than products") << 5 << 0 << 3 << QStringLiteral("5/3/0/1");
+    QTest::newRow("products alone: 100 boxes each")
+        << 2 << 0 << 0 << QStringLiteral("2/200/100/100");
+}
+
+// A plant of inventory 5 sized by numbers: every product is listed (with its
+// uncounted boxes in stock), the counted boxes are as many as asked.
+void TestDemoData::plantByNumbers()
+{
+    QFETCH(int, products);
+    QFETCH(int, perProduct);
+    QFETCH(int, inAll);
+    QFETCH(QString, expected);
+    server::DemoOptions options;
+    options.products = products;
+    options.boxesPerProduct = perProduct;
+    options.boxes = inAll;
+    TestServer server(TestServer::SchemaOnly);
+    generate(server, options);
+    QCOMPARE(server.value(QStringLiteral(
+                 "SELECT COUNT(*) || '/' || SUM(n) || '/' || MIN(n) || '/' || MAX(n) FROM"
+                 " (SELECT ip.ID_INVENTARIO_PRODUTO, COUNT(ic.ID_INVENTARIO_CONTAGEM) n"
+                 "    FROM KORVA_PCP.INVENTARIO_PRODUTO ip"
+                 "    LEFT JOIN KORVA_PCP.INVENTARIO_CONTAGEM ic"
+                 "      ON ic.ID_INVENTARIO_PRODUTO = ip.ID_INVENTARIO_PRODUTO"
+                 "   WHERE ip.ID_INVENTARIO = 5 GROUP BY ip.ID_INVENTARIO_PRODUTO)")),
+             expected);
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM table(KORVA_PCP.PKG_INVENTARIO"
+                                         ".PPL_SALDO_ANTERIOR(5, 0)) s")),
+             QString::number(products));
+    // The small plant's inventories come first, as in every size.
+    QCOMPARE(countedBoxes(server, 10001), countedBoxes(*m_server, 10001));
+}
+
+void TestDemoData::plantNumbersOutOfRange_data()
+{
+    QTest::addColumn<int>("products");
+    QTest::addColumn<int>("perProduct");
+    QTest::addColumn<qint64>("inAll");
+
+    QTest::newRow("boxes per product and in all") << 10 << 2 << qint64(20);
+    QTest::newRow("negative products") << -1 << 0 << qint64(0);
+    QTest::newRow("more than a million products") << 1000001 << 0 << qint64(0);
+    QTest::newRow("more than a hundred million boxes") << 10 << 0 << qint64(100000001);
+    QTest::newRow("per product past a hundred million in all") << 1000000 << 101 << qint64(0);
+    QTest::newRow("boxes without products on the small plant") << 0 << 5 << qint64(0);
+}
+
+// Sizes out of range are refused before anything is written.
+void TestDemoData::plantNumbersOutOfRange()
+{
+    QFETCH(int, products);
+    QFETCH(int, perProduct);
+    QFETCH(qint64, inAll);
+    server::DemoOptions options;
+    options.products = products;
+    options.boxesPerProduct = perProduct;
+    options.boxes = inAll;
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, server::demoPlant(options));
+    TestServer server(TestServer::SchemaOnly);
+    QVERIFY_THROWS_EXCEPTION(std::exception, generate(server, options));
+    QCOMPARE(server.value(QStringLiteral("SELECT COUNT(*) FROM KORVA_VEN.PRODUTO")),
+             QStringLiteral("0"));
 }
 
 QTEST_GUILESS_MAIN(TestDemoData)

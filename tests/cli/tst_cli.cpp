@@ -21,6 +21,8 @@ private Q_SLOTS:
     void sqlErrorsGoToStandardError();
     void reportWritesPdf_data();
     void reportWritesPdf();
+    void reportProgressOnATerminalOnly_data();
+    void reportProgressOnATerminalOnly();
     void reportInTheRegionalSettings_data();
     void reportInTheRegionalSettings();
     void settingsFileIsPrivate();
@@ -189,6 +191,65 @@ void tst_Cli::reportWritesPdf()
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".partial")));
 }
 
+void tst_Cli::reportProgressOnATerminalOnly_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::newRow("on a terminal: one line written over") << true;
+    QTest::newRow("into a pipe: the status line alone") << false;
+}
+
+// The report command's progress goes where its status goes (standard output)
+// and only when that is a terminal; scripts reading the output see none of it.
+void tst_Cli::reportProgressOnATerminalOnly()
+{
+    QFETCH(bool, terminal);
+    const QString pdf = m_dir.filePath(QStringLiteral("progress.pdf"));
+    const QStringList arguments{QStringLiteral("report"),
+                                QStringLiteral("--db"),
+                                m_db,
+                                QStringLiteral("--inventory"),
+                                QStringLiteral("1"),
+                                QStringLiteral("--basis"),
+                                QStringLiteral("0"),
+                                QStringLiteral("--boxes"),
+                                QStringLiteral("--pdf"),
+                                pdf};
+    QString out;
+    if (terminal) {
+        // script(1) gives the command a pseudo-terminal and copies what it
+        // shows to its own output.
+        QStringList words{QStringLiteral(SUMARIO_INVENTARIO_EXE)};
+        words += arguments;
+        for (QString &word : words)
+            word = u'\'' + word + u'\'';
+        QProcess p;
+        p.start(QStringLiteral("script"),
+                {QStringLiteral("-qec"), words.join(u' '), QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 0);
+        out = QString::fromUtf8(p.readAllStandardOutput());
+    } else {
+        const Result r = run(arguments);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        out = r.out;
+    }
+    const QRegularExpression written(QStringLiteral("(\\d+) pages written to "));
+    const QRegularExpressionMatch pages = written.match(out);
+    QVERIFY2(pages.hasMatch(), qPrintable(out));
+    const QString last = QStringLiteral("\r%1 pages, 13 of 13 products, 0:").arg(pages.captured(1));
+    if (terminal) {
+        QVERIFY2(out.contains(QStringLiteral("\r1 page, ")), qPrintable(out));
+        QVERIFY2(out.contains(last), qPrintable(out));
+        // The status line starts on a line of its own.
+        QVERIFY2(out.indexOf(last) < out.indexOf(written), qPrintable(out));
+        QVERIFY2(out.contains(QRegularExpression(
+                     QStringLiteral("\n%1 pages written").arg(pages.captured(1)))),
+                 qPrintable(out));
+    } else {
+        QCOMPARE(out, QStringLiteral("%1 pages written to %2\n").arg(pages.captured(1), pdf));
+    }
+}
+
 void tst_Cli::reportInTheRegionalSettings_data()
 {
     QTest::addColumn<bool>("withSettings");
@@ -326,6 +387,27 @@ void tst_Cli::serverOptionErrors_data()
                        QStringLiteral("korva"),    QStringLiteral("--port"),
                        QStringLiteral("54x")}
         << 2 << QStringLiteral("--port takes a port number, not '54x'");
+    QTest::newRow("unknown plant size")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")), QStringLiteral("--size"),
+                       QStringLiteral("giant")}
+        << 2 << QStringLiteral("--size takes small, large or huge, not 'giant'");
+    QTest::newRow("products that are no whole number")
+        << QStringList{QStringLiteral("demo-db"), QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")), QStringLiteral("--products"),
+                       QStringLiteral("1e6")}
+        << 2 << QStringLiteral("--products takes a whole number from 1, not '1e6'");
+    QTest::newRow("counted boxes per product and in all")
+        << QStringList{QStringLiteral("demo-db"),
+                       QStringLiteral("--out"),
+                       m_dir.filePath(QStringLiteral("x.db")),
+                       QStringLiteral("--products"),
+                       QStringLiteral("10"),
+                       QStringLiteral("--boxes"),
+                       QStringLiteral("50"),
+                       QStringLiteral("--boxes-per-product"),
+                       QStringLiteral("5")}
+        << 2 << QStringLiteral("counted boxes go per product or in all, not both");
     QTest::newRow("settings naming an unknown driver")
         << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("odbc.ini")),
                        QStringLiteral("demo")}
@@ -352,8 +434,9 @@ void tst_Cli::serverOptionErrors_data()
                .arg(nowhere);
 }
 
-// Wrong server options stop with a usage error (2), an unreachable server with
-// a message naming where it was looked for (1); nothing is written either way.
+// Wrong server or plant options stop with a usage error (2), an unreachable
+// server with a message naming where it was looked for (1); nothing is
+// written either way.
 void tst_Cli::serverOptionErrors()
 {
     const auto write = [this](const char *name, const QByteArray &text) {
