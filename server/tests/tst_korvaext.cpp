@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <charconv>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 class TestKorvaExt : public QObject
@@ -16,6 +19,8 @@ private slots:
     void builtins();
     void builtinErrors_data();
     void builtinErrors();
+    void numberArithmetic_data();
+    void numberArithmetic();
     void sysdateIsPinnedByTheEnvironment();
     void sysdateFollowsTheClock();
     void sessionUser();
@@ -158,6 +163,79 @@ void TestKorvaExt::builtinErrors()
     ServerDb db(QStringLiteral(":memory:"), false);
     const QString result = db.value(QStringLiteral("SELECT ") + expression);
     QVERIFY2(result.startsWith(QStringLiteral("error:") + error), qPrintable(result));
+}
+
+// NUMBER arithmetic where operands with few decimals are worked in integers
+// and where the decimal takes over: every result must be the double nearest to
+// the exact decimal (compared bit for bit), or the integer, as written.
+void TestKorvaExt::numberArithmetic_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected"); // "i:" integer or "r:" exact decimal
+
+    const auto row = [](const char *name, const char *expression, const char *expected) {
+        QTest::newRow(name) << QString::fromLatin1(expression) << QString::fromLatin1(expected);
+    };
+    row("day number plus the base date cut-off", "ORA_ADD(45361, 0.99998)", "r:45361.99998");
+    row("cut-off of the day before the end of the count",
+        "ORA_SUB(ORA_ADD(TRUNC(45362.75), 0.99999), 1)", "r:45361.99999");
+    row("sum of tenths", "ORA_ADD(0.1, 0.2)", "r:0.3");
+    row("difference landing on zero", "ORA_SUB(0.3, ORA_ADD(0.1, 0.2))", "r:0");
+    row("integers stay integers", "ORA_ADD(2, 3)", "i:5");
+    row("product of a weight and a price", "ORA_MUL(18.292, 12.5)", "r:228.65");
+    row("negative product", "ORA_MUL(-0.5, 0.25)", "r:-0.125");
+    row("product with more than nine decimals", "ORA_MUL(0.00001, 0.000001)", "r:0.00000000001");
+    row("operand with ten decimals", "ORA_ADD(0.1234567891, 1)", "r:1.1234567891");
+    row("operand of 2^48 and more", "ORA_ADD(281474976710656.5, 0.25)", "r:281474976710656.75");
+    row("integer sum past 64 bits", "ORA_ADD(9223372036854775807, 1)", "r:9223372036854775808");
+    row("integer product past 64 bits", "ORA_MUL(4294967296, 4294967296)",
+        "r:18446744073709551616");
+    row("result past 2^53 units", "ORA_ADD(10000000, 0.000000001)", "r:10000000.000000001");
+    row("operand whose shortest form is not the nearest two decimals",
+        "ORA_ADD(90071992547409.93, 0.01)", "r:90071992547409.95");
+    row("text operand", "ORA_ADD('1.5', 0.25)", "r:1.75");
+    row("weights summing to a half",
+        "(SELECT ORA_SUM(x) FROM (SELECT 18.292 x UNION ALL SELECT 18.095 UNION ALL"
+        " SELECT 17.753 UNION ALL SELECT 17.758 UNION ALL SELECT 18.187 UNION ALL SELECT 18.240))",
+        "r:108.325");
+    row("sum of integers", "(SELECT ORA_SUM(x) FROM (SELECT 7 x UNION ALL SELECT -2))", "i:5");
+    row("sum going decimal midway",
+        "(SELECT ORA_SUM(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.12345678901"
+        " UNION ALL SELECT 0.2))",
+        "r:0.42345678901");
+    row("integer sum past 64 bits",
+        "(SELECT ORA_SUM(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1"
+        " UNION ALL SELECT 1))",
+        "r:9223372036854775809");
+    row("sum past 2^53 units",
+        "(SELECT ORA_SUM(x) FROM (SELECT 10000000 x UNION ALL SELECT 0.000000001))",
+        "r:10000000.000000001");
+    row("average", "(SELECT ORA_AVG(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2))", "r:0.15");
+}
+
+void TestKorvaExt::numberArithmetic()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    ServerDb db;
+    const QByteArray sql = (QStringLiteral("SELECT ") + expression).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    const QByteArray value = expected.mid(2).toLatin1();
+    if (expected.startsWith(QStringLiteral("i:"))) {
+        QCOMPARE(sqlite3_column_type(stmt, 0), SQLITE_INTEGER);
+        QCOMPARE(sqlite3_column_int64(stmt, 0), value.toLongLong());
+        return;
+    }
+    QCOMPARE(sqlite3_column_type(stmt, 0), SQLITE_FLOAT);
+    double nearest = 0;
+    std::from_chars(value.constData(), value.constData() + value.size(), nearest);
+    const double got = sqlite3_column_double(stmt, 0);
+    QVERIFY2(std::memcmp(&got, &nearest, sizeof got) == 0,
+             qPrintable(QStringLiteral("%1 is not the double nearest to %2")
+                            .arg(QString::number(got, 'g', 17), QString::fromLatin1(value))));
 }
 
 void TestKorvaExt::sysdateIsPinnedByTheEnvironment()
