@@ -41,7 +41,7 @@
 #include <QString>
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace server::ext {
 
@@ -62,17 +62,25 @@ enum BalanceColumn
 };
 constexpr int kBalanceValueColumns = ColArgInventario;
 
-using BalanceRow = std::array<Value, kBalanceValueColumns>;
-
 struct BalanceTable : sqlite3_vtab
 {
     sqlite3 *db = nullptr;
 };
 
+struct StatementFree
+{
+    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFree>;
+
+// The cursor reads its rows straight from the balance statement, one step per
+// row; the statement lives as long as the cursor, which SQLite closes when the
+// calling statement's run ends, so it never keeps the connection from closing.
 struct BalanceCursor : sqlite3_vtab_cursor
 {
-    std::vector<BalanceRow> rows;
-    std::size_t current = 0;
+    StatementPtr rows;
+    bool eof = true;
+    sqlite3_int64 rowid = 0;
     Value argInventario;
     Value argModo;
 };
@@ -160,13 +168,33 @@ int balanceDbFail(BalanceTable *table)
     return balanceFail(table, QString::fromUtf8(sqlite3_errmsg(table->db)));
 }
 
+// Moves the cursor to the statement's next row; past the last one it finishes
+// the statement, so that it holds no read lock while the cursor stays open.
+int balanceStep(BalanceCursor *cursor)
+{
+    const int rc = sqlite3_step(cursor->rows.get());
+    ++cursor->rowid;
+    cursor->eof = rc != SQLITE_ROW;
+    if (rc == SQLITE_ROW)
+        return SQLITE_OK;
+    auto *table = static_cast<BalanceTable *>(cursor->pVtab);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(cursor->rows.get());
+        return SQLITE_OK;
+    }
+    const int failed = balanceDbFail(table);
+    cursor->rows.reset();
+    return failed;
+}
+
 int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
                   sqlite3_value **argv)
 {
     auto *cursor = static_cast<BalanceCursor *>(base);
     auto *table = static_cast<BalanceTable *>(base->pVtab);
-    cursor->rows.clear();
-    cursor->current = 0;
+    cursor->rows.reset();
+    cursor->eof = true;
+    cursor->rowid = 0;
     if (idxNum != 3 || argc != 2)
         return balanceFail(table, QStringLiteral("PPL_SALDO_ANTERIOR: informe o inventário e "
                                                  "o modo"));
@@ -200,51 +228,45 @@ int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
     else
         balanceAt = sysdate();
 
-    Statement st(table->db,
-                 "SELECT ip.ID_INVENTARIO, ip.ID_INVENTARIO_PRODUTO, p.CODIGO_PRODUTO,"
-                 "       p.CODIGO_MATERIAL, ip.SEQUENCIAL_PRODUTO,"
-                 "       COALESCE(l.DESCRICAO_ETIQUETA, p.DESCRICAO) AS DESCRICAO_PRODUTO,"
-                 "       CAST(COALESCE(ORA_SUM(l.PESO), 0) AS REAL), COUNT(l.ID_LOTE_ENTRADA)"
-                 "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
-                 "  LEFT JOIN KORVA_VEN__PRODUTO p"
-                 "         ON p.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
-                 "  LEFT JOIN KORVA_PCP__LOTE_ENTRADA l"
-                 "         ON l.CODIGO_ALMOXARIFADO = ?2"
-                 "        AND l.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
-                 "        AND l.DATA_ETIQUETA <= ?3"
-                 "        AND (l.DATA_MOVIMENTACAO_SAIDA IS NULL"
-                 "             OR l.DATA_MOVIMENTACAO_SAIDA > ?3)"
-                 " WHERE ip.ID_INVENTARIO = ?1"
-                 " GROUP BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO"
-                 " HAVING ?4 = 1 OR COUNT(l.ID_LOTE_ENTRADA) > 0"
-                 " ORDER BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO");
-    if (!st.ok())
+    sqlite3_stmt *prepared = nullptr;
+    if (sqlite3_prepare_v2(
+            table->db,
+            "SELECT ip.ID_INVENTARIO, ip.ID_INVENTARIO_PRODUTO, p.CODIGO_PRODUTO,"
+            "       p.CODIGO_MATERIAL, ip.SEQUENCIAL_PRODUTO,"
+            "       COALESCE(l.DESCRICAO_ETIQUETA, p.DESCRICAO) AS DESCRICAO_PRODUTO,"
+            "       CAST(COALESCE(ORA_SUM(l.PESO), 0) AS REAL), COUNT(l.ID_LOTE_ENTRADA)"
+            "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
+            "  LEFT JOIN KORVA_VEN__PRODUTO p"
+            "         ON p.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
+            "  LEFT JOIN KORVA_PCP__LOTE_ENTRADA l"
+            "         ON l.CODIGO_ALMOXARIFADO = ?2"
+            "        AND l.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
+            "        AND l.DATA_ETIQUETA <= ?3"
+            "        AND (l.DATA_MOVIMENTACAO_SAIDA IS NULL"
+            "             OR l.DATA_MOVIMENTACAO_SAIDA > ?3)"
+            " WHERE ip.ID_INVENTARIO = ?1"
+            " GROUP BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO"
+            " HAVING ?4 = 1 OR COUNT(l.ID_LOTE_ENTRADA) > 0"
+            " ORDER BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO",
+            -1, &prepared, nullptr) != SQLITE_OK)
         return balanceDbFail(table);
-    sqlite3_bind_value(st.get(), 1, argv[0]);
-    sqlite3_bind_value(st.get(), 2, sqlite3_column_value(header.get(), 0));
-    sqlite3_bind_double(st.get(), 3, balanceAt);
-    sqlite3_bind_int(st.get(), 4, int(modo));
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        BalanceRow row;
-        for (int c = 0; c < kBalanceValueColumns; ++c)
-            row[std::size_t(c)] = dup(sqlite3_column_value(st.get(), c));
-        cursor->rows.push_back(std::move(row));
-    }
-    if (rc != SQLITE_DONE)
-        return balanceDbFail(table);
-    return SQLITE_OK;
+    cursor->rows.reset(prepared);
+    sqlite3_stmt *st = cursor->rows.get();
+    sqlite3_bind_value(st, 1, argv[0]);
+    sqlite3_bind_value(st, 2, sqlite3_column_value(header.get(), 0));
+    sqlite3_bind_double(st, 3, balanceAt);
+    sqlite3_bind_int(st, 4, int(modo));
+    return balanceStep(cursor);
 }
 
 int balanceNext(sqlite3_vtab_cursor *base)
 {
-    ++static_cast<BalanceCursor *>(base)->current;
-    return SQLITE_OK;
+    return balanceStep(static_cast<BalanceCursor *>(base));
 }
 
 int balanceEof(sqlite3_vtab_cursor *base)
 {
-    const auto *cursor = static_cast<BalanceCursor *>(base);
-    return cursor->current >= cursor->rows.size();
+    return static_cast<BalanceCursor *>(base)->eof;
 }
 
 int balanceColumn(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int column)
@@ -256,7 +278,7 @@ int balanceColumn(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int column)
     else if (column == ColArgModo)
         v = cursor->argModo.get();
     else
-        v = cursor->rows[cursor->current][std::size_t(column)].get();
+        v = sqlite3_column_value(cursor->rows.get(), column);
     if (v)
         sqlite3_result_value(ctx, v);
     else
@@ -266,7 +288,7 @@ int balanceColumn(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int column)
 
 int balanceRowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
 {
-    *rowid = sqlite3_int64(static_cast<BalanceCursor *>(base)->current) + 1;
+    *rowid = static_cast<BalanceCursor *>(base)->rowid;
     return SQLITE_OK;
 }
 

@@ -36,6 +36,8 @@ private slots:
     void registrationFailureNamesWhatFailed();
     void balanceShowsItsArguments();
     void connectionClosesAfterTheRoutines();
+    void valueRoutinesKeepTheirStatementForOneRun();
+    void balanceReadsAgainForEachOuterRow();
 };
 
 void TestKorvaExt::builtins_data()
@@ -540,6 +542,99 @@ void TestKorvaExt::connectionClosesAfterTheRoutines()
     QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_exec(db, "SELECT ORA_SET_ROLE('KORVA_USER', 'x')", nullptr, nullptr, nullptr);
     QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
+namespace {
+
+// The statements prepared on the connection and not yet finalized.
+int openStatements(sqlite3 *db)
+{
+    int count = 0;
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = sqlite3_next_stmt(db, stmt))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A value routine prepares its statement on its first call in a statement's
+// run and uses it for the later rows, each with its own arguments; the run's
+// end, or a reset midway, finalizes it.
+void TestKorvaExt::valueRoutinesKeepTheirStatementForOneRun()
+{
+    ServerDb db;
+    db.exec(QStringLiteral("INSERT INTO KORVA_PCP__CUSTO_PRODUTO VALUES (1, 1, 45000, 10.5),"
+                           " (1, 1, 45100, 11), (2, 1, 45000, 20.25), (3, 2, 45000, 30)"));
+    const char *sql = "SELECT p, KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(p, d, w) FROM"
+                      " (SELECT 1 p, 45050 d, 1 w UNION ALL SELECT 2, 45050, 1"
+                      "  UNION ALL SELECT 1, 45200, 1 UNION ALL SELECT 3, 45050, 1"
+                      "  UNION ALL SELECT 3, 45050, 2 UNION ALL SELECT 1, NULL, 1"
+                      "  UNION ALL SELECT 1, 44000, 1)";
+    const auto text = [](const char *column) { return QString::fromLatin1(column); };
+    QCOMPARE(db.rows(QString::fromLatin1(sql)), (QList<QStringList>{{text("i:1"), text("r:10.5")},
+                                                                    {text("i:2"), text("r:20.25")},
+                                                                    {text("i:1"), text("i:11")},
+                                                                    {text("i:3"), text("NULL")},
+                                                                    {text("i:3"), text("i:30")},
+                                                                    {text("i:1"), text("NULL")},
+                                                                    {text("i:1"), text("NULL")}}));
+    QCOMPARE(openStatements(db.handle()), 0);
+
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(openStatements(db.handle()), 2); // the caller and the routine's own
+    sqlite3_reset(stmt);
+    QCOMPARE(openStatements(db.handle()), 1);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_double(stmt, 1), 10.5);
+    sqlite3_finalize(stmt);
+    QCOMPARE(openStatements(db.handle()), 0);
+}
+
+// The balance as the inner side of a join runs once per outer row on the same
+// cursor; each run gives its own inventory's rows, and a run left unfinished
+// keeps nothing prepared once the caller ends.
+void TestKorvaExt::balanceReadsAgainForEachOuterRow()
+{
+    ServerDb db;
+    db.exec(QStringLiteral(
+        "INSERT INTO KORVA_FIS__EMPRESA VALUES (1, 'Empresa Um', NULL, NULL);"
+        "INSERT INTO KORVA_MAT__ALMOXARIFADO VALUES (1, 'Câmara 1', 1), (2, 'Câmara 2', 1);"
+        "INSERT INTO KORVA_VEN__PRODUTO VALUES (1, 101, 501, 'PRODUTO UM', 'KG', NULL),"
+        " (2, 102, 502, 'PRODUTO DOIS', 'KG', NULL);"
+        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, DATA_BASE_ESTOQUE, SITUACAO,"
+        " CODIGO_ALMOXARIFADO) VALUES (10, 45362, 45361.75, 2, 1), (11, 45362, 45361.75, 2, 2),"
+        " (12, 45362, 45361.75, 2, 1);"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (1001, 10, 1), (1002, 10, 2),"
+        " (1101, 11, 1), (1201, 12, 2);"
+        "INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES (1, 9001, 1, 1, 10.0, 45352, NULL, NULL),"
+        " (2, 9002, 1, 1, 12.5, 45352, NULL, NULL), (3, 9003, 2, 1, 7.25, 45352, NULL, NULL),"
+        " (4, 9004, 1, 2, 3.5, 45352, NULL, NULL), (5, 9005, 2, 1, 1.75, 45352, 45361, NULL);"));
+    const QString sql = QStringLiteral(
+        "SELECT i.ID_INVENTARIO, b.ID_INVENTARIO_PRODUTO, b.PESO_ESTOQUE, b.QUANTIDADE_ESTOQUE"
+        "  FROM KORVA_PCP__INVENTARIO i,"
+        "       KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(i.ID_INVENTARIO, 0) b"
+        " ORDER BY 1, 2");
+    const auto row = [](const char *a, const char *b, const char *c, const char *d) {
+        return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c),
+                           QString::fromLatin1(d)};
+    };
+    QCOMPARE(db.rows(sql), (QList<QStringList>{row("i:10", "i:1001", "r:22.5", "i:2"),
+                                               row("i:10", "i:1002", "r:7.25", "i:1"),
+                                               row("i:11", "i:1101", "r:3.5", "i:1"),
+                                               row("i:12", "i:1201", "r:7.25", "i:1")}));
+
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), utf8.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    sqlite3_reset(stmt);
+    QCOMPARE(openStatements(db.handle()), 1);
+    sqlite3_finalize(stmt);
+    QCOMPARE(openStatements(db.handle()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKorvaExt)
