@@ -595,7 +595,8 @@ void TestKorvaExt::valueRoutinesKeepTheirStatementForOneRun()
 }
 
 // The balance as the inner side of a join runs once per outer row on the same
-// cursor; each run gives its own inventory's rows, and a run left unfinished
+// cursor; each run gives its own inventory's rows (in modo 1 also those of
+// products without stock, wherever they fall), and a run left unfinished
 // keeps nothing prepared once the caller ends.
 void TestKorvaExt::balanceReadsAgainForEachOuterRow()
 {
@@ -608,27 +609,37 @@ void TestKorvaExt::balanceReadsAgainForEachOuterRow()
         "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, DATA_BASE_ESTOQUE, SITUACAO,"
         " CODIGO_ALMOXARIFADO) VALUES (10, 45362, 45361.75, 2, 1), (11, 45362, 45361.75, 2, 2),"
         " (12, 45362, 45361.75, 2, 1);"
-        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (1001, 10, 1), (1002, 10, 2),"
-        " (1101, 11, 1), (1201, 12, 2);"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (1001, 10, 1), (1002, 10, 3),"
+        " (1003, 10, 2), (1101, 11, 1), (1201, 12, 2);"
         "INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES (1, 9001, 1, 1, 10.0, 45352, NULL, NULL),"
         " (2, 9002, 1, 1, 12.5, 45352, NULL, NULL), (3, 9003, 2, 1, 7.25, 45352, NULL, NULL),"
-        " (4, 9004, 1, 2, 3.5, 45352, NULL, NULL), (5, 9005, 2, 1, 1.75, 45352, 45361, NULL);"));
+        " (4, 9004, 1, 2, 3.5, 45352, NULL, NULL), (5, 9005, 2, 1, 1.75, 45352, 45361, NULL),"
+        " (6, 9006, 1, 1, 0.5, 45352, NULL, 'UM ETIQUETA');"));
     const QString sql = QStringLiteral(
-        "SELECT i.ID_INVENTARIO, b.ID_INVENTARIO_PRODUTO, b.PESO_ESTOQUE, b.QUANTIDADE_ESTOQUE"
+        "SELECT i.ID_INVENTARIO, b.ID_INVENTARIO_PRODUTO, b.DESCRICAO_PRODUTO, b.PESO_ESTOQUE,"
+        "       b.QUANTIDADE_ESTOQUE"
         "  FROM KORVA_PCP__INVENTARIO i,"
-        "       KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(i.ID_INVENTARIO, 0) b"
-        " ORDER BY 1, 2");
-    const auto row = [](const char *a, const char *b, const char *c, const char *d) {
-        return QStringList{QString::fromLatin1(a), QString::fromLatin1(b), QString::fromLatin1(c),
-                           QString::fromLatin1(d)};
+        "       KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(i.ID_INVENTARIO, %1) b"
+        " ORDER BY 1, 2, 3");
+    using Rows = QList<QStringList>;
+    const auto row = [](const char *inventory, const char *product, const char *description,
+                        const char *weight, const char *count) {
+        return QStringList{QString::fromLatin1(inventory), QString::fromLatin1(product),
+                           QString::fromUtf8(description), QString::fromLatin1(weight),
+                           QString::fromLatin1(count)};
     };
-    QCOMPARE(db.rows(sql), (QList<QStringList>{row("i:10", "i:1001", "r:22.5", "i:2"),
-                                               row("i:10", "i:1002", "r:7.25", "i:1"),
-                                               row("i:11", "i:1101", "r:3.5", "i:1"),
-                                               row("i:12", "i:1201", "r:7.25", "i:1")}));
+    const Rows withStock{row("i:10", "i:1001", "t:PRODUTO UM", "r:22.5", "i:2"),
+                         row("i:10", "i:1001", "t:UM ETIQUETA", "r:0.5", "i:1"),
+                         row("i:10", "i:1003", "t:PRODUTO DOIS", "r:7.25", "i:1"),
+                         row("i:11", "i:1101", "t:PRODUTO UM", "r:3.5", "i:1"),
+                         row("i:12", "i:1201", "t:PRODUTO DOIS", "r:7.25", "i:1")};
+    QCOMPARE(db.rows(sql.arg(0)), withStock);
+    Rows every = withStock;
+    every.insert(2, row("i:10", "i:1002", "NULL", "r:0", "i:0"));
+    QCOMPARE(db.rows(sql.arg(1)), every);
 
     sqlite3_stmt *stmt = nullptr;
-    const QByteArray utf8 = sql.toUtf8();
+    const QByteArray utf8 = sql.arg(1).toUtf8();
     QCOMPARE(sqlite3_prepare_v2(db.handle(), utf8.constData(), -1, &stmt, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
     sqlite3_reset(stmt);
