@@ -206,6 +206,10 @@ void generateDemo(sqlite3 *db, const DemoOptions &opt)
         SqliteSink sink(db);
         writeDemo(sink, opt);
     }
+    // The planner's statistics of the tables and indexes just written, so that
+    // it knows, for one, that the large inventory holds nearly every product.
+    if (sqlite3_exec(db, "ANALYZE main", nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(db, "ANALYZE");
     transaction.commit();
 }
 

@@ -41,7 +41,8 @@
 #include <QString>
 
 #include <cmath>
-#include <vector>
+#include <memory>
+#include <utility>
 
 namespace server::ext {
 
@@ -60,19 +61,55 @@ enum BalanceColumn
     ColArgInventario,
     ColArgModo,
 };
-constexpr int kBalanceValueColumns = ColArgInventario;
-
-using BalanceRow = std::array<Value, kBalanceValueColumns>;
 
 struct BalanceTable : sqlite3_vtab
 {
     sqlite3 *db = nullptr;
 };
 
+struct StatementFree
+{
+    void operator()(sqlite3_stmt *stmt) const { sqlite3_finalize(stmt); }
+};
+using StatementPtr = std::unique_ptr<sqlite3_stmt, StatementFree>;
+
+// The inventory's products, in the order of the rows.
+constexpr char kProductsSql[] =
+    "SELECT ip.ID_INVENTARIO, ip.ID_INVENTARIO_PRODUTO, p.CODIGO_PRODUTO, p.CODIGO_MATERIAL,"
+    "       ip.SEQUENCIAL_PRODUTO, p.DESCRICAO"
+    "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
+    "  LEFT JOIN KORVA_VEN__PRODUTO p ON p.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
+    " WHERE ip.ID_INVENTARIO = ?1"
+    " ORDER BY ip.ID_INVENTARIO_PRODUTO";
+enum ProductColumn
+{
+    ProductDescricao = ColDescricaoProduto,
+};
+
+// One product's boxes in stock, per description: read from the index
+// KORVA_PCP__LOTE_ENTRADA_SALDO alone, a few rows grouped at a time rather
+// than every box of the inventory sorted at once.
+constexpr char kStockSql[] =
+    "SELECT COALESCE(DESCRICAO_ETIQUETA, ?4) AS DESCRICAO_PRODUTO,"
+    "       CAST(COALESCE(ORA_SUM(PESO), 0) AS REAL), COUNT(*)"
+    "  FROM KORVA_PCP__LOTE_ENTRADA"
+    " WHERE CODIGO_ALMOXARIFADO = ?1 AND SEQUENCIAL_PRODUTO = ?2 AND DATA_ETIQUETA <= ?3"
+    "   AND (DATA_MOVIMENTACAO_SAIDA IS NULL OR DATA_MOVIMENTACAO_SAIDA > ?3)"
+    " GROUP BY DESCRICAO_PRODUTO"
+    " ORDER BY DESCRICAO_PRODUTO";
+
+// The cursor walks the inventory's products and, for each, the rows of its
+// stock statement; both statements live as long as the cursor, which SQLite
+// closes when the calling statement's run ends, so they never keep the
+// connection from closing.
 struct BalanceCursor : sqlite3_vtab_cursor
 {
-    std::vector<BalanceRow> rows;
-    std::size_t current = 0;
+    StatementPtr products;
+    StatementPtr stock;
+    bool eof = true;
+    bool empty = false; // the current row is a product without stock (modo 1)
+    bool withEmpty = false;
+    sqlite3_int64 rowid = 0;
     Value argInventario;
     Value argModo;
 };
@@ -160,13 +197,71 @@ int balanceDbFail(BalanceTable *table)
     return balanceFail(table, QString::fromUtf8(sqlite3_errmsg(table->db)));
 }
 
+// Fails the cursor with the connection's message and leaves it at its end.
+int balanceStepFail(BalanceCursor *cursor)
+{
+    const int failed = balanceDbFail(static_cast<BalanceTable *>(cursor->pVtab));
+    cursor->products.reset();
+    cursor->stock.reset();
+    cursor->eof = true;
+    return failed;
+}
+
+// Moves the cursor to its next row: the current product's next description,
+// else the first of the next product that has one (or its empty row in modo
+// 1). Past the last product both statements are finished, so that they hold
+// no read lock while the cursor stays open.
+int balanceAdvance(BalanceCursor *cursor)
+{
+    sqlite3_stmt *products = cursor->products.get();
+    sqlite3_stmt *stock = cursor->stock.get();
+    ++cursor->rowid;
+    const bool wasEmpty = cursor->empty;
+    cursor->empty = false;
+    if (!cursor->eof && !wasEmpty) {
+        const int rc = sqlite3_step(stock);
+        if (rc == SQLITE_ROW)
+            return SQLITE_OK;
+        if (rc != SQLITE_DONE)
+            return balanceStepFail(cursor);
+    }
+    for (;;) {
+        sqlite3_reset(stock);
+        int rc = sqlite3_step(products);
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(products);
+            cursor->eof = true;
+            return SQLITE_OK;
+        }
+        if (rc != SQLITE_ROW)
+            return balanceStepFail(cursor);
+        cursor->eof = false;
+        sqlite3_bind_value(stock, 2, sqlite3_column_value(products, ColSequencialProduto));
+        sqlite3_bind_value(stock, 4, sqlite3_column_value(products, ProductDescricao));
+        rc = sqlite3_step(stock);
+        if (rc == SQLITE_ROW)
+            return SQLITE_OK;
+        if (rc != SQLITE_DONE)
+            return balanceStepFail(cursor);
+        if (cursor->withEmpty) {
+            cursor->empty = true;
+            return SQLITE_OK;
+        }
+    }
+}
+
 int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
                   sqlite3_value **argv)
 {
     auto *cursor = static_cast<BalanceCursor *>(base);
     auto *table = static_cast<BalanceTable *>(base->pVtab);
-    cursor->rows.clear();
-    cursor->current = 0;
+    cursor->eof = true;
+    cursor->empty = false;
+    cursor->rowid = 0;
+    if (cursor->products)
+        sqlite3_reset(cursor->products.get());
+    if (cursor->stock)
+        sqlite3_reset(cursor->stock.get());
     if (idxNum != 3 || argc != 2)
         return balanceFail(table, QStringLiteral("PPL_SALDO_ANTERIOR: informe o inventário e "
                                                  "o modo"));
@@ -179,6 +274,7 @@ int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
         return balanceFail(table, QStringLiteral("ORA-20001: PPL_SALDO_ANTERIOR: modo %1 "
                                                  "inválido (use 0 ou 1).")
                                       .arg(valueString(argv[1])));
+    cursor->withEmpty = modo == 1.0;
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return SQLITE_OK;
 
@@ -187,7 +283,7 @@ int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
     if (!header.ok())
         return balanceDbFail(table);
     sqlite3_bind_value(header.get(), 1, argv[0]);
-    int rc = sqlite3_step(header.get());
+    const int rc = sqlite3_step(header.get());
     if (rc == SQLITE_DONE)
         return SQLITE_OK;
     if (rc != SQLITE_ROW)
@@ -200,73 +296,74 @@ int balanceFilter(sqlite3_vtab_cursor *base, int idxNum, const char *, int argc,
     else
         balanceAt = sysdate();
 
-    Statement st(table->db,
-                 "SELECT ip.ID_INVENTARIO, ip.ID_INVENTARIO_PRODUTO, p.CODIGO_PRODUTO,"
-                 "       p.CODIGO_MATERIAL, ip.SEQUENCIAL_PRODUTO,"
-                 "       COALESCE(l.DESCRICAO_ETIQUETA, p.DESCRICAO) AS DESCRICAO_PRODUTO,"
-                 "       CAST(COALESCE(ORA_SUM(l.PESO), 0) AS REAL), COUNT(l.ID_LOTE_ENTRADA)"
-                 "  FROM KORVA_PCP__INVENTARIO_PRODUTO ip"
-                 "  LEFT JOIN KORVA_VEN__PRODUTO p"
-                 "         ON p.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
-                 "  LEFT JOIN KORVA_PCP__LOTE_ENTRADA l"
-                 "         ON l.CODIGO_ALMOXARIFADO = ?2"
-                 "        AND l.SEQUENCIAL_PRODUTO = ip.SEQUENCIAL_PRODUTO"
-                 "        AND l.DATA_ETIQUETA <= ?3"
-                 "        AND (l.DATA_MOVIMENTACAO_SAIDA IS NULL"
-                 "             OR l.DATA_MOVIMENTACAO_SAIDA > ?3)"
-                 " WHERE ip.ID_INVENTARIO = ?1"
-                 " GROUP BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO"
-                 " HAVING ?4 = 1 OR COUNT(l.ID_LOTE_ENTRADA) > 0"
-                 " ORDER BY ip.ID_INVENTARIO_PRODUTO, DESCRICAO_PRODUTO");
-    if (!st.ok())
-        return balanceDbFail(table);
-    sqlite3_bind_value(st.get(), 1, argv[0]);
-    sqlite3_bind_value(st.get(), 2, sqlite3_column_value(header.get(), 0));
-    sqlite3_bind_double(st.get(), 3, balanceAt);
-    sqlite3_bind_int(st.get(), 4, int(modo));
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-        BalanceRow row;
-        for (int c = 0; c < kBalanceValueColumns; ++c)
-            row[std::size_t(c)] = dup(sqlite3_column_value(st.get(), c));
-        cursor->rows.push_back(std::move(row));
+    // Prepared on the first run, kept for the runs of a join's later rows.
+    for (auto [statement, sql] :
+         {std::pair{&cursor->products, kProductsSql}, std::pair{&cursor->stock, kStockSql}}) {
+        if (*statement)
+            continue;
+        sqlite3_stmt *prepared = nullptr;
+        if (sqlite3_prepare_v2(table->db, sql, -1, &prepared, nullptr) != SQLITE_OK)
+            return balanceStepFail(cursor);
+        statement->reset(prepared);
     }
-    if (rc != SQLITE_DONE)
-        return balanceDbFail(table);
-    return SQLITE_OK;
+    sqlite3_bind_value(cursor->products.get(), 1, argv[0]);
+    sqlite3_bind_value(cursor->stock.get(), 1, sqlite3_column_value(header.get(), 0));
+    sqlite3_bind_double(cursor->stock.get(), 3, balanceAt);
+    return balanceAdvance(cursor);
 }
 
 int balanceNext(sqlite3_vtab_cursor *base)
 {
-    ++static_cast<BalanceCursor *>(base)->current;
-    return SQLITE_OK;
+    return balanceAdvance(static_cast<BalanceCursor *>(base));
 }
 
 int balanceEof(sqlite3_vtab_cursor *base)
 {
-    const auto *cursor = static_cast<BalanceCursor *>(base);
-    return cursor->current >= cursor->rows.size();
+    return static_cast<BalanceCursor *>(base)->eof;
 }
 
 int balanceColumn(sqlite3_vtab_cursor *base, sqlite3_context *ctx, int column)
 {
     const auto *cursor = static_cast<BalanceCursor *>(base);
-    sqlite3_value *v = nullptr;
-    if (column == ColArgInventario)
-        v = cursor->argInventario.get();
-    else if (column == ColArgModo)
-        v = cursor->argModo.get();
-    else
-        v = cursor->rows[cursor->current][std::size_t(column)].get();
-    if (v)
-        sqlite3_result_value(ctx, v);
-    else
-        sqlite3_result_null(ctx);
+    sqlite3_stmt *products = cursor->products.get();
+    sqlite3_stmt *stock = cursor->stock.get();
+    switch (column) {
+    case ColArgInventario:
+    case ColArgModo: {
+        sqlite3_value *v =
+            (column == ColArgInventario ? cursor->argInventario : cursor->argModo).get();
+        if (v)
+            sqlite3_result_value(ctx, v);
+        else
+            sqlite3_result_null(ctx);
+        break;
+    }
+    case ColDescricaoProduto:
+        sqlite3_result_value(ctx, cursor->empty ? sqlite3_column_value(products, ProductDescricao)
+                                                : sqlite3_column_value(stock, 0));
+        break;
+    case ColPesoEstoque:
+        if (cursor->empty)
+            sqlite3_result_double(ctx, 0.0);
+        else
+            sqlite3_result_value(ctx, sqlite3_column_value(stock, 1));
+        break;
+    case ColQuantidadeEstoque:
+        if (cursor->empty)
+            sqlite3_result_int(ctx, 0);
+        else
+            sqlite3_result_value(ctx, sqlite3_column_value(stock, 2));
+        break;
+    default:
+        sqlite3_result_value(ctx, sqlite3_column_value(products, column));
+        break;
+    }
     return SQLITE_OK;
 }
 
 int balanceRowid(sqlite3_vtab_cursor *base, sqlite3_int64 *rowid)
 {
-    *rowid = sqlite3_int64(static_cast<BalanceCursor *>(base)->current) + 1;
+    *rowid = static_cast<BalanceCursor *>(base)->rowid;
     return SQLITE_OK;
 }
 

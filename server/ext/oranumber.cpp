@@ -20,11 +20,18 @@
 ** when it is none). Two integer operands give an integer where the exact result
 ** is one; everything else gives a floating-point value. A result that needs more
 ** than 38 digits fails with ORA-01426 rather than being rounded silently.
+**
+** Stored weights, prices and day numbers have few decimals. Such operands are
+** taken as a 64-bit integer times a power of ten and added, subtracted,
+** multiplied and summed in integers, the decimal's own arithmetic being the way
+** for everything else; the result is the same value either way.
 */
 #include "ext_p.h"
 
 #include "numeric/decimal.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -73,6 +80,105 @@ std::optional<Decimal> operand(sqlite3_context *ctx, sqlite3_value *v)
     return std::nullopt;
 }
 
+// A decimal with few digits, `units` times 10^-scale: the fast form of an
+// operand or a result.
+struct Scaled
+{
+    std::int64_t units = 0;
+    int scale = 0;
+};
+
+constexpr int kMaxScale = 9;
+constexpr std::int64_t kPowers[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr double kDoublePowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// Doubles below 2^48 lie far closer together than 10^-9, so at most one
+// r / 10^k reads back as the value for each k, and the first k with one is the
+// value's shortest form: the decimal Decimal::fromDouble gives it, which asks
+// the same questions in the same order.
+constexpr double kScaledLimit = 281474976710656.0; // 2^48
+
+// The operand in fast form, or nothing where it has none (more than nine
+// decimals, too large, text, NULL): then the decimal's arithmetic does it.
+std::optional<Scaled> scaled(sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_INTEGER:
+        return Scaled{sqlite3_value_int64(v), 0};
+    case SQLITE_FLOAT: {
+        const double value = sqlite3_value_double(v);
+        if (!(std::fabs(value) < kScaledLimit))
+            return std::nullopt;
+        if (value == std::trunc(value))
+            return Scaled{std::int64_t(value), 0};
+        for (int k = 1; k <= kMaxScale; ++k) {
+            const double r = std::nearbyint(value * kDoublePowers[k]);
+            if (std::fabs(r) >= kScaledLimit)
+                return std::nullopt;
+            if (r / kDoublePowers[k] == value)
+                return Scaled{std::int64_t(r), k};
+        }
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// `value` brought to `scale` (not below its own), or nothing on overflow.
+std::optional<std::int64_t> atScale(const Scaled &value, int scale)
+{
+    std::int64_t units = 0;
+    if (__builtin_mul_overflow(value.units, kPowers[scale - value.scale], &units))
+        return std::nullopt;
+    return units;
+}
+
+std::optional<Scaled> scaledSum(const Scaled &a, const Scaled &b, bool subtract)
+{
+    const int scale = std::max(a.scale, b.scale);
+    const std::optional<std::int64_t> x = atScale(a, scale);
+    const std::optional<std::int64_t> y = atScale(b, scale);
+    std::int64_t units = 0;
+    if (!x || !y ||
+        (subtract ? __builtin_sub_overflow(*x, *y, &units)
+                  : __builtin_add_overflow(*x, *y, &units)))
+        return std::nullopt;
+    return Scaled{units, scale};
+}
+
+std::optional<Scaled> scaledProduct(const Scaled &a, const Scaled &b)
+{
+    std::int64_t units = 0;
+    if (a.scale + b.scale > kMaxScale || __builtin_mul_overflow(a.units, b.units, &units))
+        return std::nullopt;
+    return Scaled{units, a.scale + b.scale};
+}
+
+// The exact value as a decimal (19 digits at most: always one).
+Decimal toDecimal(const Scaled &value)
+{
+    const std::string text = std::to_string(value.units) + "e-" + std::to_string(value.scale);
+    return *Decimal::parse(text);
+}
+
+// Sets the result as resultDecimal() would for the same value; false where the
+// double cannot be had in one correctly rounded division (the caller then
+// goes the decimal's way).
+bool resultScaled(sqlite3_context *ctx, const Scaled &value, bool asInteger)
+{
+    if (asInteger && value.scale == 0) {
+        sqlite3_result_int64(ctx, value.units);
+        return true;
+    }
+    constexpr std::int64_t kExactLimit = std::int64_t(1) << 53;
+    if (value.units > kExactLimit || value.units < -kExactLimit)
+        return false;
+    sqlite3_result_double(ctx, double(value.units) / kDoublePowers[value.scale]);
+    return true;
+}
+
 void resultDecimal(sqlite3_context *ctx, const Decimal &value, bool asInteger)
 {
     if (asInteger && value.isInt64())
@@ -101,6 +207,16 @@ template <Op op> void binaryFunc(sqlite3_context *ctx, int, sqlite3_value **argv
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
         sqlite3_result_null(ctx);
         return;
+    }
+    if constexpr (op == Op::Add || op == Op::Subtract || op == Op::Multiply) {
+        const std::optional<Scaled> x = scaled(argv[0]);
+        const std::optional<Scaled> y = x ? scaled(argv[1]) : std::nullopt;
+        if (y) {
+            const std::optional<Scaled> result =
+                op == Op::Multiply ? scaledProduct(*x, *y) : scaledSum(*x, *y, op == Op::Subtract);
+            if (result && resultScaled(ctx, *result, bothIntegers(argv)))
+                return;
+        }
     }
     const std::optional<Decimal> a = operand(ctx, argv[0]);
     if (!a)
@@ -177,17 +293,23 @@ void roundFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 // Aggregate state in the memory SQLite hands over, zeroed and aligned only to
 // 8 bytes: the sum is copied in and out, as its 128-bit coefficient needs 16.
+// The sum is kept in fast form (`fast`) until a value or the total has none,
+// and as a decimal from then on.
 struct Accumulator
 {
     bool failed;
     bool allIntegers;
+    bool decimal; // the sum is in `sum`, not in `fast`
     sqlite3_int64 count;
+    Scaled fast;
     unsigned char sum[sizeof(Decimal)];
 
     Decimal total() const
     {
         if (count == 0)
             return Decimal();
+        if (!decimal)
+            return toDecimal(fast);
         Decimal value;
         std::memcpy(static_cast<void *>(&value), sum, sizeof value);
         return value;
@@ -195,6 +317,7 @@ struct Accumulator
     void setTotal(const Decimal &value)
     {
         std::memcpy(sum, static_cast<const void *>(&value), sizeof value);
+        decimal = true;
     }
 };
 static_assert(std::is_trivially_copyable_v<Decimal>);
@@ -213,6 +336,17 @@ void sumStep(sqlite3_context *ctx, int, sqlite3_value **argv)
         return;
     if (state->count == 0)
         state->allIntegers = true;
+    if (!state->decimal) {
+        if (const std::optional<Scaled> value = scaled(argv[0])) {
+            if (const std::optional<Scaled> sum = scaledSum(state->fast, *value, false)) {
+                state->fast = *sum;
+                ++state->count;
+                state->allIntegers =
+                    state->allIntegers && sqlite3_value_type(argv[0]) == SQLITE_INTEGER;
+                return;
+            }
+        }
+    }
     const std::optional<Decimal> value = operand(ctx, argv[0]);
     if (!value) {
         state->failed = true;
@@ -241,8 +375,11 @@ void sumFinal(sqlite3_context *ctx)
         sqlite3_result_null(ctx);
         return;
     }
-    if (!state->failed)
-        resultDecimal(ctx, state->total(), state->allIntegers);
+    if (state->failed)
+        return;
+    if (!state->decimal && resultScaled(ctx, state->fast, state->allIntegers))
+        return;
+    resultDecimal(ctx, state->total(), state->allIntegers);
 }
 
 void avgFinal(sqlite3_context *ctx)

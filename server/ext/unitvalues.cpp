@@ -3,6 +3,8 @@
 ** value of its records table: the latest record at or before the given
 ** date-time (a day number) for its keys. Any NULL argument, the date included,
 ** or no such record gives NULL; a failing read fails with SQLite's message.
+** A routine is called once per row of the report: its statement is prepared
+** once per run of the calling statement (CallerStatement, statement_p.h).
 **
 **   KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(produto, data, almoxarifado)
 **       product cost, from KORVA_PCP__CUSTO_PRODUTO
@@ -23,14 +25,25 @@ namespace server::ext {
 
 namespace {
 
-void latestValue(sqlite3_context *ctx, int argc, sqlite3_value **argv, const char *sql)
+// The keys of the routines' statements in the caller's auxiliary data: negative,
+// one per routine, apart from SQLite's own (its JSON functions use -429938).
+enum StatementKey
+{
+    KeyCustoProduto = -7310001,
+    KeyCustoMedio = -7310002,
+    KeyPrecoCalculadoData = -7310003,
+    KeyValorUltimaEntrada = -7310004,
+};
+
+void latestValue(sqlite3_context *ctx, int argc, sqlite3_value **argv, StatementKey key,
+                 const char *sql)
 {
     if (anyNull(argc, argv)) {
         sqlite3_result_null(ctx);
         return;
     }
     sqlite3 *db = sqlite3_context_db_handle(ctx);
-    Statement st(db, sql);
+    const CallerStatement st(ctx, key, sql);
     if (!st.ok()) {
         resultError(ctx, QString::fromUtf8(sqlite3_errmsg(db)));
         return;
@@ -51,7 +64,7 @@ void latestValue(sqlite3_context *ctx, int argc, sqlite3_value **argv, const cha
 // or before the date.
 void custoProdutoFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    latestValue(ctx, argc, argv,
+    latestValue(ctx, argc, argv, KeyCustoProduto,
                 "SELECT CUSTO_UNITARIO FROM KORVA_PCP__CUSTO_PRODUTO"
                 " WHERE SEQUENCIAL_PRODUTO = ?1 AND CODIGO_ALMOXARIFADO = ?3 AND DATA <= ?2"
                 " ORDER BY DATA DESC LIMIT 1");
@@ -62,7 +75,7 @@ void custoProdutoFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 // DATA at or before the date.
 void custoMedioFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    latestValue(ctx, argc, argv,
+    latestValue(ctx, argc, argv, KeyCustoMedio,
                 "SELECT CUSTO_MEDIO FROM KORVA_MAT__CUSTO_MEDIO_HISTORICO"
                 " WHERE CODIGO_MATERIAL = ?1 AND CODIGO_EMPRESA = ?3 AND DATA <= ?2"
                 " ORDER BY DATA DESC LIMIT 1");
@@ -78,7 +91,7 @@ void custoMedioFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 void precoCalculadoDataFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     latestValue(
-        ctx, argc, argv,
+        ctx, argc, argv, KeyPrecoCalculadoData,
         "SELECT CAST(ORA_MUL(PRECO, ORA_ADD(1, ORA_DIV(COALESCE(PERCENTUAL_AJUSTE, 0), 100)))"
         " AS REAL)"
         "  FROM KORVA_VEN__TABELA_PRECO_ITEM"
@@ -94,7 +107,7 @@ void precoCalculadoDataFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv
 // higher ID_ENTRADA among entries of the same date-time.
 void valorUltimaEntradaFunc(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    latestValue(ctx, argc, argv,
+    latestValue(ctx, argc, argv, KeyValorUltimaEntrada,
                 "SELECT VALOR_UNITARIO FROM KORVA_MAT__ENTRADA_MATERIAL"
                 " WHERE CODIGO_MATERIAL = ?1 AND CODIGO_EMPRESA = ?3"
                 "   AND CODIGO_ALMOXARIFADO = ?4 AND DATA_ENTRADA <= ?2"

@@ -5,6 +5,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <charconv>
+#include <cstring>
+#include <memory>
 #include <stdexcept>
 
 class TestKorvaExt : public QObject
@@ -16,6 +19,8 @@ private slots:
     void builtins();
     void builtinErrors_data();
     void builtinErrors();
+    void numberArithmetic_data();
+    void numberArithmetic();
     void sysdateIsPinnedByTheEnvironment();
     void sysdateFollowsTheClock();
     void sessionUser();
@@ -31,6 +36,8 @@ private slots:
     void registrationFailureNamesWhatFailed();
     void balanceShowsItsArguments();
     void connectionClosesAfterTheRoutines();
+    void valueRoutinesKeepTheirStatementForOneRun();
+    void balanceReadsAgainForEachOuterRow();
 };
 
 void TestKorvaExt::builtins_data()
@@ -158,6 +165,79 @@ void TestKorvaExt::builtinErrors()
     ServerDb db(QStringLiteral(":memory:"), false);
     const QString result = db.value(QStringLiteral("SELECT ") + expression);
     QVERIFY2(result.startsWith(QStringLiteral("error:") + error), qPrintable(result));
+}
+
+// NUMBER arithmetic where operands with few decimals are worked in integers
+// and where the decimal takes over: every result must be the double nearest to
+// the exact decimal (compared bit for bit), or the integer, as written.
+void TestKorvaExt::numberArithmetic_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("expected"); // "i:" integer or "r:" exact decimal
+
+    const auto row = [](const char *name, const char *expression, const char *expected) {
+        QTest::newRow(name) << QString::fromLatin1(expression) << QString::fromLatin1(expected);
+    };
+    row("day number plus the base date cut-off", "ORA_ADD(45361, 0.99998)", "r:45361.99998");
+    row("cut-off of the day before the end of the count",
+        "ORA_SUB(ORA_ADD(TRUNC(45362.75), 0.99999), 1)", "r:45361.99999");
+    row("sum of tenths", "ORA_ADD(0.1, 0.2)", "r:0.3");
+    row("difference landing on zero", "ORA_SUB(0.3, ORA_ADD(0.1, 0.2))", "r:0");
+    row("integers stay integers", "ORA_ADD(2, 3)", "i:5");
+    row("product of a weight and a price", "ORA_MUL(18.292, 12.5)", "r:228.65");
+    row("negative product", "ORA_MUL(-0.5, 0.25)", "r:-0.125");
+    row("product with more than nine decimals", "ORA_MUL(0.00001, 0.000001)", "r:0.00000000001");
+    row("operand with ten decimals", "ORA_ADD(0.1234567891, 1)", "r:1.1234567891");
+    row("operand of 2^48 and more", "ORA_ADD(281474976710656.5, 0.25)", "r:281474976710656.75");
+    row("integer sum past 64 bits", "ORA_ADD(9223372036854775807, 1)", "r:9223372036854775808");
+    row("integer product past 64 bits", "ORA_MUL(4294967296, 4294967296)",
+        "r:18446744073709551616");
+    row("result past 2^53 units", "ORA_ADD(10000000, 0.000000001)", "r:10000000.000000001");
+    row("operand whose shortest form is not the nearest two decimals",
+        "ORA_ADD(90071992547409.93, 0.01)", "r:90071992547409.95");
+    row("text operand", "ORA_ADD('1.5', 0.25)", "r:1.75");
+    row("weights summing to a half",
+        "(SELECT ORA_SUM(x) FROM (SELECT 18.292 x UNION ALL SELECT 18.095 UNION ALL"
+        " SELECT 17.753 UNION ALL SELECT 17.758 UNION ALL SELECT 18.187 UNION ALL SELECT 18.240))",
+        "r:108.325");
+    row("sum of integers", "(SELECT ORA_SUM(x) FROM (SELECT 7 x UNION ALL SELECT -2))", "i:5");
+    row("sum going decimal midway",
+        "(SELECT ORA_SUM(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.12345678901"
+        " UNION ALL SELECT 0.2))",
+        "r:0.42345678901");
+    row("integer sum past 64 bits",
+        "(SELECT ORA_SUM(x) FROM (SELECT 9223372036854775807 x UNION ALL SELECT 1"
+        " UNION ALL SELECT 1))",
+        "r:9223372036854775809");
+    row("sum past 2^53 units",
+        "(SELECT ORA_SUM(x) FROM (SELECT 10000000 x UNION ALL SELECT 0.000000001))",
+        "r:10000000.000000001");
+    row("average", "(SELECT ORA_AVG(x) FROM (SELECT 0.1 x UNION ALL SELECT 0.2))", "r:0.15");
+}
+
+void TestKorvaExt::numberArithmetic()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, expected);
+    ServerDb db;
+    const QByteArray sql = (QStringLiteral("SELECT ") + expression).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), sql.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> owner(stmt, sqlite3_finalize);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    const QByteArray value = expected.mid(2).toLatin1();
+    if (expected.startsWith(QStringLiteral("i:"))) {
+        QCOMPARE(sqlite3_column_type(stmt, 0), SQLITE_INTEGER);
+        QCOMPARE(sqlite3_column_int64(stmt, 0), value.toLongLong());
+        return;
+    }
+    QCOMPARE(sqlite3_column_type(stmt, 0), SQLITE_FLOAT);
+    double nearest = 0;
+    std::from_chars(value.constData(), value.constData() + value.size(), nearest);
+    const double got = sqlite3_column_double(stmt, 0);
+    QVERIFY2(std::memcmp(&got, &nearest, sizeof got) == 0,
+             qPrintable(QStringLiteral("%1 is not the double nearest to %2")
+                            .arg(QString::number(got, 'g', 17), QString::fromLatin1(value))));
 }
 
 void TestKorvaExt::sysdateIsPinnedByTheEnvironment()
@@ -462,6 +542,110 @@ void TestKorvaExt::connectionClosesAfterTheRoutines()
     QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_exec(db, "SELECT ORA_SET_ROLE('KORVA_USER', 'x')", nullptr, nullptr, nullptr);
     QCOMPARE(sqlite3_close(db), SQLITE_OK);
+}
+
+namespace {
+
+// The statements prepared on the connection and not yet finalized.
+int openStatements(sqlite3 *db)
+{
+    int count = 0;
+    for (sqlite3_stmt *stmt = sqlite3_next_stmt(db, nullptr); stmt;
+         stmt = sqlite3_next_stmt(db, stmt))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+// A value routine prepares its statement on its first call in a statement's
+// run and uses it for the later rows, each with its own arguments; the run's
+// end, or a reset midway, finalizes it.
+void TestKorvaExt::valueRoutinesKeepTheirStatementForOneRun()
+{
+    ServerDb db;
+    db.exec(QStringLiteral("INSERT INTO KORVA_PCP__CUSTO_PRODUTO VALUES (1, 1, 45000, 10.5),"
+                           " (1, 1, 45100, 11), (2, 1, 45000, 20.25), (3, 2, 45000, 30)"));
+    const char *sql = "SELECT p, KORVA_PCP__PKG_CUSTO_PRODUTO__CUSTO_PRODUTO(p, d, w) FROM"
+                      " (SELECT 1 p, 45050 d, 1 w UNION ALL SELECT 2, 45050, 1"
+                      "  UNION ALL SELECT 1, 45200, 1 UNION ALL SELECT 3, 45050, 1"
+                      "  UNION ALL SELECT 3, 45050, 2 UNION ALL SELECT 1, NULL, 1"
+                      "  UNION ALL SELECT 1, 44000, 1)";
+    const auto text = [](const char *column) { return QString::fromLatin1(column); };
+    QCOMPARE(db.rows(QString::fromLatin1(sql)), (QList<QStringList>{{text("i:1"), text("r:10.5")},
+                                                                    {text("i:2"), text("r:20.25")},
+                                                                    {text("i:1"), text("i:11")},
+                                                                    {text("i:3"), text("NULL")},
+                                                                    {text("i:3"), text("i:30")},
+                                                                    {text("i:1"), text("NULL")},
+                                                                    {text("i:1"), text("NULL")}}));
+    QCOMPARE(openStatements(db.handle()), 0);
+
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(openStatements(db.handle()), 2); // the caller and the routine's own
+    sqlite3_reset(stmt);
+    QCOMPARE(openStatements(db.handle()), 1);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    QCOMPARE(sqlite3_column_double(stmt, 1), 10.5);
+    sqlite3_finalize(stmt);
+    QCOMPARE(openStatements(db.handle()), 0);
+}
+
+// The balance as the inner side of a join runs once per outer row on the same
+// cursor; each run gives its own inventory's rows (in modo 1 also those of
+// products without stock, wherever they fall), and a run left unfinished
+// keeps nothing prepared once the caller ends.
+void TestKorvaExt::balanceReadsAgainForEachOuterRow()
+{
+    ServerDb db;
+    db.exec(QStringLiteral(
+        "INSERT INTO KORVA_FIS__EMPRESA VALUES (1, 'Empresa Um', NULL, NULL);"
+        "INSERT INTO KORVA_MAT__ALMOXARIFADO VALUES (1, 'Câmara 1', 1), (2, 'Câmara 2', 1);"
+        "INSERT INTO KORVA_VEN__PRODUTO VALUES (1, 101, 501, 'PRODUTO UM', 'KG', NULL),"
+        " (2, 102, 502, 'PRODUTO DOIS', 'KG', NULL);"
+        "INSERT INTO KORVA_PCP__INVENTARIO (ID_INVENTARIO, DATA, DATA_BASE_ESTOQUE, SITUACAO,"
+        " CODIGO_ALMOXARIFADO) VALUES (10, 45362, 45361.75, 2, 1), (11, 45362, 45361.75, 2, 2),"
+        " (12, 45362, 45361.75, 2, 1);"
+        "INSERT INTO KORVA_PCP__INVENTARIO_PRODUTO VALUES (1001, 10, 1), (1002, 10, 3),"
+        " (1003, 10, 2), (1101, 11, 1), (1201, 12, 2);"
+        "INSERT INTO KORVA_PCP__LOTE_ENTRADA VALUES (1, 9001, 1, 1, 10.0, 45352, NULL, NULL),"
+        " (2, 9002, 1, 1, 12.5, 45352, NULL, NULL), (3, 9003, 2, 1, 7.25, 45352, NULL, NULL),"
+        " (4, 9004, 1, 2, 3.5, 45352, NULL, NULL), (5, 9005, 2, 1, 1.75, 45352, 45361, NULL),"
+        " (6, 9006, 1, 1, 0.5, 45352, NULL, 'UM ETIQUETA');"));
+    const QString sql = QStringLiteral(
+        "SELECT i.ID_INVENTARIO, b.ID_INVENTARIO_PRODUTO, b.DESCRICAO_PRODUTO, b.PESO_ESTOQUE,"
+        "       b.QUANTIDADE_ESTOQUE"
+        "  FROM KORVA_PCP__INVENTARIO i,"
+        "       KORVA_PCP__PKG_INVENTARIO__PPL_SALDO_ANTERIOR(i.ID_INVENTARIO, %1) b"
+        " ORDER BY 1, 2, 3");
+    using Rows = QList<QStringList>;
+    const auto row = [](const char *inventory, const char *product, const char *description,
+                        const char *weight, const char *count) {
+        return QStringList{QString::fromLatin1(inventory), QString::fromLatin1(product),
+                           QString::fromUtf8(description), QString::fromLatin1(weight),
+                           QString::fromLatin1(count)};
+    };
+    const Rows withStock{row("i:10", "i:1001", "t:PRODUTO UM", "r:22.5", "i:2"),
+                         row("i:10", "i:1001", "t:UM ETIQUETA", "r:0.5", "i:1"),
+                         row("i:10", "i:1003", "t:PRODUTO DOIS", "r:7.25", "i:1"),
+                         row("i:11", "i:1101", "t:PRODUTO UM", "r:3.5", "i:1"),
+                         row("i:12", "i:1201", "t:PRODUTO DOIS", "r:7.25", "i:1")};
+    QCOMPARE(db.rows(sql.arg(0)), withStock);
+    Rows every = withStock;
+    every.insert(2, row("i:10", "i:1002", "NULL", "r:0", "i:0"));
+    QCOMPARE(db.rows(sql.arg(1)), every);
+
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.arg(1).toUtf8();
+    QCOMPARE(sqlite3_prepare_v2(db.handle(), utf8.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+    sqlite3_reset(stmt);
+    QCOMPARE(openStatements(db.handle()), 1);
+    sqlite3_finalize(stmt);
+    QCOMPARE(openStatements(db.handle()), 0);
 }
 
 QTEST_GUILESS_MAIN(TestKorvaExt)
