@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <zlib.h>
 
 namespace report {
 
@@ -133,13 +134,10 @@ QString cannotWrite(const QFile &file)
     return QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(file.fileName());
 }
 
-QByteArray compressed(const QByteArray &data)
-{
-    // qCompress puts the length in front of the zlib stream; PDF wants the
-    // stream alone. The fastest level: page contents are long and repetitive,
-    // and the higher levels cost far more time than they save room.
-    return qCompress(data, 1).mid(4);
-}
+// The zlib level of the streams. Page contents are long and repetitive: the
+// fastest level packs them nearly as well as the higher ones, which cost
+// several times the time.
+constexpr int CompressionLevel = 1;
 
 } // namespace
 
@@ -159,6 +157,36 @@ PdfExportWriter::PdfExportWriter(const QString &fileName, const QString &title,
 }
 
 PdfExportWriter::~PdfExportWriter() = default;
+
+void PdfExportWriter::EndDeflate::operator()(z_stream_s *stream) const
+{
+    deflateEnd(stream);
+    delete stream;
+}
+
+QByteArray PdfExportWriter::compressed(const QByteArray &data)
+{
+    // One compressor for the whole file, reset for each stream: setting one
+    // up for every page cost as much as compressing the page.
+    if (!m_deflate) {
+        auto stream = std::make_unique<z_stream>();
+        if (deflateInit(stream.get(), CompressionLevel) != Z_OK)
+            throw ReportError(cannotWrite(m_file));
+        m_deflate.reset(stream.release());
+    } else {
+        deflateReset(m_deflate.get());
+    }
+    z_stream &stream = *m_deflate;
+    QByteArray packed(qsizetype(deflateBound(&stream, uLong(data.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(packed.data());
+    stream.avail_out = uInt(packed.size());
+    if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
+        throw ReportError(cannotWrite(m_file));
+    packed.truncate(packed.size() - qsizetype(stream.avail_out));
+    return packed;
+}
 
 void PdfExportWriter::write(const QByteArray &bytes)
 {

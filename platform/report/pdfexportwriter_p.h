@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+struct z_stream_s;
+
 namespace report {
 
 class Page;
@@ -89,6 +91,7 @@ private:
     int newObject();
     void beginObject(int id);
     void write(const QByteArray &bytes);
+    QByteArray compressed(const QByteArray &data);
     void writeStream(int id, const QByteArray &data, const QByteArray &extraKeys = {});
     Font &fontFor(const QRawFont &rawFont, double size);
     void text(QByteArray &out, const TextRun &run, double sx, double sy);
@@ -100,7 +103,13 @@ private:
     void writeFace(Face &face);
     void writeFont(const Font &font);
 
+    struct EndDeflate
+    {
+        void operator()(z_stream_s *stream) const;
+    };
+
     QFile m_file;
+    std::unique_ptr<z_stream_s, EndDeflate> m_deflate;
     QString m_title;
     QSizeF m_pagePoints;
     qint64 m_offset = 0;
