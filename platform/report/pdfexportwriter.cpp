@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <zlib.h>
 
 namespace report {
@@ -21,7 +22,7 @@ constexpr double MillimetresPerPoint = 25.4 / 72.0;
 // A number given in thousandths, written with up to three decimals and
 // without trailing zeros. Page contents hold millions of them: written digit
 // by digit into the output.
-void thousandths(QByteArray &out, qint64 scaled)
+char *thousandths(char *out, qint64 scaled)
 {
     char buffer[32];
     char *end = buffer + sizeof buffer;
@@ -49,7 +50,15 @@ void thousandths(QByteArray &out, qint64 scaled)
     } while (whole != 0);
     if (negative && (p[0] != '0' || p + 1 != end))
         *--p = '-';
-    out.append(p, end - p);
+    const size_t length = size_t(end - p);
+    std::memcpy(out, p, length);
+    return out + length;
+}
+
+void thousandths(QByteArray &out, qint64 scaled)
+{
+    char buffer[32];
+    out.append(buffer, thousandths(buffer, scaled) - buffer);
 }
 
 qint64 toThousandths(double value)
@@ -80,13 +89,20 @@ QByteArray colour(const QColor &color, const char *op)
     return numbers({rgb.redF(), rgb.greenF(), rgb.blueF()}) + ' ' + op + '\n';
 }
 
-void hex4(QByteArray &out, uint value)
+char *hex4(char *out, uint value)
 {
     static const char digits[] = "0123456789ABCDEF";
-    out += digits[(value >> 12) & 15];
-    out += digits[(value >> 8) & 15];
-    out += digits[(value >> 4) & 15];
-    out += digits[value & 15];
+    out[0] = digits[(value >> 12) & 15];
+    out[1] = digits[(value >> 8) & 15];
+    out[2] = digits[(value >> 4) & 15];
+    out[3] = digits[value & 15];
+    return out + 4;
+}
+
+void hex4(QByteArray &out, uint value)
+{
+    char buffer[4];
+    out.append(buffer, hex4(buffer, value) - buffer);
 }
 
 QByteArray textString(const QString &text)
@@ -275,17 +291,23 @@ void PdfExportWriter::glyphs(QByteArray &out, Font &font, double size, double x,
     // moves repeat from line to line and pack well.
     const qint64 startX = toThousandths(x + positions[0].x() * PointsPerDot);
     const qint64 startY = toThousandths(y - positions[0].y() * PointsPerDot);
-    thousandths(out, startX - m_lineX);
-    out += ' ';
-    thousandths(out, startY - m_lineY);
-    out += " Td ";
+    // The whole text is written into a buffer and appended at once: the move,
+    // then a plain string, or an array when a glyph must be moved from where
+    // the advance of the one before puts it (kerning). The buffer has room
+    // for the move, a shift and a glyph per glyph, and the end.
+    m_glyphText.resize(size_t(count) * 36 + 96);
+    char *p = m_glyphText.data();
+    p = thousandths(p, startX - m_lineX);
+    *p++ = ' ';
+    p = thousandths(p, startY - m_lineY);
+    std::memcpy(p, " Td ", 4);
+    p += 4;
     m_lineX = startX;
     m_lineY = startY;
-    // A plain string; an array when a glyph must be moved from where the
-    // advance of the one before puts it (kerning).
-    const qsizetype start = out.size();
+    char *const first = p; // room for a '[' in front of the string
+    ++p;
     bool array = false;
-    out += '<';
+    *p++ = '<';
     double pen = positions[0].x() * PointsPerDot;
     for (qsizetype i = 0; i < count; ++i) {
         const quint32 glyph = glyphIndexes[i];
@@ -324,18 +346,29 @@ void PdfExportWriter::glyphs(QByteArray &out, Font &font, double size, double x,
         const double at = positions[i].x() * PointsPerDot;
         const double shift = (pen - at) * 1000 / size;
         if (i > 0 && std::abs(shift) >= 0.05) {
-            if (!array) {
-                out.insert(start, '[');
-                array = true;
-            }
-            out += "> ";
-            number(out, shift);
-            out += " <";
+            array = true;
+            *p++ = '>';
+            *p++ = ' ';
+            p = thousandths(p, toThousandths(shift));
+            *p++ = ' ';
+            *p++ = '<';
         }
-        hex4(out, glyph);
+        p = hex4(p, glyph);
         pen = at + advance * size / 1000000;
     }
-    out += array ? "> ] TJ\n" : "> Tj\n";
+    const char *begin = m_glyphText.data();
+    if (array) {
+        *first = '[';
+        std::memcpy(p, "> ] TJ\n", 7);
+        p += 7;
+    } else {
+        // The move is shifted up over the unused room.
+        std::memmove(m_glyphText.data() + 1, begin, size_t(first - begin));
+        begin = m_glyphText.data() + 1;
+        std::memcpy(p, "> Tj\n", 5);
+        p += 5;
+    }
+    out.append(begin, p - begin);
 }
 
 void PdfExportWriter::text(QByteArray &out, const TextRun &run, double sx, double sy)

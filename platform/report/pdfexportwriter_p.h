@@ -147,7 +147,8 @@ private:
     // Text state of the page being written.
     Font *m_currentFont = nullptr;
     double m_currentSize = 0;
-    qint64 m_lineX = 0; // where the last text started, in thousandths of a point
+    std::vector<char> m_glyphText; // a text's glyphs as written
+    qint64 m_lineX = 0;            // where the last text started, in thousandths of a point
     qint64 m_lineY = 0;
     QByteArray m_fill; // the operator as written, empty at the start of a page
     QColor m_fillColor;
