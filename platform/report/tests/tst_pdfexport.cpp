@@ -1,4 +1,5 @@
 #include "../pdfexport_p.h"
+#include "base/concurrency.h"
 #include "report/page.h"
 #include "report/pagepainter.h"
 #include "report/reporterror.h"
@@ -48,6 +49,90 @@ Page pageOf(const QList<PageItem> &items, int number = 1)
     for (const PageItem &item : items)
         page.addItem(item);
     return page;
+}
+
+// A long document in the shape of the inventory summary: a bold title,
+// italic captions with accents, bold product lines with a description each,
+// number columns, box numbers in six columns, rules and a page footer.
+QList<Page> inventoryPages(int count)
+{
+    QList<Page> pages;
+    int line = 0;
+    for (int number = 1; number <= count; ++number) {
+        QList<PageItem> items{text(227.542, 3.704, 55.563, QStringLiteral("Sumário de Inventário"),
+                                   font(14, true), Qt::AlignRight),
+                              PageLine{QLineF(6.35, 16.9, 290.5, 16.9), 0.75, Qt::black},
+                              text(4.498, 18, 13.229, QStringLiteral("Situação:"),
+                                   font(8, false, true), Qt::AlignRight),
+                              text(18.256, 18, 40, QStringLiteral("Câmara Fria — Almoxarifado"),
+                                   font(8, false, true))};
+        for (double top = 30; top < 190; top += 12, ++line) {
+            items << text(6.35, top, 12.965, QString::number(10000 + line), font(7, true),
+                          Qt::AlignRight)
+                  << text(20.6, top, 79.111,
+                          QStringLiteral("Linguiça toscana nº %1 – coração, açúcar").arg(line),
+                          font(7, true))
+                  << text(150, top, 24.342, QStringLiteral("%L1").arg(-1234.5 * line, 0, 'f', 2),
+                          font(7), Qt::AlignRight);
+            for (int box = 0; box < 6; ++box)
+                items << text(6.879 + 44 * box, top + 4.5, 19.579,
+                              QString::number(7000000 + 6 * line + box), font(7))
+                      << text(26.988 + 44 * box, top + 4.5, 11.113,
+                              QStringLiteral("%L1").arg(19.74 + box, 0, 'f', 2), font(7),
+                              Qt::AlignRight);
+        }
+        items << PageRect{QRectF(6.35, 196, 10, 4), 0.75, Qt::black, Qt::black}
+              << text(264.584, 196, 10, QString::number(number), font(9), Qt::AlignRight);
+        pages << pageOf(items, number);
+    }
+    return pages;
+}
+
+// Turns running on helper threads on or off for one scope.
+class ConcurrencyScope
+{
+public:
+    explicit ConcurrencyScope(bool enabled) : m_was(base::Concurrency::enabled())
+    {
+        base::Concurrency::setEnabled(enabled);
+    }
+    ~ConcurrencyScope() { base::Concurrency::setEnabled(m_was); }
+    ConcurrencyScope(const ConcurrencyScope &) = delete;
+    ConcurrencyScope &operator=(const ConcurrencyScope &) = delete;
+
+private:
+    bool m_was;
+};
+
+QByteArray exported(const QList<Page> &pages, const QString &file, bool concurrent)
+{
+    const ConcurrencyScope scope(concurrent);
+    PdfExport pdf(file, QStringLiteral("Sumário"), landscape().fullRectPoints().size());
+    for (const Page &page : pages)
+        pdf.addPage(page);
+    pdf.finish();
+    QFile written(file);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+// The page content streams of a file written by PdfExport, uncompressed, in
+// page order: they come before the fonts' streams.
+QList<QByteArray> contentStreams(const QByteArray &pdf, int pages)
+{
+    QList<QByteArray> streams;
+    static const QRegularExpression head(
+        QStringLiteral("<< /Length (\\d+) /Filter /FlateDecode >>\nstream\n"));
+    const QString latin = QString::fromLatin1(pdf);
+    auto match = head.globalMatch(latin);
+    while (match.hasNext() && streams.size() < pages) {
+        const QRegularExpressionMatch m = match.next();
+        const QByteArray packed = pdf.mid(m.capturedEnd(), m.captured(1).toInt());
+        // qUncompress wants the length in front; a guess will do.
+        QByteArray sized(4, '\0');
+        sized[1] = 1;
+        streams << qUncompress(sized + packed);
+    }
+    return streams;
 }
 
 QString run(const QString &program, const QStringList &arguments)
@@ -116,6 +201,11 @@ private Q_SLOTS:
     void pagesInOrderWithTheirNumbers();
     void fontsAreEmbedded();
     void unwritableFileIsAnError();
+    void sameBytesOnAHelperThread();
+    void failedWriteReachesTheCaller_data();
+    void failedWriteReachesTheCaller();
+    void unfinishedExportStops();
+    void textsShapedAgainAreTheSame();
 
 private:
     QTemporaryDir m_dir;
@@ -259,6 +349,98 @@ void TestPdfExport::unwritableFileIsAnError()
 {
     QVERIFY_THROWS_EXCEPTION(ReportError, PdfExport(m_dir.filePath(QStringLiteral("missing/x.pdf")),
                                                     QStringLiteral("Report"), QSizeF(842, 595)));
+}
+
+void TestPdfExport::sameBytesOnAHelperThread()
+{
+    const QList<Page> pages = inventoryPages(40);
+    const QString inlineFile = m_dir.filePath(QStringLiteral("inline.pdf"));
+    const QByteArray inlineBytes = exported(pages, inlineFile, false);
+    const QByteArray helperBytes =
+        exported(pages, m_dir.filePath(QStringLiteral("helper.pdf")), true);
+    QVERIFY(inlineBytes.endsWith("%%EOF\n"));
+    QVERIFY(inlineBytes == helperBytes);
+
+    const QString info = run(QStringLiteral("pdfinfo"), {inlineFile});
+    QVERIFY2(info.contains(QLatin1String("Pages:           40")), qPrintable(info));
+    const QString last = run(QStringLiteral("pdftotext"),
+                             {QStringLiteral("-f"), QStringLiteral("40"), QStringLiteral("-layout"),
+                              inlineFile, QStringLiteral("-")});
+    QVERIFY2(last.contains(QStringLiteral("Linguiça toscana nº 559 – coração, açúcar")),
+             qPrintable(last));
+}
+
+void TestPdfExport::failedWriteReachesTheCaller_data()
+{
+    QTest::addColumn<bool>("concurrent");
+    QTest::newRow("written inline") << false;
+    QTest::newRow("written on a helper thread") << true;
+}
+
+void TestPdfExport::failedWriteReachesTheCaller()
+{
+    QFETCH(bool, concurrent);
+    // A device that is always full: the file opens, every write fails.
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo(full).isWritable())
+        QSKIP("needs /dev/full");
+    const ConcurrencyScope scope(concurrent);
+    const QList<Page> pages = inventoryPages(5);
+    PdfExport pdf(full, QStringLiteral("Report"), landscape().fullRectPoints().size());
+    QString message;
+    try {
+        // Far more than the few pages a file buffer holds.
+        for (int i = 0; i < 200; ++i)
+            pdf.addPage(pages.at(i % pages.size()));
+        pdf.finish();
+    } catch (const ReportError &error) {
+        message = error.message();
+    }
+    QVERIFY2(message.contains(full), qPrintable(message));
+}
+
+void TestPdfExport::unfinishedExportStops()
+{
+    // A run that fails half way (a database error) leaves its export
+    // unfinished: destroying it ends the writer without hanging or throwing.
+    const ConcurrencyScope scope(true);
+    const QString file = m_dir.filePath(QStringLiteral("unfinished.pdf"));
+    const QList<Page> pages = inventoryPages(30);
+    {
+        PdfExport pdf(file, QStringLiteral("Report"), landscape().fullRectPoints().size());
+        for (const Page &page : pages)
+            pdf.addPage(page);
+    }
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.startsWith("%PDF-1.4"));
+    QVERIFY(!bytes.contains("%%EOF"));
+}
+
+void TestPdfExport::textsShapedAgainAreTheSame()
+{
+    // Texts the text layout shapes are kept for a while, not for ever: a
+    // heading met again after thousands of descriptions is written as before.
+    const QList<PageItem> heading{
+        text(10, 10, 80, QStringLiteral("Variação de Saldo"), font(8, true)),
+        text(10, 20, 80, QStringLiteral("Câmara Fria"), font(7, true))};
+    QList<Page> pages{pageOf(heading, 1)};
+    int description = 0;
+    for (int number = 2; number <= 61; ++number) {
+        QList<PageItem> items;
+        for (double top = 10; top < 200; top += 4)
+            items << text(10, top, 80, QStringLiteral("Coração de frango nº %1").arg(++description),
+                          font(7, true));
+        pages << pageOf(items, number);
+    }
+    QVERIFY(description > 2500);
+    pages << pageOf(heading, 62);
+    const QByteArray pdf = exported(pages, m_dir.filePath(QStringLiteral("shaped.pdf")), false);
+    const QList<QByteArray> streams = contentStreams(pdf, 62);
+    QCOMPARE(streams.size(), 62);
+    QVERIFY(streams.first().contains("TJ"));
+    QCOMPARE(streams.last(), streams.first());
 }
 
 QTEST_MAIN(TestPdfExport)

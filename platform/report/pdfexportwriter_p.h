@@ -1,0 +1,160 @@
+#pragma once
+
+#include "plaintextlayout_p.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+struct z_stream_s;
+
+namespace report {
+
+class Page;
+struct TextRun;
+
+// Writes generated pages straight into a PDF file, one page at a time, with
+// subsets of the fonts embedded: the page items become PDF operators without a
+// paint engine in between. Texts are laid out as QPdfWriter's painter lays
+// them out at its 1200 dpi (shaped by the text layout, or as plain number
+// texts), so the file matches one painted with PagePainter. Each page is
+// scaled onto the paper size in points, as PagePainter scales it into a
+// painter's device.
+//
+// A writer may be made on one thread and handed to another before its first
+// page; from then on it is used and destroyed on that thread alone, as the
+// fonts it holds belong to the thread that made them.
+class PdfExportWriter
+{
+public:
+    // Throws ReportError when the file cannot be created.
+    PdfExportWriter(const QString &fileName, const QString &title, const QSizeF &pagePoints);
+    ~PdfExportWriter();
+    PdfExportWriter(const PdfExportWriter &) = delete;
+    PdfExportWriter &operator=(const PdfExportWriter &) = delete;
+
+    // Throws ReportError when the file cannot be written.
+    void addPage(const Page &page);
+    // Writes the fonts, the page tree and the trailer; throws ReportError
+    // when the file could not be written.
+    void finish();
+
+private:
+    // A face of a font file (family, weight, style). Its sizes share one
+    // subset, one map back to the characters and one descriptor.
+    struct Face
+    {
+        QByteArray baseName;
+        QRawFont rawFont;
+        std::set<quint32> glyphs;         // shown at any size
+        std::map<quint32, QString> texts; // glyph -> the characters it shows
+        QByteArray name;                  // as embedded; made in finish()
+        int descriptor = 0;               // made in finish()
+    };
+
+    // A face at one size. Its widths are the advances the texts are laid out
+    // with, at the font's pixel size on the layout's device, as parts of the
+    // size on the page: the glyphs of a text follow each other as laid out
+    // with no shift written between them but for kerning.
+    struct Font
+    {
+        int id = 0; // the Type0 font; its CID font follows in finish()
+        QByteArray resource;
+        Face *face = nullptr;
+        QRawFont rawFont; // at this size
+        double size = 0;  // in points, as the page shows it
+        // By glyph: in millionths of the size, -1 when not met yet.
+        std::vector<qint32> advances;
+        std::map<quint32, qint32> widths; // the glyphs met, with their advances
+        bool onPage = false;
+    };
+
+    // A text laid out by the text layout, at the layout resolution.
+    struct Shaped
+    {
+        double width = 0;
+        QList<QGlyphRun> runs;
+        QList<Font *> fonts; // of each run
+    };
+
+    int newObject();
+    void beginObject(int id);
+    void write(const QByteArray &bytes);
+    QByteArray compressed(const QByteArray &data);
+    void writeStream(int id, const QByteArray &data, const QByteArray &extraKeys = {});
+    Font &fontFor(const QRawFont &rawFont, double size);
+    void text(QByteArray &out, const TextRun &run, double sx, double sy);
+    const Shaped &shape(const QString &text);
+    Shaped layOut(const QString &text);
+    void glyphs(QByteArray &out, Font &font, double size, double x, double y,
+                const quint32 *glyphIndexes, const QPointF *positions, qsizetype count,
+                const QString &text);
+    void writeFace(Face &face);
+    void writeFont(const Font &font);
+
+    struct EndDeflate
+    {
+        void operator()(z_stream_s *stream) const;
+    };
+
+    QFile m_file;
+    std::unique_ptr<z_stream_s, EndDeflate> m_deflate;
+    QString m_title;
+    QSizeF m_pagePoints;
+    qint64 m_offset = 0;
+    std::vector<qint64> m_offsets; // by object number; 0 for none yet
+    QList<int> m_pages;
+    std::vector<std::unique_ptr<Face>> m_faces;
+    QHash<QString, Face *> m_facesByName;
+    std::vector<std::unique_ptr<Font>> m_fonts;
+    QHash<QString, Font *> m_fontsByName;
+    std::vector<Font *> m_pageFonts; // used on the page being written
+    const QRawFont *m_lastRawFont = nullptr;
+    Font *m_lastFont = nullptr;
+    QImage m_device; // the resolution texts are laid out at
+    std::unique_ptr<PlainTextLayout> m_plain;
+    PlainTextLayout::Line m_line;
+    // The last text's font, and as sized for the page.
+    QFont m_runFont;
+    double m_runScale = 0;
+    QFont m_sizedFont;
+    bool m_runFontSet = false;
+    // Shaped texts of one sized font, in two generations: when the recent
+    // ones reach ShapedKept, they become the older ones and the oldest go.
+    // Texts met on every page (headings, captions) stay; texts met once
+    // (product descriptions) pass through, so the memory is bounded however
+    // long the report.
+    struct ShapedTexts
+    {
+        QHash<QString, Shaped> recent;
+        QHash<QString, Shaped> older;
+    };
+    static constexpr qsizetype ShapedKept = 1000;
+    // By sized font key.
+    QHash<QString, ShapedTexts> m_shaped;
+    ShapedTexts *m_shapedForFont = nullptr;
+    // Text state of the page being written.
+    Font *m_currentFont = nullptr;
+    double m_currentSize = 0;
+    std::vector<char> m_glyphText; // a text's glyphs as written
+    qint64 m_lineX = 0;            // where the last text started, in thousandths of a point
+    qint64 m_lineY = 0;
+    QByteArray m_fill; // the operator as written, empty at the start of a page
+    QColor m_fillColor;
+    QByteArray m_stroke;
+    QColor m_strokeColor;
+    double m_lineWidth = -1;
+};
+
+} // namespace report
