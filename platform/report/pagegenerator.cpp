@@ -3,7 +3,6 @@
 #include "bandlayout_p.h"
 #include "report/datapipeline.h"
 #include "report/report.h"
-#include "report/reporterror.h"
 
 namespace report {
 
@@ -36,13 +35,14 @@ PageGenerator::PageGenerator(const PageGenerator &run, const CheckpointRef &from
         push(BandLayout::layout(*m_report.title(), context(1)));
         return;
     }
+    m_partialPage = true;
     m_row = from->row;
     m_lastRow = qMax(0, m_row - 1);
     m_paginator = std::make_unique<Paginator>(bodyHeightOf(m_report), from->paginator);
     m_kept = from->kept;
     m_keptGroup = from->keptGroup;
     m_sums = from->sums;
-    m_pagesOut = from->paginator.pagesEnded;
+    m_pagesOut = from->paginator.pagesEnded + 1;
 }
 
 RenderContext PageGenerator::context(int pageNumber) const
@@ -152,43 +152,58 @@ void PageGenerator::processRow()
         m_openPageFrom = std::make_shared<const Checkpoint>(std::move(*before));
 }
 
-std::optional<PageGenerator::Output> PageGenerator::nextPage()
+bool PageGenerator::advance()
 {
     if (m_complete)
-        return std::nullopt;
+        return false;
     try {
         if (!m_started)
             start();
-        while (!m_paginator->hasFinishedPage() && !m_finished)
-            processRow();
+        for (;;) {
+            while (!m_paginator->hasFinishedPage() && !m_finished)
+                processRow();
+            if (!m_paginator->hasFinishedPage()) {
+                m_complete = true;
+                return false;
+            }
+            if (!m_partialPage)
+                return true;
+            // The page open at the checkpoint, without its beginning; it
+            // counts as passed from the start.
+            m_partialPage = false;
+            m_paginator->takeFinishedPage();
+        }
     } catch (...) {
         // A failing event ends the run; the pages made so far stay.
         m_complete = true;
         throw;
     }
-    std::optional<Output> out;
-    if (m_paginator->hasFinishedPage()) {
-        out.emplace(
-            Output{buildPage(m_paginator->takeFinishedPage(), m_pagesOut + 1), m_nextPageFrom});
-        ++m_pagesOut;
-        m_nextPageFrom = m_openPageFrom;
-    }
-    m_complete = m_finished && !m_paginator->hasFinishedPage();
-    return out;
 }
 
-Page PageGenerator::regenerate(int number, const CheckpointRef &from) const
+Paginator::PageBody PageGenerator::takePage()
 {
-    PageGenerator again(*this, from);
-    for (;;) {
-        while (!again.m_paginator->hasFinishedPage() && !again.m_finished)
-            again.processRow();
-        if (!again.m_paginator->hasFinishedPage())
-            throw ReportError(QStringLiteral("Não foi possível refazer a página %1.").arg(number));
-        Paginator::PageBody body = again.m_paginator->takeFinishedPage();
-        if (++again.m_pagesOut == number)
-            return again.buildPage(body, number);
-    }
+    Paginator::PageBody body = m_paginator->takeFinishedPage();
+    ++m_pagesOut;
+    m_nextPageFrom = m_openPageFrom;
+    m_complete = m_finished && !m_paginator->hasFinishedPage();
+    return body;
+}
+
+std::optional<PageGenerator::Output> PageGenerator::nextPage()
+{
+    if (!advance())
+        return std::nullopt;
+    const CheckpointRef from = m_nextPageFrom;
+    const int number = m_pagesOut + 1;
+    return Output{buildPage(takePage(), number), from};
+}
+
+bool PageGenerator::skipPage()
+{
+    if (!advance())
+        return false;
+    takePage();
+    return true;
 }
 
 Page PageGenerator::buildPage(const Paginator::PageBody &body, int number)

@@ -45,24 +45,24 @@ public:
         CheckpointRef from; // where this page begins
     };
 
+    // A run from the start.
     explicit PageGenerator(Report &report);
+    // The pages of `run` made again, going on from `from` (where one of its
+    // pages begins, as nextPage() told): the band events of the rows from
+    // there run once more. Its first page is the first one that begins there.
+    PageGenerator(const PageGenerator &run, const CheckpointRef &from);
 
     // The next page of the run; nothing once every page exists. An exception
     // from a band event passes through and ends the run.
     std::optional<Output> nextPage();
+    // Lays the next page out without building it; false when there was none.
+    bool skipPage();
     bool isComplete() const { return m_complete; }
-    int pageCount() const { return m_pagesOut; } // pages handed out so far
-
-    // Makes page `number` of this run again, going on from `from` (what
-    // nextPage() gave for that page or for an earlier one) and running the
-    // band events of the rows on the way once more. The pages in between are
-    // laid out but not built. Throws ReportError when the run ends before
-    // the page, as it does when the data changed under the report.
-    Page regenerate(int number, const CheckpointRef &from) const;
+    int pageCount() const { return m_pagesOut; } // pages handed out or skipped so far
 
 private:
-    PageGenerator(const PageGenerator &run, const CheckpointRef &from);
-
+    bool advance();
+    Paginator::PageBody takePage();
     void start();
     void processRow();
     void push(const QList<Strip> &strips);
@@ -81,8 +81,9 @@ private:
     // Where the run stands.
     bool m_started = false;
     bool m_complete = false;
-    bool m_finished = false; // every row and the summary are in the paginator
-    bool m_recording = true; // notes where pages begin; off when making a page again
+    bool m_finished = false;    // every row and the summary are in the paginator
+    bool m_recording = true;    // notes where pages begin; off when making pages again
+    bool m_partialPage = false; // the next page ended lacks what was placed before the checkpoint
     int m_row = 0;
     int m_lastRow = 0; // the pipeline's row while the pages in the paginator are built
     std::unique_ptr<Paginator> m_paginator;

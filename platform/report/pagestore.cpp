@@ -1,5 +1,7 @@
 #include "pagestore_p.h"
 
+#include "report/reporterror.h"
+
 #include <algorithm>
 
 namespace report {
@@ -29,6 +31,15 @@ void PageStore::note(int number, const PageGenerator::CheckpointRef &from)
     m_checkpoints.emplace_back(number, from);
 }
 
+const std::pair<int, PageGenerator::CheckpointRef> &PageStore::checkpointFor(int number) const
+{
+    const auto after = std::upper_bound(
+        m_checkpoints.begin(), m_checkpoints.end(), number,
+        [](int wanted, const auto &checkpoint) { return wanted < checkpoint.first; });
+    Q_ASSERT(after != m_checkpoints.begin());
+    return *std::prev(after);
+}
+
 Page PageStore::page(int index)
 {
     const int number = index + 1;
@@ -42,14 +53,36 @@ Page PageStore::page(int index)
         std::rotate(cached, cached + 1, m_cache.end());
         return m_cache.back();
     }
-    // The last checkpoint noted at or before the page.
-    const auto after = std::upper_bound(
-        m_checkpoints.begin(), m_checkpoints.end(), number,
-        [](int wanted, const auto &checkpoint) { return wanted < checkpoint.first; });
-    Q_ASSERT(after != m_checkpoints.begin());
-    Page page = m_generator.regenerate(number, std::prev(after)->second);
-    keep(page);
-    return page;
+    // Go on with the pages made again last when they have not passed the
+    // page yet and are at least as near to it as its checkpoint.
+    const auto &[checkpointPage, checkpoint] = checkpointFor(number);
+    if (!m_reader || m_reader->pageCount() >= number || m_reader->pageCount() + 1 < checkpointPage)
+        m_reader = std::make_unique<PageGenerator>(m_generator, checkpoint);
+    // The pages just before it are built too when the cache can hold them.
+    const int buildFrom = number - qMax(1, m_cacheSize) + 1;
+    try {
+        for (;;) {
+            const int next = m_reader->pageCount() + 1;
+            if (next < buildFrom) {
+                if (!m_reader->skipPage())
+                    break;
+                continue;
+            }
+            std::optional<PageGenerator::Output> made = m_reader->nextPage();
+            if (!made)
+                break;
+            if (next == number) {
+                keep(made->page);
+                return std::move(made->page);
+            }
+            keep(std::move(made->page));
+        }
+    } catch (...) {
+        m_reader.reset();
+        throw;
+    }
+    m_reader.reset();
+    throw ReportError(QStringLiteral("Não foi possível refazer a página %1.").arg(number));
 }
 
 void PageStore::setCacheSize(int pages)

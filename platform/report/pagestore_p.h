@@ -3,6 +3,7 @@
 #include "pagegenerator_p.h"
 #include "report/page.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +16,11 @@ class Report;
 // generator, the most recently used few kept, any other one made again on
 // demand from the nearest point of the run noted before it. What it holds
 // grows with the pages only by one small note every few pages.
+//
+// The pages made again come from a second generator that stays where it
+// stopped, so paging on from a page made again lays out one page each; the
+// pages it passes on its way to a page asked for are kept as far as the
+// cache holds them, so paging back costs about one page each too.
 class PageStore
 {
 public:
@@ -38,6 +44,8 @@ public:
 
 private:
     void note(int number, const PageGenerator::CheckpointRef &from);
+    // The number of the page the nearest checkpoint at or before `number` is for.
+    const std::pair<int, PageGenerator::CheckpointRef> &checkpointFor(int number) const;
 
     PageGenerator m_generator;
     int m_cacheSize;
@@ -47,6 +55,8 @@ private:
     std::vector<std::pair<int, PageGenerator::CheckpointRef>> m_checkpoints;
     // The kept pages, the most recently used last.
     std::vector<Page> m_cache;
+    // Makes pages again; its next page is m_reader->pageCount() + 1.
+    std::unique_ptr<PageGenerator> m_reader;
 };
 
 } // namespace report
