@@ -37,7 +37,8 @@
 --                      descricao_produto varchar, peso_estoque, quantidade_estoque numeric)
 -- and the session parameter table korva.korva_session (name, c_value, n_value).
 -- Internal: korva.sessao_id(), korva.confere_senha(text, text),
--- korva.revoga_papel(), korva.numero_texto(numeric), korva_fis.pendencia_chave*.
+-- korva.revoga_papel(), korva.numero_texto(numeric), korva_fis.pendencia_chave*,
+-- korva_pcp.pkg_inventario__modo_valido(numeric), korva_pcp.pkg_inventario__saldo_em(numeric).
 --
 -- Text compares and sorts in the binary order of its characters, as on the
 -- server, only in a database created with that collation and a character
