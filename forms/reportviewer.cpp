@@ -39,6 +39,7 @@ void ReportViewer::setReport(report::Report *report)
     m_generator.stop();
     m_report = report;
     m_pageIndex = -1;
+    m_page = {};
     updateScrollBars();
     viewport()->update();
 }
@@ -47,6 +48,7 @@ void ReportViewer::render()
 {
     m_generator.stop();
     m_pageIndex = -1;
+    m_page = {};
     if (!m_report)
         return;
     m_report->reset();
@@ -148,6 +150,8 @@ void ReportViewer::showPage(int index, bool notify)
     if (!m_report || index < 0 || index >= m_report->pageCount())
         return;
     const bool changed = index != m_pageIndex;
+    if (changed)
+        m_page = m_report->page(index);
     m_pageIndex = index;
     updateScrollBars();
     if (changed)
@@ -282,9 +286,7 @@ PreviewLayout ReportViewer::layout() const
 {
     QSizeF paper;
     if (m_report)
-        paper = m_pageIndex >= 0 && m_pageIndex < m_report->pageCount()
-                    ? m_report->page(m_pageIndex).paperSize()
-                    : m_report->pageSize();
+        paper = m_pageIndex >= 0 ? m_page.paperSize() : m_report->pageSize();
     PreviewLayout result(paper, viewport()->size(), m_margin, viewport()->logicalDpiX());
     result.setZoom(m_zoomSetting, m_zoomPercentage);
     return result;
@@ -321,7 +323,7 @@ void ReportViewer::hideEvent(QHideEvent *event)
 
 void ReportViewer::paintEvent(QPaintEvent *)
 {
-    if (!m_report || m_pageIndex < 0 || m_pageIndex >= m_report->pageCount())
+    if (!m_report || m_pageIndex < 0)
         return;
     QPainter painter(viewport());
     const QRect page =
@@ -330,7 +332,5 @@ void ReportViewer::paintEvent(QPaintEvent *)
     painter.fillRect(page, m_pageColor);
     painter.setPen(palette().color(QPalette::Shadow));
     painter.drawRect(page.adjusted(0, 0, -1, -1));
-    app::guard(this, [&] {
-        report::PagePainter::paint(m_report->page(m_pageIndex), painter, QRectF(page));
-    });
+    app::guard(this, [&] { report::PagePainter::paint(m_page, painter, QRectF(page)); });
 }

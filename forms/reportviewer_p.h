@@ -1,16 +1,18 @@
 #pragma once
 
 #include "previewlayout_p.h"
+#include "report/page.h"
 #include "report/report.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QTimer>
 
-// Shows a report's pages one at a time, from the report's page cache. After
-// render() the first page shows as soon as it exists; the others are
-// generated from the event loop, one per turn, while the status tells which
-// page is being calculated. The viewer's scroll box is the content area of
+// Shows a report's pages one at a time. After render() the first page shows
+// as soon as it exists; the others are generated from the event loop, one
+// per turn, while the status tells which page is being calculated. The
+// viewer holds the page it shows; the report keeps a few more and makes any
+// other page again when it is asked for. The viewer's scroll box is the content area of
 // the page and its margin, with a vertical and a horizontal scroll bar.
 class ReportViewer : public QAbstractScrollArea
 {
@@ -93,6 +95,7 @@ private:
     QPointer<report::Report> m_report;
     QTimer m_generator;
     int m_pageIndex = -1;
+    report::Page m_page; // the page shown
     QString m_status;
     ZoomSetting m_zoomSetting = ZoomSetting::PageWidth;
     int m_zoomPercentage = 100;

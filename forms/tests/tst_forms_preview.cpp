@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void opensMaximisedAndRendersOncePerShowing();
     void firstPageShowsBeforeTheLastIsGenerated();
     void pageBoxAndButtonsNavigate();
+    void pagesShownAgainLookTheSame();
     void pageNumberOutsideTheReport_data();
     void pageNumberOutsideTheReport();
     void keyboardNavigation_data();
@@ -169,6 +171,32 @@ void TestPreview::pageBoxAndButtonsNavigate()
         QTest::keyClick(form.NumEdit1, Qt::Key_2);
         form.AdrockComboBox1->setFocus();
         QTRY_COMPARE(form.ppViewer1->absolutePageNo(), 2);
+    });
+}
+
+// The report keeps one page; the others are made again when shown again.
+void TestPreview::pagesShownAgainLookTheSame()
+{
+    Listing listing(28 * 6);
+    listing.report.setPageCacheSize(1);
+    listing.report.setPagesPerCheckpoint(2);
+    TF_Preview form;
+    whileShown(form, listing.report, [&] {
+        QTRY_VERIFY(listing.report.isComplete());
+        QList<QImage> seen;
+        for (int page = 1; page <= 6; ++page) {
+            if (page > 1)
+                QTest::mouseClick(form.SpeedButton5, Qt::LeftButton);
+            QCOMPARE(form.ppViewer1->absolutePageNo(), page);
+            seen.append(form.ppViewer1->viewport()->grab().toImage());
+            QVERIFY(listing.report.keptPageCount() <= 1);
+        }
+        for (int page = 5; page >= 1; --page) {
+            QTest::mouseClick(form.SpeedButton4, Qt::LeftButton);
+            QCOMPARE(form.L_Status->text(), QStringLiteral("Página %1 de 6").arg(page));
+            QVERIFY(form.ppViewer1->viewport()->grab().toImage() == seen.at(page - 1));
+        }
+        QCOMPARE(listing.runs, 1);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 
 namespace report {
 
@@ -32,13 +33,30 @@ public:
     // NULL for an unknown field or a row out of range.
     virtual QVariant valueAt(int row, const QString &fieldName) const = 0;
 
+    // Reading by position, for a field read on every row: fieldIndex() finds
+    // a field by name (without regard to case; -1 when unknown) and
+    // fieldValue() reads it. A position holds as long as fieldsVersion() stays
+    // the same; the versions of all pipelines are distinct, so a pipeline
+    // made where another was never repeats one. The defaults go through
+    // fieldNames() and valueAt().
+    virtual int fieldIndex(const QString &fieldName) const;
+    virtual QVariant fieldValue(int row, int column) const;
+    quint64 fieldsVersion() const { return m_fieldsVersion.load(std::memory_order_relaxed); }
+
     QVariant value(const QString &fieldName) const { return valueAt(recNo(), fieldName); }
     bool isEmpty() const { return recordCount() == 0; }
     void first();
     void next();
     bool eof() const;
 
+protected:
+    // Tells the readers of positions that the fields may have changed.
+    void fieldsChanged();
+
 private:
+    static quint64 nextFieldsVersion();
+
+    std::atomic<quint64> m_fieldsVersion{nextFieldsVersion()};
     QString m_name;
     QString m_userName;
     bool m_skipWhenNoRecords = true;

@@ -1,6 +1,5 @@
 #include "report/dbcalc.h"
 
-#include "report/displayformat.h"
 #include "report/reporterror.h"
 
 namespace report {
@@ -8,9 +7,8 @@ namespace report {
 QString DBCalc::text(const RenderContext &context) const
 {
     const numeric::Decimal sum = context.sums ? context.sums->value(this) : numeric::Decimal();
-    return DisplayFormat::format(sum.toDouble(), displayFormat(),
-                                 context.settings ? *context.settings
-                                                  : RegionalSettings::current());
+    return formatted(sum.toDouble(),
+                     context.settings ? *context.settings : RegionalSettings::current());
 }
 
 void DBCalc::add(numeric::Decimal &sum, const QVariant &value)

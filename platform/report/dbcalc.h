@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/fieldreader.h"
 #include "report/textelement.h"
 
 #include "numeric/decimal.h"
@@ -21,8 +22,10 @@ class DBCalc : public TextElement
 public:
     using TextElement::TextElement;
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
+    QString dataField() const { return m_field.fieldName(); }
+    void setDataField(const QString &field) { m_field.setFieldName(field); }
+    // The summed field at the pipeline's current row.
+    QVariant value(const DataPipeline &pipeline) const { return m_field.value(pipeline); }
     // Without a pipeline of its own it sums over the report's pipeline.
     DataPipeline *pipeline() const { return m_pipeline; }
     void setPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
@@ -34,7 +37,7 @@ public:
     static void add(numeric::Decimal &sum, const QVariant &value);
 
 private:
-    QString m_dataField;
+    FieldReader m_field;
     DataPipeline *m_pipeline = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "report/dbtext.h"
 
 #include "report/datapipeline.h"
-#include "report/displayformat.h"
 
 namespace report {
 
@@ -10,9 +9,8 @@ QString DBText::text(const RenderContext &context) const
     const DataPipeline *source = m_pipeline ? m_pipeline : context.pipeline;
     if (!source)
         return {};
-    return DisplayFormat::format(source->value(m_dataField), displayFormat(),
-                                 context.settings ? *context.settings
-                                                  : RegionalSettings::current());
+    return formatted(m_field.value(*source),
+                     context.settings ? *context.settings : RegionalSettings::current());
 }
 
 } // namespace report

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/fieldreader.h"
 #include "report/textelement.h"
 
 namespace report {
@@ -13,15 +14,15 @@ class DBText : public TextElement
 public:
     using TextElement::TextElement;
 
-    QString dataField() const { return m_dataField; }
-    void setDataField(const QString &field) { m_dataField = field; }
+    QString dataField() const { return m_field.fieldName(); }
+    void setDataField(const QString &field) { m_field.setFieldName(field); }
     DataPipeline *pipeline() const { return m_pipeline; }
     void setPipeline(DataPipeline *pipeline) { m_pipeline = pipeline; }
 
     QString text(const RenderContext &context) const override;
 
 private:
-    QString m_dataField;
+    FieldReader m_field;
     DataPipeline *m_pipeline = nullptr;
 };
 

@@ -1,11 +1,39 @@
 #include "report/element.h"
 
+#include "report/textmeasure.h"
+
+#include <QMutex>
+
 namespace report {
 
-Element::Element(const QString &name) : m_name(name), m_font(QStringLiteral("Arial"))
+namespace {
+
+// One copy of each font the elements use. A report has a handful; beyond a
+// generous number fonts are kept as they come.
+QFont shared(const QFont &font)
 {
-    m_font.setPointSizeF(10);
+    static QMutex mutex;
+    static QList<QFont> fonts;
+    const QMutexLocker lock(&mutex);
+    for (const QFont &known : std::as_const(fonts)) {
+        if (known == font && known.pointSizeF() == font.pointSizeF())
+            return known;
+    }
+    if (fonts.size() < 256)
+        fonts.append(font);
+    return font;
 }
+
+QFont defaultFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(10);
+    return shared(font);
+}
+
+} // namespace
+
+Element::Element(const QString &name) : m_name(name), m_font(defaultFont()) {}
 
 Element::~Element() = default;
 
@@ -17,11 +45,26 @@ void Element::setGeometry(double left, double top, double width, double height)
     m_height = height;
 }
 
+void Element::setFont(const QFont &font)
+{
+    m_font = shared(font);
+    m_fontLineHeight = -1;
+}
+
 void Element::setFont(double pointSize, bool bold, bool italic)
 {
-    m_font.setPointSizeF(pointSize);
-    m_font.setBold(bold);
-    m_font.setItalic(italic);
+    QFont font = m_font;
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    font.setItalic(italic);
+    setFont(font);
+}
+
+double Element::fontLineHeight() const
+{
+    if (m_fontLineHeight < 0)
+        m_fontLineHeight = TextMeasure::lineHeight(m_font);
+    return m_fontLineHeight;
 }
 
 double Element::designedBottom() const

@@ -36,10 +36,13 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
-    // Arial 10 in black unless set.
-    QFont font() const { return m_font; }
-    void setFont(const QFont &font) { m_font = font; }
+    // Arial 10 in black unless set. Equal fonts of all elements share one
+    // copy, so that telling two of them apart costs next to nothing.
+    const QFont &font() const { return m_font; }
+    void setFont(const QFont &font);
     void setFont(double pointSize, bool bold = false, bool italic = false);
+    // The height of one line of the font, in millimetres.
+    double fontLineHeight() const;
     QColor color() const { return m_color; }
     void setColor(const QColor &color) { m_color = color; }
 
@@ -62,6 +65,8 @@ private:
     double m_height = 0;
     bool m_visible = true;
     QFont m_font;
+    // Measured when first asked; an element is laid out by one run at a time.
+    mutable double m_fontLineHeight = -1;
     QColor m_color = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };

@@ -19,13 +19,23 @@ int ListPipeline::recNo() const
 
 QVariant ListPipeline::valueAt(int row, const QString &fieldName) const
 {
-    if (row < 0 || row >= m_rows.size())
-        return {};
+    return fieldValue(row, fieldIndex(fieldName));
+}
+
+int ListPipeline::fieldIndex(const QString &fieldName) const
+{
     for (qsizetype column = 0; column < m_fieldNames.size(); ++column) {
         if (m_fieldNames.at(column).compare(fieldName, Qt::CaseInsensitive) == 0)
-            return column < m_rows.at(row).size() ? m_rows.at(row).at(column) : QVariant();
+            return int(column);
     }
-    return {};
+    return -1;
+}
+
+QVariant ListPipeline::fieldValue(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows.at(row).size())
+        return {};
+    return m_rows.at(row).at(column);
 }
 
 } // namespace report

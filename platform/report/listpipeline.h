@@ -21,6 +21,8 @@ public:
     int recNo() const override;
     void setRecNo(int row) override { m_row = row; }
     QVariant valueAt(int row, const QString &fieldName) const override;
+    int fieldIndex(const QString &fieldName) const override;
+    QVariant fieldValue(int row, int column) const override;
 
 private:
     QStringList m_fieldNames;

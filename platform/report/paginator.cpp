@@ -11,6 +11,11 @@ constexpr double Epsilon = 1e-4;
 
 Paginator::Paginator(double bodyHeight) : m_bodyHeight(std::max(bodyHeight, 1.0)) {}
 
+Paginator::Paginator(double bodyHeight, const State &state)
+    : m_bodyHeight(std::max(bodyHeight, 1.0)), m_y(state.y), m_pageOpen(state.pageOpen),
+      m_anyPage(state.anyPage), m_pagesEnded(state.pagesEnded)
+{}
+
 void Paginator::add(const Strip &strip)
 {
     m_pageOpen = true;
@@ -40,6 +45,7 @@ void Paginator::finish()
     if (m_pageOpen || !m_anyPage) {
         m_finished.append(m_current);
         m_current.clear();
+        ++m_pagesEnded;
     }
     m_pageOpen = false;
     m_anyPage = true;
@@ -55,6 +61,7 @@ void Paginator::breakPage()
 {
     m_finished.append(m_current);
     m_current.clear();
+    ++m_pagesEnded;
     m_y = 0;
     m_pageOpen = true;
 }

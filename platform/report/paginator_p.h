@@ -22,7 +22,20 @@ public:
     };
     using PageBody = QList<Placement>;
 
+    // Where a paginator stands, without the strips it holds: a paginator
+    // that goes on from here breaks its pages where this one would.
+    struct State
+    {
+        double y = 0;
+        bool pageOpen = false;
+        bool anyPage = false;
+        int pagesEnded = 0;
+    };
+
     explicit Paginator(double bodyHeight);
+    // Goes on from `state` with an empty open page: what was placed on it
+    // before is not there, so that page comes out incomplete.
+    Paginator(double bodyHeight, const State &state);
 
     double bodyHeight() const { return m_bodyHeight; }
 
@@ -38,6 +51,9 @@ public:
     // Where the next strip would go on the open page.
     double position() const { return m_y; }
     bool isPageOpen() const { return m_pageOpen; }
+    // Pages ended so far, taken or not.
+    int pagesEnded() const { return m_pagesEnded; }
+    State state() const { return {m_y, m_pageOpen, m_anyPage, m_pagesEnded}; }
 
 private:
     void breakPage();
@@ -48,6 +64,7 @@ private:
     double m_y = 0;
     bool m_pageOpen = false;
     bool m_anyPage = false;
+    int m_pagesEnded = 0;
     PageBody m_current;
     QList<PageBody> m_finished;
 };

@@ -7,6 +7,26 @@ namespace report {
 QueryPipeline::QueryPipeline(db::Query *query, const QString &name) : m_query(query)
 {
     setName(name);
+    watch();
+}
+
+QueryPipeline::~QueryPipeline()
+{
+    unwatch();
+}
+
+void QueryPipeline::watch()
+{
+    if (!m_query)
+        return;
+    m_opened = QObject::connect(m_query, &db::Query::afterOpen, [this] { fieldsChanged(); });
+    m_closed = QObject::connect(m_query, &db::Query::afterClose, [this] { fieldsChanged(); });
+}
+
+void QueryPipeline::unwatch()
+{
+    QObject::disconnect(m_opened);
+    QObject::disconnect(m_closed);
 }
 
 db::Query *QueryPipeline::query() const
@@ -16,7 +36,10 @@ db::Query *QueryPipeline::query() const
 
 void QueryPipeline::setQuery(db::Query *query)
 {
+    unwatch();
     m_query = query;
+    fieldsChanged();
+    watch();
 }
 
 QStringList QueryPipeline::fieldNames() const
@@ -51,6 +74,23 @@ QVariant QueryPipeline::valueAt(int row, const QString &fieldName) const
         return {};
     const db::Field *field = m_query->findField(fieldName);
     return field ? m_query->value(row, field->index()) : QVariant();
+}
+
+} // namespace report
+
+namespace report {
+
+int QueryPipeline::fieldIndex(const QString &fieldName) const
+{
+    const db::Field *field = m_query ? m_query->findField(fieldName) : nullptr;
+    return field ? field->index() : -1;
+}
+
+QVariant QueryPipeline::fieldValue(int row, int column) const
+{
+    if (recordCount() == 0)
+        return {};
+    return m_query->value(row, column);
 }
 
 } // namespace report

@@ -2,6 +2,7 @@
 
 #include "report/datapipeline.h"
 
+#include <QMetaObject>
 #include <QPointer>
 
 namespace db {
@@ -18,6 +19,7 @@ class QueryPipeline : public DataPipeline
 {
 public:
     explicit QueryPipeline(db::Query *query = nullptr, const QString &name = {});
+    ~QueryPipeline() override;
 
     db::Query *query() const;
     void setQuery(db::Query *query);
@@ -27,9 +29,17 @@ public:
     int recNo() const override;
     void setRecNo(int row) override;
     QVariant valueAt(int row, const QString &fieldName) const override;
+    int fieldIndex(const QString &fieldName) const override;
+    QVariant fieldValue(int row, int column) const override;
 
 private:
+    void watch();
+    void unwatch();
+
     QPointer<db::Query> m_query;
+    // Opening or closing the query makes its fields anew.
+    QMetaObject::Connection m_opened;
+    QMetaObject::Connection m_closed;
 };
 
 } // namespace report

@@ -1,7 +1,7 @@
 #include "report/report.h"
 
 #include "glyphrunpainter_p.h"
-#include "pagegenerator_p.h"
+#include "pagestore_p.h"
 #include "pdfexport_p.h"
 #include "report/dbcalc.h"
 #include "report/pagepainter.h"
@@ -12,6 +12,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <climits>
 
 namespace report {
 
@@ -27,6 +28,34 @@ QPageLayout pageLayoutOf(const Report &report)
                            : QPageLayout::Portrait,
                        QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
+
+// Paints the pages of a page range on a printer, one after the other.
+class PrinterSink : public PageSink
+{
+public:
+    PrinterSink(QPrinter &printer, QPainter &painter, int first, int last)
+        : m_printer(printer), m_painter(painter), m_texts(painter), m_first(first), m_last(last),
+          m_target(0, 0, printer.width(), printer.height())
+    {}
+
+    void addPage(Page page) override
+    {
+        if (page.number() < m_first || page.number() > m_last)
+            return;
+        if (m_painted++ > 0)
+            m_printer.newPage();
+        PagePainter::paint(page, m_painter, m_target, m_texts);
+    }
+
+private:
+    QPrinter &m_printer;
+    QPainter &m_painter;
+    GlyphRunPainter m_texts;
+    int m_first;
+    int m_last;
+    QRectF m_target;
+    int m_painted = 0;
+};
 
 } // namespace
 
@@ -125,14 +154,17 @@ QList<const DBCalc *> Report::sums() const
 
 void Report::reset()
 {
-    m_generator = std::make_unique<PageGenerator>(*this);
+    m_pages = std::make_unique<PageStore>(*this, m_pageCacheSize, m_pagesPerCheckpoint);
 }
 
 bool Report::generateNextPage()
 {
-    if (!m_generator->generateNextPage())
+    std::optional<Page> page = m_pages->generateNextPage();
+    if (!page)
         return false;
-    Q_EMIT pageGenerated(pageCount() - 1);
+    const int index = page->number() - 1;
+    m_pages->keep(std::move(*page));
+    Q_EMIT pageGenerated(index);
     return true;
 }
 
@@ -144,17 +176,34 @@ void Report::generateAll()
 
 bool Report::isComplete() const
 {
-    return m_generator->isComplete();
+    return m_pages->isComplete();
 }
 
 int Report::pageCount() const
 {
-    return int(m_generator->pages().size());
+    return m_pages->pageCount();
 }
 
-const Page &Report::page(int index) const
+Page Report::page(int index)
 {
-    return m_generator->pages().at(index);
+    return m_pages->page(index);
+}
+
+void Report::setPageCacheSize(int pages)
+{
+    m_pageCacheSize = qMax(0, pages);
+    m_pages->setCacheSize(m_pageCacheSize);
+}
+
+void Report::setPagesPerCheckpoint(int pages)
+{
+    m_pagesPerCheckpoint = qMax(1, pages);
+    m_pages->setPagesPerCheckpoint(m_pagesPerCheckpoint);
+}
+
+int Report::keptPageCount() const
+{
+    return m_pages->keptPageCount();
 }
 
 void Report::paintPage(int index, QPainter &painter, const QRectF &target)
@@ -179,12 +228,11 @@ PageSink::~PageSink() = default;
 int Report::run(PageSink &sink)
 {
     reset();
-    int pages = 0;
-    while (generateNextPage()) {
-        sink.addPage(page(pageCount() - 1));
-        ++pages;
+    while (std::optional<Page> page = m_pages->generateNextPage()) {
+        Q_EMIT pageGenerated(page->number() - 1);
+        sink.addPage(std::move(*page));
     }
-    return pages;
+    return pageCount();
 }
 
 void Report::exportPdf(const QString &fileName)
@@ -196,25 +244,26 @@ void Report::exportPdf(const QString &fileName)
 
 void Report::print(QPrinter &printer)
 {
-    generateAll();
     printer.setDocName(m_documentName);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(*this));
     int first = 1;
-    int last = pageCount();
+    int last = INT_MAX;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
         first = printer.fromPage();
-        last = qMin(last, printer.toPage() > 0 ? printer.toPage() : last);
+        if (printer.toPage() > 0)
+            last = printer.toPage();
     }
     QPainter painter;
     if (!painter.begin(&printer))
         throw ReportError(QStringLiteral("Não foi possível imprimir o relatório."));
-    GlyphRunPainter texts(painter);
-    const QRectF target(0, 0, printer.width(), printer.height());
-    for (int number = first; number <= last; ++number) {
-        if (number > first)
-            printer.newPage();
-        PagePainter::paint(page(number - 1), painter, target, texts);
+    PrinterSink sink(printer, painter, first, last);
+    try {
+        run(sink);
+    } catch (...) {
+        // Nothing of a run that failed goes to the printer.
+        printer.abort();
+        throw;
     }
     painter.end();
 }

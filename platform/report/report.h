@@ -19,8 +19,8 @@ namespace report {
 
 class DataPipeline;
 class DBCalc;
-class PageGenerator;
 class PageSink;
+class PageStore;
 
 // A banded report definition and its generated pages. Measures are in
 // millimetres. On each page: the page header, then the title (first page
@@ -29,9 +29,13 @@ class PageSink;
 // summary; the page footer at the foot of every page. A run over a pipeline
 // without rows gives one blank page.
 //
-// Pages are generated on demand, one at a time, and kept until reset(), so a
-// viewer can show the first page before the last one exists and paging back
-// and forth runs no band events again.
+// Pages are generated on demand, one at a time, so a viewer can show the
+// first page before the last one exists. The report keeps only the few pages
+// used last (pageCacheSize()); any other page is made again when asked for,
+// from a point of the run noted every pagesPerCheckpoint() pages: the band
+// events of the rows from there run again, so they must show what the
+// current row says, not what earlier events left behind. Memory stays flat
+// however many pages a run has. The batch outputs keep no page at all.
 class Report : public QObject
 {
     Q_OBJECT
@@ -106,7 +110,19 @@ public:
     void generateAll();
     bool isComplete() const;
     int pageCount() const; // pages generated so far
-    const Page &page(int index) const;
+    // A page generated so far, 0 <= index < pageCount(): a kept one, or the
+    // page made again, which runs band events and may throw as they do.
+    Page page(int index);
+
+    // How many generated pages the report keeps for a viewer (at least the
+    // one shown and its neighbours), and how many pages apart it notes where
+    // a page begins: making a page again lays out at most that many pages.
+    int pageCacheSize() const { return m_pageCacheSize; }
+    void setPageCacheSize(int pages);
+    int pagesPerCheckpoint() const { return m_pagesPerCheckpoint; }
+    void setPagesPerCheckpoint(int pages);
+    // Pages held in memory now.
+    int keptPageCount() const;
 
     // Paints a page scaled into target, in the painter's coordinates;
     // generates pages up to it first. Works on any paint device.
@@ -115,8 +131,10 @@ public:
     void paintPage(int index, QPainter &painter);
 
     // A whole run from the start, each page handed to `sink` as soon as it
-    // is finished; returns the number of pages. The batch outputs below run
-    // through it. An exception from a band event or the sink ends the run.
+    // is finished and kept nowhere else; returns the number of pages. The
+    // batch outputs below run through it. An exception from a band event or
+    // the sink ends the run. Afterwards the run's pages can be asked for as
+    // after generateAll().
     int run(PageSink &sink);
 
     // The moment the run's pages show as their emission time; the clock's
@@ -128,6 +146,7 @@ public:
     // ReportError when the file cannot be written.
     void exportPdf(const QString &fileName);
     // Prints every page (or the printer's page range) on a set-up printer.
+    // Pages outside the range are generated, not painted.
     void print(QPrinter &printer);
 
     // Output as the print forms drive it: print() sends the report to the
@@ -162,7 +181,9 @@ private:
     DeviceType m_deviceType = DeviceType::Screen;
     QString m_outputFileName;
     QDateTime m_printedAt;
-    std::unique_ptr<PageGenerator> m_generator;
+    int m_pageCacheSize = 8;
+    int m_pagesPerCheckpoint = 8;
+    std::unique_ptr<PageStore> m_pages;
 };
 
 } // namespace report

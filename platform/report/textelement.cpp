@@ -1,12 +1,37 @@
 #include "report/textelement.h"
 
+#include "report/displayformat.h"
 #include "report/textmeasure.h"
 
 namespace report {
 
+void TextElement::setDisplayFormat(const QString &format)
+{
+    m_displayFormat = format;
+    m_numberFormat = NumberFormat(format);
+}
+
 double TextElement::lineHeight() const
 {
-    return height() > 0 ? height() : TextMeasure::lineHeight(font());
+    return height() > 0 ? height() : fontLineHeight();
+}
+
+QString TextElement::formatted(const QVariant &value, const RegionalSettings &settings) const
+{
+    if (!m_displayFormat.isEmpty() && !value.isNull()) {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+        case QMetaType::Float:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            return m_numberFormat.format(value.toDouble(), settings);
+        default:
+            break;
+        }
+    }
+    return DisplayFormat::format(value, m_displayFormat, settings);
 }
 
 double TextElement::designedBottom() const

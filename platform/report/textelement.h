@@ -1,6 +1,9 @@
 #pragma once
 
 #include "report/element.h"
+#include "report/numberformat.h"
+
+#include <QVariant>
 
 namespace report {
 
@@ -16,7 +19,7 @@ public:
     void setAutoSize(bool autoSize) { m_autoSize = autoSize; }
 
     QString displayFormat() const { return m_displayFormat; }
-    void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    void setDisplayFormat(const QString &format);
 
     double designedBottom() const override;
     double render(const RenderContext &context, QList<PageItem> &out) const override;
@@ -26,10 +29,14 @@ public:
 
 protected:
     double lineHeight() const;
+    // A value in the element's display format, as DisplayFormat::format gives
+    // it; numbers go through the format read once.
+    QString formatted(const QVariant &value, const RegionalSettings &settings) const;
 
 private:
     bool m_autoSize = false;
     QString m_displayFormat;
+    NumberFormat m_numberFormat;
 };
 
 } // namespace report

@@ -37,7 +37,8 @@
 --                      descricao_produto varchar, peso_estoque, quantidade_estoque numeric)
 -- and the session parameter table korva.korva_session (name, c_value, n_value).
 -- Internal: korva.sessao_id(), korva.confere_senha(text, text),
--- korva.revoga_papel(), korva.numero_texto(numeric), korva_fis.pendencia_chave*.
+-- korva.revoga_papel(), korva.numero_texto(numeric), korva_fis.pendencia_chave*,
+-- korva_pcp.pkg_inventario__modo_valido(numeric), korva_pcp.pkg_inventario__saldo_em(numeric).
 --
 -- Text compares and sorts in the binary order of its characters, as on the
 -- server, only in a database created with that collation and a character
@@ -87,3 +88,14 @@ CREATE SCHEMA IF NOT EXISTS korva_ven;
 REVOKE CREATE ON SCHEMA korva, korva_fis, korva_mat, korva_pcp, korva_ven FROM PUBLIC;
 -- Names resolve for everyone; the rights on the objects decide the rest.
 GRANT USAGE ON SCHEMA korva, korva_fis, korva_mat, korva_pcp, korva_ven TO PUBLIC;
+
+-- Memory for a query's sorts and hashes in this database. The report sums
+-- every counted box of an inventory: with PostgreSQL's 4 MB the boxes are
+-- sorted on disk and hashed in batches; with 32 MB (64 MB for a hash) they are
+-- hashed once and grouped in memory, a quarter fewer instructions on a plant
+-- of 500,000 boxes. A setting of the database, so a session may still change it.
+DO $$
+BEGIN
+    EXECUTE format('ALTER DATABASE %I SET work_mem = %L', current_database(), '32MB');
+END
+$$;

@@ -89,9 +89,10 @@ AS $$ SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.') $$;
 -- The server's clock (SYSDATE): the wall-clock date-time of the session's time
 -- zone, in whole seconds (cut, never rounded up into the next second). A
 -- session or database may pin it with the setting korva.agora
--- ('YYYY-MM-DD HH24:MI:SS'), as tests do.
+-- ('YYYY-MM-DD HH24:MI:SS'), as tests do. Parallel safe: the helper processes
+-- of a parallel query share the session's settings and its statement's start.
 CREATE OR REPLACE FUNCTION korva.sysdate() RETURNS timestamp(0)
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
     SELECT coalesce(nullif(current_setting('korva.agora', true), '')::timestamp(0),
                     date_trunc('second', localtimestamp))

@@ -76,6 +76,10 @@ AS $$
      ORDER BY c.data DESC LIMIT 1
 $$;
 
+-- The labelled boxes, few among many: the stock balance reads them apart.
+CREATE INDEX IF NOT EXISTS lote_entrada_etiqueta ON korva_pcp.lote_entrada (sequencial_produto)
+    WHERE descricao_etiqueta IS NOT NULL;
+
 -- ppl_saldo_anterior(inventario, modo): the stock held before the count, per
 -- inventory product, from the boxes of korva_pcp.lote_entrada:
 --   - the balance date-time is the day of the inventory's stock base date plus
@@ -95,60 +99,95 @@ $$;
 -- unknown or NULL inventory gives no rows. Rows come in the order of the
 -- inventory product and the description (in the binary order of its
 -- characters, whatever the database's collation).
-CREATE OR REPLACE FUNCTION korva_pcp.pkg_inventario__ppl_saldo_anterior(
-    p_id_inventario numeric, p_modo numeric)
-RETURNS TABLE (id_inventario numeric, id_inventario_produto numeric, codigo_produto numeric,
-               codigo_material numeric, sequencial_produto numeric,
-               descricao_produto varchar, peso_estoque numeric, quantidade_estoque numeric)
-LANGUAGE plpgsql STABLE
+
+-- The modo's check: true, or ORA-20001. Immutable, so that a written modo is
+-- checked once when the statement is planned.
+CREATE OR REPLACE FUNCTION korva_pcp.pkg_inventario__modo_valido(p_modo numeric)
+RETURNS boolean
+LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
 AS $$
-DECLARE
-    v_almoxarifado numeric;
-    v_base timestamp(0);
-    v_fim timestamp(0);
-    v_saldo_em timestamp(0);
 BEGIN
     IF p_modo IS NULL OR p_modo NOT IN (0, 1) THEN
         RAISE EXCEPTION 'ORA-20001: PPL_SALDO_ANTERIOR: modo % inválido (use 0 ou 1).',
             coalesce(korva.numero_texto(p_modo), '');
     END IF;
-    SELECT i.codigo_almoxarifado, i.data_base_estoque, i.data_fim_contagem
-      INTO v_almoxarifado, v_base, v_fim
-      FROM korva_pcp.inventario i WHERE i.id_inventario = p_id_inventario;
-    IF NOT FOUND THEN
-        RETURN;
-    END IF;
-    v_saldo_em := CASE WHEN v_base IS NOT NULL
-                       THEN date_trunc('day', v_base) + interval '86398 seconds'
-                       ELSE coalesce(v_fim, korva.sysdate()) END;
-    -- The boxes in stock are summed per product and description before they
-    -- meet the inventory's products: grouping the joined rows instead sorts
-    -- every box of a large inventory by its text.
-    RETURN QUERY
-        SELECT ip.id_inventario, ip.id_inventario_produto, p.codigo_produto,
-               p.codigo_material, ip.sequencial_produto,
-               coalesce(e.descricao, p.descricao)::varchar,
-               coalesce(e.peso, 0), coalesce(e.quantidade, 0)
-          FROM korva_pcp.inventario_produto ip
-          LEFT JOIN korva_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
-          LEFT JOIN (SELECT l.sequencial_produto,
-                            coalesce(nullif(l.descricao_etiqueta, ''), lp.descricao) AS descricao,
-                            sum(l.peso) AS peso, count(*)::numeric AS quantidade
-                       FROM korva_pcp.lote_entrada l
-                       LEFT JOIN korva_ven.produto lp
-                              ON lp.sequencial_produto = l.sequencial_produto
-                      WHERE l.codigo_almoxarifado = v_almoxarifado
-                        AND l.sequencial_produto IN (
-                                SELECT i.sequencial_produto FROM korva_pcp.inventario_produto i
-                                 WHERE i.id_inventario = p_id_inventario)
-                        AND l.data_etiqueta <= v_saldo_em
-                        AND (l.data_movimentacao_saida IS NULL
-                             OR l.data_movimentacao_saida > v_saldo_em)
-                      GROUP BY l.sequencial_produto,
-                               coalesce(nullif(l.descricao_etiqueta, ''), lp.descricao)) e
-                 ON e.sequencial_produto = ip.sequencial_produto
-         WHERE ip.id_inventario = p_id_inventario
-           AND (p_modo = 1 OR e.quantidade IS NOT NULL)
-         ORDER BY ip.id_inventario_produto, coalesce(e.descricao, p.descricao) COLLATE "C";
+    RETURN true;
 END
+$$;
+
+-- The balance date-time of an inventory (above); NULL for an unknown one.
+CREATE OR REPLACE FUNCTION korva_pcp.pkg_inventario__saldo_em(p_id_inventario numeric)
+RETURNS timestamp
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$
+    SELECT CASE WHEN i.data_base_estoque IS NOT NULL
+                THEN date_trunc('day', i.data_base_estoque) + interval '86398 seconds'
+                ELSE coalesce(i.data_fim_contagem, korva.sysdate()) END
+      FROM korva_pcp.inventario i WHERE i.id_inventario = p_id_inventario
+$$;
+
+-- One SQL statement the planner inlines into the query that reads the
+-- function, so that it plans the balance with the rest of the report (in
+-- parallel where it pays) rather than running it apart per call. The
+-- warehouse and the balance date-time are worked out once (the sub-selects)
+-- and not per box. The boxes are summed per product before they meet the
+-- products' descriptions; the labelled ones, few, apart (through their own
+-- index), so that the many unlabelled ones group on the product alone.
+CREATE OR REPLACE FUNCTION korva_pcp.pkg_inventario__ppl_saldo_anterior(
+    p_id_inventario numeric, p_modo numeric)
+RETURNS TABLE (id_inventario numeric, id_inventario_produto numeric, codigo_produto numeric,
+               codigo_material numeric, sequencial_produto numeric,
+               descricao_produto varchar, peso_estoque numeric, quantidade_estoque numeric)
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$
+    SELECT ip.id_inventario, ip.id_inventario_produto, p.codigo_produto,
+           p.codigo_material, ip.sequencial_produto,
+           coalesce(e.descricao, p.descricao)::varchar,
+           coalesce(e.peso, 0), coalesce(e.quantidade, 0)
+      FROM korva_pcp.inventario_produto ip
+      LEFT JOIN korva_ven.produto p ON p.sequencial_produto = ip.sequencial_produto
+      LEFT JOIN (SELECT s.sequencial_produto, coalesce(s.etiqueta, lp.descricao) AS descricao,
+                        sum(s.peso) AS peso, sum(s.quantidade) AS quantidade
+                   FROM (SELECT l.sequencial_produto, NULL::varchar AS etiqueta,
+                                sum(l.peso) AS peso, count(*)::numeric AS quantidade
+                           FROM korva_pcp.lote_entrada l
+                          WHERE (l.descricao_etiqueta IS NULL OR l.descricao_etiqueta = '')
+                            AND l.codigo_almoxarifado = (
+                                    SELECT i.codigo_almoxarifado FROM korva_pcp.inventario i
+                                     WHERE i.id_inventario = p_id_inventario)
+                            AND l.sequencial_produto IN (
+                                    SELECT i.sequencial_produto
+                                      FROM korva_pcp.inventario_produto i
+                                     WHERE i.id_inventario = p_id_inventario)
+                            AND l.data_etiqueta <=
+                                (SELECT korva_pcp.pkg_inventario__saldo_em(p_id_inventario))
+                            AND (l.data_movimentacao_saida IS NULL
+                                 OR l.data_movimentacao_saida >
+                                    (SELECT korva_pcp.pkg_inventario__saldo_em(p_id_inventario)))
+                          GROUP BY l.sequencial_produto
+                         UNION ALL
+                         SELECT l.sequencial_produto, l.descricao_etiqueta,
+                                sum(l.peso), count(*)::numeric
+                           FROM korva_pcp.lote_entrada l
+                          WHERE l.descricao_etiqueta <> ''
+                            AND l.codigo_almoxarifado = (
+                                    SELECT i.codigo_almoxarifado FROM korva_pcp.inventario i
+                                     WHERE i.id_inventario = p_id_inventario)
+                            AND l.sequencial_produto IN (
+                                    SELECT i.sequencial_produto
+                                      FROM korva_pcp.inventario_produto i
+                                     WHERE i.id_inventario = p_id_inventario)
+                            AND l.data_etiqueta <=
+                                (SELECT korva_pcp.pkg_inventario__saldo_em(p_id_inventario))
+                            AND (l.data_movimentacao_saida IS NULL
+                                 OR l.data_movimentacao_saida >
+                                    (SELECT korva_pcp.pkg_inventario__saldo_em(p_id_inventario)))
+                          GROUP BY l.sequencial_produto, l.descricao_etiqueta) s
+                   LEFT JOIN korva_ven.produto lp ON lp.sequencial_produto = s.sequencial_produto
+                  GROUP BY s.sequencial_produto, coalesce(s.etiqueta, lp.descricao)) e
+             ON e.sequencial_produto = ip.sequencial_produto
+     WHERE ip.id_inventario = p_id_inventario
+       AND (p_modo = 1 OR e.quantidade IS NOT NULL)
+       AND korva_pcp.pkg_inventario__modo_valido(p_modo)
+     ORDER BY ip.id_inventario_produto, coalesce(e.descricao, p.descricao) COLLATE "C"
 $$;

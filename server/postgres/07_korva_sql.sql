@@ -295,6 +295,8 @@ AS $$ SELECT CASE WHEN b = 0 THEN a ELSE pg_catalog.mod(a, b) END $$;
 -- then to the nearest second, half a second away from zero on that line, as
 -- the embedded server reads a day number (so that a quotient such as
 -- 0.5/86400, whose digits end short of half a second, still makes one).
+-- The whole seconds go to the interval as a bigint: a numeric would reach it
+-- through its text, the dearest step of a comparison the report makes per box.
 
 CREATE OR REPLACE FUNCTION korva_sql.ora_add(d timestamp, dias numeric) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -302,7 +304,7 @@ AS $$
     SELECT (timestamp '1899-12-30' +
             pg_catalog.round(pg_catalog.round(
                 pg_catalog.round(extract(epoch FROM d - timestamp '1899-12-30')) + dias * 86400,
-                3)) * interval '1 second')::timestamp(0)
+                3))::bigint * interval '1 second')::timestamp(0)
 $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.ora_add(dias numeric, d timestamp) RETURNS timestamp(0)

@@ -77,7 +77,11 @@ QString stock()
         insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1002", "10", "2"}),
         insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1003", "10", "3"}),
         insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1101", "11", "1"}),
+        insert("KORVA_PCP.INVENTARIO",
+               {"13", date(2024, 3, 11), date(2024, 3, 11, 6), date(2024, 3, 11, 18),
+                date(2024, 3, 10, 18), "2", "2", null, null}),
         insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1201", "12", "1"}),
+        insert("KORVA_PCP.INVENTARIO_PRODUTO", {"1301", "13", "2"}),
         insert("KORVA_PCP.LOTE_ENTRADA",
                {"1", "9001", "1", "1", "10.0", date(2024, 3, 1), null, null}),
         insert("KORVA_PCP.LOTE_ENTRADA",
@@ -94,6 +98,13 @@ QString stock()
                {"7", "9007", "2", "1", "20.0", date(2024, 3, 2), null, "'DOIS ETIQUETA'"}),
         insert("KORVA_PCP.LOTE_ENTRADA",
                {"8", "9008", "2", "1", "30.0", date(2024, 3, 2), null, null}),
+        // Warehouse 2: a label that repeats the product's name, none, another.
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"9", "9009", "2", "2", "1.5", date(2024, 3, 2), null, "'PRODUTO DOIS'"}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"10", "9010", "2", "2", "2.5", date(2024, 3, 2), null, null}),
+        insert("KORVA_PCP.LOTE_ENTRADA",
+               {"11", "9011", "2", "2", "4.0", date(2024, 3, 2), null, "'OUTRA ETIQUETA'"}),
     });
 }
 
@@ -231,6 +242,11 @@ void TestKorvaRoutines::balance_data()
     QTest::newRow("neither date") << "12, 0"
                                   << Rows{list({"12", "1201", "101", "501", "1", "PRODUTO UM",
                                                 "29.5", "3"})};
+    // A label equal to the product's name sums with the unlabelled boxes.
+    QTest::newRow("label as the product's name")
+        << "13, 0"
+        << Rows{list({"13", "1301", "102", "502", "2", "OUTRA ETIQUETA", "4", "1"}),
+                list({"13", "1301", "102", "502", "2", "PRODUTO DOIS", "4", "2"})};
     QTest::newRow("unknown inventory") << "99, 0" << Rows{};
     QTest::newRow("null inventory") << "NULL, 0" << Rows{};
 }
@@ -244,9 +260,13 @@ void TestKorvaRoutines::balance()
 
 void TestKorvaRoutines::balanceErrors()
 {
-    QVERIFY2(m_sql->error(QString::fromLatin1(kBalance).arg(QStringLiteral("10, 2")))
-                 .contains(QStringLiteral("ORA-20001")),
-             qPrintable(m_sql->error(QString::fromLatin1(kBalance).arg(QStringLiteral("10, 2")))));
+    // A wrong modo fails whether or not the inventory has rows.
+    for (const QString &arguments :
+         {QStringLiteral("10, 2"), QStringLiteral("99, 2"), QStringLiteral("10, NULL")}) {
+        const QString error = m_sql->error(QString::fromLatin1(kBalance).arg(arguments));
+        QVERIFY2(error.contains(QStringLiteral("ORA-20001")),
+                 qPrintable(arguments + QStringLiteral(": ") + error));
+    }
     QVERIFY(!m_sql
                  ->error(QStringLiteral("SELECT * FROM"
                                         " table(KORVA_PCP.PKG_INVENTARIO.PPL_SALDO_ANTERIOR) p"))
@@ -528,7 +548,7 @@ void TestKorvaRoutines::rolePasswordIsCheckedByTheServer()
         QVERIFY(library.error(read).contains(QStringLiteral("permission denied")));
     }
     library.run(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + own.server.rolePassword());
-    QCOMPARE(library.value(read), QStringLiteral("8"));
+    QCOMPARE(library.value(read), QStringLiteral("11"));
     database.close();
 }
 

@@ -97,6 +97,7 @@ private Q_SLOTS:
     void setUpGivesTheServersSessionState();
     void setUpRefusesAnotherUserName();
     void backEndConnectsWithTheSetUp();
+    void reportRoutinesPlanWithTheQuery();
 
 private:
     Connection m_db;
@@ -312,6 +313,35 @@ void TestPostgresSetup::backEndConnectsWithTheSetUp()
     QCOMPARE(value(static_cast<PGconn *>(database.handle()), "SHOW DateStyle"),
              QStringLiteral("ISO, YMD"));
     database.close();
+}
+
+// The report's routines leave the planner free: the stock balance is inlined
+// into the query that reads it (no separate call per statement, its boxes
+// planned with the rest), and none of them keeps the report from running on
+// several processes.
+void TestPostgresSetup::reportRoutinesPlanWithTheQuery()
+{
+    PGresult *r = PQexec(m_db.get(), "EXPLAIN SELECT * FROM"
+                                     " korva_pcp.pkg_inventario__ppl_saldo_anterior(1, 0)");
+    QCOMPARE(PQresultStatus(r), PGRES_TUPLES_OK);
+    QString plan;
+    for (int i = 0; i < PQntuples(r); ++i)
+        plan += QString::fromUtf8(PQgetvalue(r, i, 0)) + u'\n';
+    PQclear(r);
+    QVERIFY2(!plan.contains(QStringLiteral("Function Scan")), qPrintable(plan));
+
+    QCOMPARE(value(m_db.get(),
+                   "SELECT coalesce(string_agg(p.oid::regprocedure::text, ', '), 'none')"
+                   "  FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace"
+                   " WHERE p.proparallel <> 's' AND (n.nspname, p.proname) IN ("
+                   "   ('korva_pcp', 'pkg_inventario__ppl_saldo_anterior'),"
+                   "   ('korva_pcp', 'pkg_custo_produto__custo_produto'),"
+                   "   ('korva_mat', 'custo_medio'), ('korva_mat', 'f_valor_ultima_entrada'),"
+                   "   ('korva_ven', 'pkg_ajuste_preco_item__preco_calculado_data'),"
+                   "   ('korva', 'sysdate'), ('korva_sql', 'ora_add'), ('korva_sql', 'ora_sub'),"
+                   "   ('korva_sql', 'trunc'), ('korva_sql', 'round'), ('korva_sql', 'decode'),"
+                   "   ('korva_sql', 'ora_user'), ('korva_sql', 'ora_sysdate'))"),
+             QStringLiteral("none"));
 }
 
 QTEST_GUILESS_MAIN(TestPostgresSetup)

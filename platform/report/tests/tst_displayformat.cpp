@@ -80,6 +80,13 @@ void TestDisplayFormat::numbers_data()
     QTest::newRow("tiny value rounding up") << QVariant(0.0095) << two << "0,01";
     QTest::newRow("exact binary half") << QVariant(0.125) << two << "0,13";
     QTest::newRow("nines carry through the point") << QVariant(9.9995) << three << "10,000";
+    QTest::newRow("integer digits padded with zeros")
+        << QVariant(5) << QStringLiteral("000") << "005";
+    QTest::newRow("padded zeros grouped too")
+        << QVariant(5.25) << QStringLiteral("0,000000.0") << "0.000.005,3";
+    QTest::newRow("carry adds a group") << QVariant(999.9996) << three << "1.000,000";
+    QTest::newRow("only decimals below one")
+        << QVariant(-0.25) << QStringLiteral("#.00;(#.00)") << "(,25)";
 }
 
 void TestDisplayFormat::numbers()

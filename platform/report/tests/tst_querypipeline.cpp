@@ -3,6 +3,7 @@
 #include "regional/regionalsettings.h"
 #include "report/dbcalc.h"
 #include "report/dbtext.h"
+#include "report/fieldreader.h"
 #include "report/querypipeline.h"
 #include "report/report.h"
 #include "report/subreport.h"
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void readsTheQueryRowsAndMovesItsCursor();
     void closedQueryHasNoRows();
     void childReportOverAReloadedQuery();
+    void fieldFoundAgainWhenTheQueryOpensAnew();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -155,6 +157,34 @@ void TestQueryPipeline::childReportOverAReloadedQuery()
     QCOMPARE(productCloses.count(), 0);
     QCOMPARE(boxOpens.count(), 3);
     QVERIFY(products.isActive());
+}
+
+void TestQueryPipeline::fieldFoundAgainWhenTheQueryOpensAnew()
+{
+    // A column is read by the position it was found at; the position must not
+    // outlive the fields it was found among.
+    db::Query query(QStringLiteral("Data_Base"));
+    query.setSqlText(QStringLiteral("select id, descricao from pipe_produto where id = 1"));
+    query.open();
+    QueryPipeline pipeline(&query);
+    const FieldReader reader(QStringLiteral("descricao"));
+    QCOMPARE(reader.value(pipeline).toString(), QStringLiteral("Picanha"));
+
+    query.close();
+    query.setSqlText(QStringLiteral("select descricao, id from pipe_produto where id = 2"));
+    query.open();
+    QCOMPARE(reader.value(pipeline).toString(), QStringLiteral("Cupim"));
+
+    db::Query other(QStringLiteral("Data_Base"));
+    other.setSqlText(QStringLiteral("select peso, id, descricao from pipe_produto where id = 3"));
+    other.open();
+    QueryPipeline otherPipeline(&other);
+    QCOMPARE(reader.value(otherPipeline).toString(), QStringLiteral("Alcatra"));
+    QCOMPARE(reader.value(pipeline).toString(), QStringLiteral("Cupim"));
+
+    query.close();
+    QVERIFY(reader.value(pipeline).isNull());
+    QVERIFY(FieldReader(QStringLiteral("NO_SUCH_FIELD")).value(otherPipeline).isNull());
 }
 
 QTEST_MAIN(TestQueryPipeline)

@@ -1,3 +1,4 @@
+#include "../pdfexport_p.h"
 #include "regional/regionalsettings.h"
 #include "report/dbcalc.h"
 #include "report/dbmemo.h"
@@ -6,11 +7,15 @@
 #include "report/label.h"
 #include "report/line.h"
 #include "report/listpipeline.h"
+#include "report/pagesink.h"
 #include "report/report.h"
 #include "report/subreport.h"
 #include "report/systemvariable.h"
 #include "report/textmeasure.h"
 
+#include <QFile>
+#include <QPageLayout>
+#include <QTemporaryDir>
 #include <QTest>
 #include <optional>
 
@@ -30,6 +35,7 @@ struct ProductReport
     ListPipeline boxes{{QStringLiteral("NUMERO_CAIXA"), QStringLiteral("PESO")}};
     QHash<int, QList<QVariantList>> boxesOf;
     bool boxDetails = true;
+    bool failBoxes = false; // the box query fails
     int footerEvents = 0;
     Report report;
     Group *group = nullptr;
@@ -98,6 +104,8 @@ struct ProductReport
         child->summary()->add<Line>(QStringLiteral("summaryRule"))->setGeometry(0, 0, 284.163);
         QObject::connect(footer, &Band::beforePrint, &report, [this] {
             ++footerEvents;
+            if (failBoxes)
+                throw std::runtime_error("box query failed");
             boxList->setVisible(boxDetails);
             if (boxDetails)
                 boxes.setRows(boxesOf.value(products.value(QStringLiteral("ID")).toInt()));
@@ -136,6 +144,58 @@ std::optional<TextRun> findText(const Page &page, const QString &text)
     return std::nullopt;
 }
 
+// Every item of a page as text: where it is, how big, what it says.
+QStringList describe(const Page &page)
+{
+    QStringList lines{QStringLiteral("page %1").arg(page.number())};
+    for (const PageItem &item : page.items()) {
+        const QRectF bounds = boundsOf(item);
+        const auto *text = std::get_if<TextRun>(&item);
+        lines.append(QStringLiteral("%1 %2 %3 %4 %5 %6")
+                         .arg(item.index())
+                         .arg(bounds.x(), 0, 'f', 6)
+                         .arg(bounds.y(), 0, 'f', 6)
+                         .arg(bounds.width(), 0, 'f', 6)
+                         .arg(bounds.height(), 0, 'f', 6)
+                         .arg(text ? text->text : QString()));
+    }
+    return lines;
+}
+
+// Products 1 to `rows` with some of them on two adjacent rows; products 5
+// and 22 fill pages with their boxes, the others have a few. The page header
+// shows the base date of the row laid out last, when it has one.
+void fillPlant(ProductReport &fixture, int rows)
+{
+    for (int i = 1; i <= rows; ++i) {
+        const int id = i % 4 == 0 ? i - 1 : i;
+        fixture.products.appendRow(
+            {id, QStringLiteral("Produto %1").arg(i), i % 5 == 0 ? -i * 1.105 : i * 2.5,
+             i % 3 == 0 ? QVariant(QDate(2024, 1, i % 28 + 1)) : QVariant()});
+        fixture.giveBoxes(id, id == 5 ? 900 : id == 22 ? 2400 : id % 7);
+    }
+    fixture.report.setPrintedAt(QDateTime(QDate(2024, 2, 29), QTime(23, 59)));
+}
+
+// Takes a run's pages as they come, watching what the report keeps.
+class CollectingSink : public PageSink
+{
+public:
+    explicit CollectingSink(const Report &report) : m_report(report) {}
+    void addPage(Page page) override
+    {
+        numbers.append(page.number());
+        pages.append(describe(page));
+        mostKept = qMax(mostKept, m_report.keptPageCount());
+    }
+    QList<int> numbers;
+    QList<QStringList> pages;
+    int mostKept = 0;
+
+private:
+    const Report &m_report;
+};
+
 QStringList allTexts(Report &report)
 {
     report.generateAll();
@@ -168,6 +228,10 @@ private Q_SLOTS:
     void memoWrapsAndStretchesItsBand();
     void autoSizeKeepsTheAnchoredEdge();
     void failingEventEndsTheRun();
+    void pagesMadeAgainEqualTheFirstOnes_data();
+    void pagesMadeAgainEqualTheFirstOnes();
+    void runHandsOutEveryPageAndKeepsNone();
+    void pagesMadeAgainGiveTheSamePdf();
 };
 
 void TestReportEngine::initTestCase()
@@ -398,9 +462,9 @@ void TestReportEngine::pagesAreGeneratedOneAtATime()
     QCOMPARE(headerEvents, pages);
     QCOMPARE(announced.size(), pages);
     QCOMPARE(announced.last(), pages - 1);
-    // Looking at generated pages again runs nothing.
-    const QStringList firstTexts = fixture.report.page(0).texts();
-    QCOMPARE(fixture.report.page(0).texts(), firstTexts);
+    // Looking at a kept page again runs nothing.
+    const QStringList lastTexts = fixture.report.page(pages - 1).texts();
+    QCOMPARE(fixture.report.page(pages - 1).texts(), lastTexts);
     QCOMPARE(headerEvents, pages);
     QCOMPARE(fixture.footerEvents, 200);
 }
@@ -476,6 +540,141 @@ void TestReportEngine::failingEventEndsTheRun()
     fixture.report.reset();
     fixture.footerEvents = 0;
     QVERIFY(fixture.report.generateNextPage());
+}
+
+void TestReportEngine::pagesMadeAgainEqualTheFirstOnes_data()
+{
+    QTest::addColumn<bool>("keepTogether");
+    QTest::addColumn<int>("cacheSize");
+    QTest::addColumn<int>("pagesPerCheckpoint");
+    QTest::newRow("groups split, one page kept, a checkpoint a page") << false << 1 << 1;
+    QTest::newRow("groups split, two pages kept, checkpoints far apart") << false << 2 << 5;
+    QTest::newRow("groups kept together, one page kept") << true << 1 << 3;
+}
+
+// Pages evicted and made again from checkpoints come out as they were made
+// the first time: the same items, page numbers, box lists and sums, also in
+// the middle of a box list that fills several pages.
+void TestReportEngine::pagesMadeAgainEqualTheFirstOnes()
+{
+    QFETCH(bool, keepTogether);
+    QFETCH(int, cacheSize);
+    QFETCH(int, pagesPerCheckpoint);
+    // The pages as one run makes them, each looked at as it comes.
+    ProductReport reference;
+    fillPlant(reference, 60);
+    reference.group->setKeepTogether(keepTogether);
+    QList<QStringList> first;
+    QObject::connect(&reference.report, &Report::pageGenerated, &reference.report,
+                     [&](int index) { first.append(describe(reference.report.page(index))); });
+    reference.report.generateAll();
+    const int pages = reference.report.pageCount();
+    QCOMPARE(first.size(), pages);
+    QVERIFY2(pages > 12, qPrintable(QString::number(pages)));
+    // The last page holds the sum of every row.
+    numeric::Decimal total;
+    for (int row = 0; row < reference.products.recordCount(); ++row)
+        DBCalc::add(total, reference.products.valueAt(row, QStringLiteral("PESO")));
+    const QString totalText =
+        DisplayFormat::format(total.toDouble(), QStringLiteral("#,0.00;-#,0.00"));
+    QVERIFY(first.last().join(QLatin1Char('\n')).contains(totalText));
+
+    // The same run, asked for earlier pages while it goes on.
+    ProductReport fixture;
+    fillPlant(fixture, 60);
+    fixture.group->setKeepTogether(keepTogether);
+    fixture.report.setPageCacheSize(cacheSize);
+    fixture.report.setPagesPerCheckpoint(pagesPerCheckpoint);
+    while (fixture.report.generateNextPage()) {
+        const int count = fixture.report.pageCount();
+        QCOMPARE(describe(fixture.report.page(count - 1)), first.at(count - 1));
+        if (count > 3)
+            QCOMPARE(describe(fixture.report.page(count - 4)), first.at(count - 4));
+    }
+    QCOMPARE(fixture.report.pageCount(), pages);
+    QVERIFY(fixture.report.keptPageCount() <= cacheSize);
+
+    QList<int> order;
+    for (int i = 0; i < pages; ++i)
+        order.append(i);
+    for (int i = pages - 1; i >= 0; i -= 3)
+        order.append(i);
+    const int footersBefore = fixture.footerEvents;
+    for (const int index : std::as_const(order)) {
+        QCOMPARE(describe(fixture.report.page(index)), first.at(index));
+        QVERIFY(fixture.report.keptPageCount() <= cacheSize);
+    }
+    QVERIFY(fixture.footerEvents > footersBefore);
+    QCOMPARE(fixture.report.pageCount(), pages);
+    QVERIFY(fixture.report.isComplete());
+
+    // An event that fails while a page is made again reaches the caller, and
+    // the page can be asked for again.
+    const int away = cacheSize == 1 ? 0 : pages / 2;
+    fixture.report.page(away);
+    fixture.failBoxes = true;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, fixture.report.page(pages - 2));
+    fixture.failBoxes = false;
+    QCOMPARE(describe(fixture.report.page(pages - 2)), first.at(pages - 2));
+}
+
+void TestReportEngine::runHandsOutEveryPageAndKeepsNone()
+{
+    ProductReport fixture;
+    fillPlant(fixture, 60);
+    fixture.report.setPageCacheSize(2);
+    fixture.report.generateNextPage();
+    QCOMPARE(fixture.report.keptPageCount(), 1);
+
+    CollectingSink sink(fixture.report);
+    const int pages = fixture.report.run(sink);
+    QVERIFY2(pages > 12, qPrintable(QString::number(pages)));
+    QCOMPARE(sink.numbers.size(), pages);
+    for (int i = 0; i < pages; ++i)
+        QCOMPARE(sink.numbers.at(i), i + 1);
+    QCOMPARE(sink.mostKept, 0);
+    QCOMPARE(fixture.report.keptPageCount(), 0);
+    QCOMPARE(fixture.report.pageCount(), pages);
+    QVERIFY(fixture.report.isComplete());
+
+    // After a run its pages can still be looked at, each one made again.
+    for (const int index : {pages - 1, 0, pages / 2, 1})
+        QCOMPARE(describe(fixture.report.page(index)), sink.pages.at(index));
+    QVERIFY(fixture.report.keptPageCount() <= 2);
+
+    // A second run with the moment fixed hands out the same pages.
+    CollectingSink again(fixture.report);
+    QCOMPARE(fixture.report.run(again), pages);
+    QCOMPARE(again.pages, sink.pages);
+}
+
+void TestReportEngine::pagesMadeAgainGiveTheSamePdf()
+{
+    QTemporaryDir dir;
+    ProductReport fixture;
+    fillPlant(fixture, 40);
+    fixture.report.setPageCacheSize(1);
+    const QString exported = dir.filePath(QStringLiteral("exported.pdf"));
+    fixture.report.exportPdf(exported);
+    const int pages = fixture.report.pageCount();
+    QVERIFY(pages > 10);
+
+    // The same pages made again one by one after the run, in order.
+    const QString remade = dir.filePath(QStringLiteral("remade.pdf"));
+    {
+        const QPageLayout layout(QPageSize(QSizeF(210.079, 296.863), QPageSize::Millimeter),
+                                 QPageLayout::Landscape, QMarginsF(), QPageLayout::Millimeter);
+        PdfExport pdf(remade, fixture.report.documentName(), layout.fullRectPoints().size());
+        for (int i = 0; i < pages; ++i)
+            pdf.addPage(fixture.report.page(i));
+        pdf.finish();
+    }
+    QFile a(exported);
+    QFile b(remade);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    const QByteArray bytes = a.readAll();
+    QVERIFY(bytes.size() > 10000);
+    QVERIFY(bytes == b.readAll());
 }
 
 QTEST_MAIN(TestReportEngine)

@@ -151,6 +151,8 @@ private Q_SLOTS:
     void initTestCase();
     void pdfHoldsTheTextsWithEmbeddedFonts();
     void printerToFileGivesTheSamePages();
+    void printerPrintsItsPageRange_data();
+    void printerPrintsItsPageRange();
     void pageNumbersRunThroughTheFile();
     void paintingScalesWithTheResolution_data();
     void paintingScalesWithTheResolution();
@@ -209,6 +211,41 @@ void TestReportOutput::printerToFileGivesTheSamePages()
     fixture.report.setOutputFileName(printedToFile);
     fixture.report.print();
     QCOMPARE(pdfPages(printedToFile), fixture.report.pageCount());
+}
+
+void TestReportOutput::printerPrintsItsPageRange_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QList<int>>("printed");
+    QTest::newRow("pages in the middle") << 2 << 3 << QList<int>{2, 3};
+    QTest::newRow("the first page alone") << 1 << 1 << QList<int>{1};
+    QTest::newRow("a range past the last page") << 4 << 99 << QList<int>{4};
+}
+
+// Pages outside the range are generated but not painted; the report's page
+// count is the whole run's.
+void TestReportOutput::printerPrintsItsPageRange()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QList<int>, printed);
+    ListingReport fixture(120);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString file = m_dir.filePath(QStringLiteral("range-%1-%2.pdf").arg(from).arg(to));
+    printer.setOutputFileName(file);
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(from, to);
+    fixture.report.print(printer);
+    QCOMPARE(fixture.report.pageCount(), 4);
+    QVERIFY(fixture.report.isComplete());
+    QCOMPARE(fixture.report.keptPageCount(), 0);
+    QCOMPARE(pdfPages(file), printed.size());
+    for (int i = 0; i < printed.size(); ++i) {
+        const QStringList lines = pageText(file, i + 1).trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.last().trimmed(), QString::number(printed.at(i)));
+    }
 }
 
 void TestReportOutput::pageNumbersRunThroughTheFile()
