@@ -91,9 +91,9 @@ struct Options
 // indexes, routines and statistics were reworked: processor seconds on
 // SQLite, measured on this benchmark's machine on 2026-12-15.
 constexpr double kReportOpenBeforeSqlite = 1.69;
-// The same on PostgreSQL (the client's and the server process's processor
-// time); 0 while it has not been measured on the reference machine.
-constexpr double kReportOpenBeforePostgres = 0;
+// The same on PostgreSQL: the client's and the connection's server process's
+// processor time, measured on the same machine that day (under load).
+constexpr double kReportOpenBeforePostgres = 2.764;
 
 // The targets: at the largest scale (peak memory of the PDF run, the
 // preview), on the large plant (both cores, the reference, size) and on the
