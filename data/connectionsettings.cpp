@@ -1,6 +1,8 @@
 #include "data/connectionsettings.h"
 
+#include "base/atomicfile.h"
 #include "base/error.h"
+#include "base/nativepath.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,7 +28,8 @@ QString ConnectionSettings::configPath()
 {
     if (!explicitPath().isEmpty())
         return explicitPath();
-    return qEnvironmentVariable("SUMARIO_CONFIG");
+    // The variable's bytes, so that a file name that is not UTF-8 is found.
+    return base::NativePath::decode(qgetenv("SUMARIO_CONFIG"));
 }
 
 ConnectionSettings ConnectionSettings::load()
@@ -43,11 +46,16 @@ namespace {
 QHash<QString, QString> readIni(const QString &path)
 {
     QHash<QString, QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    QByteArray bytes;
+    try {
+        bytes = base::NativePath::readAll(path);
+    } catch (const base::Error &) {
         return values;
+    }
     QString section;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // Decoded as paths are, so that a file name written here comes back with
+    // its bytes.
+    const QStringList lines = base::NativePath::decode(bytes).split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
         if (line.startsWith(QLatin1Char('['))) {
@@ -85,7 +93,7 @@ QHash<QString, QString> readIni(const QString &path)
 ConnectionSettings ConnectionSettings::load(const QString &path)
 {
     ConnectionSettings s;
-    if (path.isEmpty() || !QFileInfo::exists(path))
+    if (!base::NativePath::exists(path))
         return s;
     const QHash<QString, QString> ini = readIni(path);
     auto get = [&ini](const char *key, const QString &fallback = {}) {
@@ -128,11 +136,8 @@ QVariantMap ConnectionSettings::driverOptions() const
     return options;
 }
 
-void ConnectionSettings::save(const QString &path) const
+QByteArray ConnectionSettings::toIni() const
 {
-    // Written by hand rather than through QSettings, whose atomic save would
-    // replace the file with one of default rights: this one holds passwords
-    // and is created readable by its owner only.
     auto quoted = [](QString value) {
         value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         value.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -156,12 +161,18 @@ void ConnectionSettings::save(const QString &path) const
         text += key + QLatin1Char('=') + quoted(value) + QLatin1Char('\n');
     if (!locale.isEmpty())
         text += QStringLiteral("\n[regional]\nlocale=") + quoted(locale) + QLatin1Char('\n');
+    // Encoded as paths are: a file name keeps its bytes.
+    return base::NativePath::encode(text);
+}
 
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw base::Error(QStringLiteral("cannot write ") + path);
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size())
-        throw base::Error(QStringLiteral("cannot write ") + path);
+void ConnectionSettings::save(const QString &path) const
+{
+    // Written by hand rather than through QSettings, whose atomic save would
+    // replace the file with one of default rights: this one holds passwords
+    // and is made readable by its owner only, and it replaces the previous
+    // file only once complete.
+    base::AtomicFile out(path, base::AtomicFile::Access::OwnerOnly);
+    out.open();
+    out.write(toIni());
+    out.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -57,6 +58,9 @@ struct ConnectionSettings
     static QString configPath();
     static ConnectionSettings load();
     static ConnectionSettings load(const QString &path);
-    // Writes the file readable by its owner only (it holds passwords).
+    // The file's text (UTF-8; a path that is not keeps its bytes).
+    QByteArray toIni() const;
+    // Writes the file readable by its owner only (it holds passwords), all or
+    // nothing; throws base::Error naming the file when it cannot.
     void save(const QString &path) const;
 };

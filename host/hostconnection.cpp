@@ -1,21 +1,25 @@
 #include "hostconnection.h"
 
+#include "base/nativepath.h"
+
 #include "server/connectionsetup.h"
 
-#include <QFileInfo>
 #include <stdexcept>
 
 HostConnection::HostConnection(const QString &file)
 {
     server::registerSqliteBackEnd();
-    if (!QFileInfo::exists(file))
-        throw std::runtime_error(QStringLiteral("no database file %1").arg(file).toStdString());
+    if (!base::NativePath::exists(file))
+        throw std::runtime_error(QStringLiteral("no database file %1")
+                                     .arg(base::NativePath::readable(file))
+                                     .toStdString());
     // sqlite3_open_v2 hands back a handle even when it fails; close it then.
-    if (sqlite3_open_v2(file.toUtf8().constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(base::NativePath::encode(file).constData(), &m_handle,
+                        SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(m_handle);
         sqlite3_close_v2(m_handle);
-        throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
+        throw std::runtime_error("cannot open " + base::NativePath::readable(file).toStdString() +
+                                 ": " + message);
     }
     try {
         server::setUpConnection(m_handle);

@@ -1,5 +1,7 @@
 #include "hosthandle.h"
 
+#include "base/nativepath.h"
+
 #include "server/connectionsetup.h"
 #include "server/postgressetup.h"
 
@@ -54,15 +56,17 @@ void HostHandle::openSqlite(const QVariantMap &options, const QStringList &param
     const QString file = options.value(QStringLiteral("file")).toString();
     if (file.isEmpty())
         throw std::runtime_error("no database file configured");
-    if (!QFileInfo::exists(file))
-        throw std::runtime_error("no database file " + file.toStdString());
+    if (!base::NativePath::exists(file))
+        throw std::runtime_error("no database file " +
+                                 base::NativePath::readable(file).toStdString());
     // sqlite3_open_v2 hands back a handle even when it fails; close it then.
     sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(base::NativePath::encode(file).constData(), &db, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db);
         sqlite3_close_v2(db);
-        throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
+        throw std::runtime_error("cannot open " + base::NativePath::readable(file).toStdString() +
+                                 ": " + message);
     }
     m_sqlite = db;
     server::setUpConnection(m_sqlite, params);

@@ -101,12 +101,17 @@ void AtomicFile::fail(const QString &step, int error) const
                                             QStringLiteral("it is not a regular file"));
     else
         reason = NativePath::systemError(error);
-    throw Error(
+    throw failure(reason, step);
+}
+
+Error AtomicFile::failure(const QString &reason, const QString &detail) const
+{
+    return Error(
         i18n::LangDispatcher::pick(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2."),
                                    QStringLiteral("No se pudo grabar el archivo \"%1\": %2."),
                                    QStringLiteral("Could not write the file \"%1\": %2."))
             .arg(NativePath::readable(m_target), reason),
-        step);
+        detail);
 }
 
 void AtomicFile::closeAll()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/error.h"
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -63,6 +65,10 @@ public:
     void revert();
     // Drops the temporary; the target stays as it was.
     void discard();
+
+    // The error of a write that failed for `reason` (a writer of its own
+    // over handle() tells its failures so): it names the target.
+    Error failure(const QString &reason, const QString &detail = {}) const;
 
 private:
     enum class Kind

@@ -1,5 +1,7 @@
 #include "db/sqlite/sqlitedriver.h"
 
+#include "base/nativepath.h"
+
 #include "db/dberror.h"
 #include "sqliteconnection_p.h"
 #include "sqliteerror_p.h"
@@ -17,16 +19,16 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
     if (file.isEmpty())
         throw DbError::make(QStringLiteral("No database file is configured for the SQLite driver"),
                             0, QStringLiteral("SQLITE"));
-    if (!QFileInfo::exists(file))
+    if (!base::NativePath::exists(file))
         throw DbError::make(QStringLiteral("ORA-12154: could not resolve the connect identifier "
                                            "specified (database file '%1' not found)")
-                                .arg(file),
+                                .arg(base::NativePath::readable(file)),
                             12154, QStringLiteral("SQLITE"));
     sqlite3 *handle = nullptr;
     // sqlite3_open_v2 returns a handle even on failure; it must be closed.
     // SQLITE_OPEN_FULLMUTEX: serialized mode, so the handle may be used from
     // a worker thread as well as from the UI thread.
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle,
+    const int rc = sqlite3_open_v2(base::NativePath::encode(file).constData(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
