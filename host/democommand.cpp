@@ -1,4 +1,5 @@
 #include "argreader.h"
+#include "base/nativepath.h"
 #include "commanddatabase.h"
 #include "commands.h"
 #include "data/u_korva.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QTextStream>
+#include <sys/stat.h>
 
 int runDemo(const QStringList &arguments)
 {
@@ -65,16 +67,27 @@ int runDemo(const QStringList &arguments)
 
     // The main demo inventory, valued at product cost, with its boxes.
     if (!outDir.isEmpty()) {
-        QDir().mkpath(outDir);
+        // Made by its bytes, as the command was given it.
+        const QByteArray folder = base::NativePath::encode(outDir);
+        for (qsizetype slash = folder.indexOf('/', 1); slash >= 0;
+             slash = folder.indexOf('/', slash + 1))
+            ::mkdir(folder.left(slash).constData(), 0777);
+        ::mkdir(folder.constData(), 0777);
+        if (!base::NativePath::isFolder(outDir))
+            throw std::runtime_error(QStringLiteral("cannot make the folder %1")
+                                         .arg(base::NativePath::readable(outDir))
+                                         .toStdString());
         SumarioInventarioRelatorio relatorio;
         ReportRequest request;
         request.inventory = 1;
         request.basis = ValuationBasis::ProductCost;
         request.boxes = true;
-        request.pdf = QDir(outDir).absoluteFilePath(QStringLiteral("sumario-inventario-1.pdf"));
+        request.pdf =
+            base::NativePath::absolute(outDir) + QStringLiteral("/sumario-inventario-1.pdf");
         const int pages = renderReport(relatorio, request);
         out << "\nRelatório do inventário 1 (custo do produto, com caixas): " << pages
-            << (pages == 1 ? " página em " : " páginas em ") << request.pdf << '\n';
+            << (pages == 1 ? " página em " : " páginas em ")
+            << base::NativePath::readable(request.pdf) << '\n';
     }
     return 0;
 }

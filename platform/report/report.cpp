@@ -1,5 +1,6 @@
 #include "report/report.h"
 
+#include "base/atomicfile.h"
 #include "glyphrunpainter_p.h"
 #include "pagestore_p.h"
 #include "pdfexport_p.h"
@@ -289,11 +290,24 @@ void Report::print()
     case DeviceType::Printer: {
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(pageLayoutOf(*this));
-        if (!m_outputFileName.isEmpty()) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(m_outputFileName);
+        if (m_outputFileName.isEmpty()) {
+            print(printer);
+            break;
         }
-        print(printer);
+        // Printed to a file: the printer writes it by name in a private
+        // folder beside the target, which it replaces once complete.
+        try {
+            base::AtomicFile file(m_outputFileName);
+            file.openForNamedWriter();
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file.temporaryPath());
+            print(printer);
+            file.commit();
+        } catch (const ReportError &) {
+            throw;
+        } catch (const base::Error &e) {
+            throw ReportError(e.message(), e.detail());
+        }
         break;
     }
     }
