@@ -7,6 +7,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -125,11 +126,21 @@ void AtomicFile::openFolderOfTarget()
 {
     if (m_kind != Kind::None || m_committed)
         throw Error(QStringLiteral("AtomicFile: %1 is already open").arg(m_target));
-    const QString name = NativePath::fileNameOf(m_target);
+    // A target that is a symbolic link to a file: the file it names is
+    // replaced, as writing through the link would, and the link stays.
+    QString path = m_target;
+    struct stat link;
+    if (::lstat(NativePath::encode(path).constData(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (char *real = ::realpath(NativePath::encode(path).constData(), nullptr)) {
+            path = NativePath::decode(real);
+            ::free(real);
+        }
+    }
+    const QString name = NativePath::fileNameOf(path);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         fail({}, EISDIR);
     m_targetName = NativePath::encode(name);
-    m_dirFd = NativePath::open(NativePath::folderOf(m_target), O_RDONLY | O_DIRECTORY);
+    m_dirFd = NativePath::open(NativePath::folderOf(path), O_RDONLY | O_DIRECTORY);
     if (m_dirFd < 0)
         fail(QStringLiteral("opening its folder"), errno);
     struct stat st;

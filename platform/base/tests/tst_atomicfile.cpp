@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <dirent.h>
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void writerByNameGetsAPrivateFolder();
     void revertPutsThePreviousFileBack();
     void twoWritersOfOneTarget();
+    void linkToAFileStays();
     void fullFileSystem_data();
     void fullFileSystem();
     void readOnlyFolder();
@@ -295,6 +297,27 @@ void tst_AtomicFile::twoWritersOfOneTarget()
     first.commit();
     QCOMPARE(contents(target), QByteArray("first"));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("a.pdf")});
+}
+
+void tst_AtomicFile::linkToAFileStays()
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real.pdf"));
+    const QString link = dir.filePath(QStringLiteral("link.pdf"));
+    {
+        QFile old(real);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    QVERIFY(QFile::link(real, link));
+    base::AtomicFile file(link);
+    file.open();
+    file.write("new");
+    file.commit();
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(contents(real), QByteArray("new"));
+    QCOMPARE(entries(dir.path()),
+             (QStringList{QStringLiteral("link.pdf"), QStringLiteral("real.pdf")}));
 }
 
 void tst_AtomicFile::fullFileSystem_data()
