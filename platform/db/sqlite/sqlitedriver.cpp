@@ -22,20 +22,9 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
                                            "specified (database file '%1' not found)")
                                 .arg(file),
                             12154, QStringLiteral("SQLITE"));
-    sqlite3 *handle = nullptr;
-    // sqlite3_open_v2 returns a handle even on failure; it must be closed.
-    // SQLITE_OPEN_FULLMUTEX: serialized mode, so the handle may be used from
-    // a worker thread as well as from the UI thread.
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        const QString text = QString::fromUtf8(sqlite3_errmsg(handle));
-        sqlite3_close_v2(handle);
-        throw sqliteError(text, rc);
-    }
+    sqlite3 *handle = openDatabaseFile(file);
     auto connection = std::make_unique<SqliteConnection>(handle, true, m_options.schemas);
     try {
-        sqlite3_busy_timeout(handle, 5000);
         if (m_options.setUp)
             m_options.setUp(handle, params);
     } catch (const DbError &) {
@@ -52,6 +41,46 @@ std::unique_ptr<Connection> SqliteDriver::adopt(void *nativeHandle)
         throw DbError::make(QStringLiteral("Invalid database handle"), 0, QStringLiteral("SQLITE"));
     return std::make_unique<SqliteConnection>(static_cast<sqlite3 *>(nativeHandle), false,
                                               m_options.schemas);
+}
+
+sqlite3 *openDatabaseFile(const QString &file)
+{
+    const QFileInfo info(file);
+    if (info.isDir())
+        throw fileError(file, FileFault::Folder);
+    if (info.exists() && !info.isFile())
+        throw fileError(file, FileFault::NotARegularFile);
+    if (info.isFile() && info.size() == 0)
+        throw fileError(file, FileFault::Empty);
+    sqlite3 *handle = nullptr;
+    // sqlite3_open_v2 returns a handle even on failure; it must be closed.
+    // SQLITE_OPEN_FULLMUTEX: serialized mode, so the handle may be used from
+    // a worker thread as well as from the UI thread. No SQLITE_OPEN_CREATE: a
+    // file that went away is an error, not a new empty database.
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        const DbError error = rc == SQLITE_CANTOPEN ? fileError(file, FileFault::CannotOpen)
+                                                    : sqliteError(handle, rc);
+        sqlite3_close_v2(handle);
+        throw error;
+    }
+    sqlite3_busy_timeout(handle, busyTimeoutMs);
+    // SQLite reads the file only when a statement needs it: read its schema
+    // now, so that garbage, a damaged file or a lock that never comes is said
+    // here, naming the file.
+    sqlite3_stmt *probe = nullptr;
+    int step =
+        sqlite3_prepare_v2(handle, "SELECT count(*) FROM sqlite_master", -1, &probe, nullptr);
+    if (step == SQLITE_OK)
+        step = sqlite3_step(probe);
+    sqlite3_finalize(probe);
+    if (step != SQLITE_ROW) {
+        const DbError error = sqliteError(handle, step);
+        sqlite3_close_v2(handle);
+        throw error;
+    }
+    return handle;
 }
 
 void registerDriver(Options options)
