@@ -1,11 +1,14 @@
 #include "data/connectionsettings.h"
 
 #include "base/error.h"
+#include "i18n/langdispatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
@@ -31,41 +34,122 @@ QString ConnectionSettings::configPath()
 
 ConnectionSettings ConnectionSettings::load()
 {
-    return load(configPath());
+    const QString path = configPath();
+    if (path.isEmpty())
+        return {};
+    return load(path);
 }
 
 namespace {
+
+using i18n::LangDispatcher;
+
+// A settings file is a few hundred bytes; anything near this is not one.
+constexpr qint64 maximumSize = 1024 * 1024;
+
+[[noreturn]] void refuse(const QString &portuguese, const QString &spanish, const QString &english,
+                         const QString &origin, const QString &more = {})
+{
+    QString text = LangDispatcher::pick(portuguese, spanish, english);
+    text = more.isNull() ? text.arg(origin) : text.arg(origin, more);
+    throw base::Error(text);
+}
+
+// What is wrong on line `line`; the line's text is never shown (it may hold
+// a password).
+[[noreturn]] void refuseLine(const QString &origin, int line, const QString &what)
+{
+    throw base::Error(LangDispatcher::pick(QStringLiteral("Arquivo de configurações \"%1\", "
+                                                          "linha %2: %3"),
+                                           QStringLiteral("Archivo de configuración \"%1\", "
+                                                          "línea %2: %3"),
+                                           QStringLiteral("Settings file \"%1\", line %2: %3"))
+                          .arg(origin, QString::number(line), what));
+}
+
+bool isControl(QChar c)
+{
+    return c.unicode() < 0x20 ? c != QLatin1Char('\t') : c.unicode() == 0x7f;
+}
 
 // Reads "[section]" headers and "key=value" lines; a value may be written in
 // double quotes (with \" and \\ escapes); ';' or '#' starts a comment outside
 // quotes. Read directly rather than through QSettings, whose process-wide
 // cache can serve stale values when the file is rewritten within a second.
-QHash<QString, QString> readIni(const QString &path)
+// Anything else is refused with the line it is on: text that is not UTF-8,
+// a line that is neither a header nor a setting, an unclosed quote, a value
+// holding a control character (a NUL would cut a path short).
+QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
 {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        refuse(QStringLiteral("O arquivo de configurações \"%1\" não é um texto em UTF-8."),
+               QStringLiteral("El archivo de configuración \"%1\" no es un texto en UTF-8."),
+               QStringLiteral("The settings file \"%1\" is not UTF-8 text."), origin);
+    if (text.startsWith(QChar(0xfeff)))
+        text.remove(0, 1);
     QHash<QString, QString> values;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return values;
     QString section;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const int lineNumber = int(n + 1);
+        QString line = lines[n];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
         line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) ||
+            line.startsWith(QLatin1Char('#')))
+            continue;
+        if (std::any_of(line.cbegin(), line.cend(), isControl))
+            refuseLine(origin, lineNumber,
+                       LangDispatcher::pick(QStringLiteral("contém um caractere de controle."),
+                                            QStringLiteral("contiene un carácter de control."),
+                                            QStringLiteral("holds a control character.")));
         if (line.startsWith(QLatin1Char('['))) {
-            section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
+            const qsizetype close = line.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                refuseLine(origin, lineNumber,
+                           LangDispatcher::pick(QStringLiteral("a seção não tem o \"]\" final."),
+                                                QStringLiteral("la sección no tiene el \"]\" "
+                                                               "final."),
+                                                QStringLiteral("the section has no closing "
+                                                               "\"]\".")));
+            section = line.mid(1, close - 1).trimmed().toLower();
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
-            continue;
+        if (eq <= 0)
+            refuseLine(origin, lineNumber,
+                       LangDispatcher::pick(
+                           QStringLiteral("não é uma configuração (chave=valor) nem uma seção."),
+                           QStringLiteral("no es un ajuste (clave=valor) ni una sección."),
+                           QStringLiteral("is neither a setting (key=value) nor a section.")));
         const QString key = line.left(eq).trimmed().toLower();
         const QString raw = line.mid(eq + 1).trimmed();
         QString value;
         if (raw.startsWith(QLatin1Char('"'))) {
-            for (qsizetype i = 1; i < raw.size() && raw[i] != QLatin1Char('"'); ++i) {
+            qsizetype i = 1;
+            for (; i < raw.size() && raw[i] != QLatin1Char('"'); ++i) {
                 if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size())
                     ++i;
                 value += raw[i];
             }
+            if (i >= raw.size())
+                refuseLine(origin, lineNumber,
+                           LangDispatcher::pick(
+                               QStringLiteral("o valor entre aspas não tem as aspas finais."),
+                               QStringLiteral("el valor entre comillas no tiene las comillas "
+                                              "finales."),
+                               QStringLiteral("the quoted value has no closing quote.")));
+            const QString rest = raw.mid(i + 1).trimmed();
+            if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')) &&
+                !rest.startsWith(QLatin1Char('#')))
+                refuseLine(origin, lineNumber,
+                           LangDispatcher::pick(
+                               QStringLiteral("há texto depois do valor entre aspas."),
+                               QStringLiteral("hay texto después del valor entre comillas."),
+                               QStringLiteral("there is text after the quoted value.")));
         } else {
             value = raw;
             for (const QLatin1Char c : {QLatin1Char(';'), QLatin1Char('#')}) {
@@ -80,24 +164,78 @@ QHash<QString, QString> readIni(const QString &path)
     return values;
 }
 
+QByteArray readSettingsFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        refuse(QStringLiteral("O arquivo de configurações \"%1\" não existe."),
+               QStringLiteral("El archivo de configuración \"%1\" no existe."),
+               QStringLiteral("The settings file \"%1\" does not exist."), path);
+    if (info.isDir())
+        refuse(QStringLiteral("O arquivo de configurações \"%1\" é uma pasta."),
+               QStringLiteral("El archivo de configuración \"%1\" es una carpeta."),
+               QStringLiteral("The settings file \"%1\" is a folder."), path);
+    if (!info.isFile())
+        refuse(QStringLiteral("O arquivo de configurações \"%1\" não é um arquivo comum (é um "
+                              "dispositivo ou outro arquivo especial)."),
+               QStringLiteral("El archivo de configuración \"%1\" no es un archivo común (es un "
+                              "dispositivo u otro archivo especial)."),
+               QStringLiteral("The settings file \"%1\" is not a regular file (a device or "
+                              "another special file)."),
+               path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Não foi possível ler o arquivo de configurações \"%1\": %2"),
+               QStringLiteral("No se pudo leer el archivo de configuración \"%1\": %2"),
+               QStringLiteral("The settings file \"%1\" cannot be read: %2"), path,
+               file.errorString());
+    // At most one byte more than allowed, so a file that grows while it is
+    // read is still refused without reading it all.
+    const QByteArray bytes = file.read(maximumSize + 1);
+    if (bytes.size() > maximumSize)
+        refuse(QStringLiteral("O arquivo de configurações \"%1\" é grande demais (mais de %2 "
+                              "bytes) para ser um arquivo de configurações."),
+               QStringLiteral("El archivo de configuración \"%1\" es demasiado grande (más de %2 "
+                              "bytes) para ser un archivo de configuración."),
+               QStringLiteral("The settings file \"%1\" is too large (over %2 bytes) to be a "
+                              "settings file."),
+               path, QString::number(maximumSize));
+    if (file.error() != QFileDevice::NoError)
+        refuse(QStringLiteral("Não foi possível ler o arquivo de configurações \"%1\": %2"),
+               QStringLiteral("No se pudo leer el archivo de configuración \"%1\": %2"),
+               QStringLiteral("The settings file \"%1\" cannot be read: %2"), path,
+               file.errorString());
+    return bytes;
+}
+
 } // namespace
 
 ConnectionSettings ConnectionSettings::load(const QString &path)
 {
+    return parse(readSettingsFile(path), path);
+}
+
+ConnectionSettings ConnectionSettings::parse(const QByteArray &bytes, const QString &path)
+{
     ConnectionSettings s;
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return s;
-    const QHash<QString, QString> ini = readIni(path);
+    const QHash<QString, QString> ini = readIni(bytes, path);
     auto get = [&ini](const char *key, const QString &fallback = {}) {
         return ini.value(QLatin1String(key), fallback);
     };
+    // A path not starting with "/" is taken from the settings file's folder,
+    // by its text alone (to Qt a leading ":" would name a resource).
+    const QString folder = QFileInfo(path).absolutePath();
+    const auto fromFolder = [&folder](const QString &relative) {
+        return folder.endsWith(QLatin1Char('/')) ? folder + relative
+                                                 : folder + QLatin1Char('/') + relative;
+    };
     s.driver = get("database/driver", s.driver);
     s.file = get("database/file");
-    if (!s.file.isEmpty() && QFileInfo(s.file).isRelative())
-        s.file = QFileInfo(path).absoluteDir().filePath(s.file);
+    if (!s.file.isEmpty() && !s.file.startsWith(QLatin1Char('/')))
+        s.file = fromFolder(s.file);
     s.host = get("database/host");
-    if (s.host.contains(QLatin1Char('/')) && QFileInfo(s.host).isRelative())
-        s.host = QFileInfo(path).absoluteDir().filePath(s.host);
+    if (s.host.contains(QLatin1Char('/')) && !s.host.startsWith(QLatin1Char('/')))
+        s.host = fromFolder(s.host);
     s.port = get("database/port");
     s.database = get("database/database");
     s.user = get("database/user");
