@@ -1,14 +1,19 @@
 #include "data/connectionsettings.h"
 
+#include "base/atomicfile.h"
 #include "base/error.h"
+#include "base/nativepath.h"
 #include "i18n/langdispatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -29,7 +34,8 @@ QString ConnectionSettings::configPath()
 {
     if (!explicitPath().isEmpty())
         return explicitPath();
-    return qEnvironmentVariable("SUMARIO_CONFIG");
+    // The variable's bytes, so that a file name that is not UTF-8 is found.
+    return base::NativePath::decode(qgetenv("SUMARIO_CONFIG"));
 }
 
 ConnectionSettings ConnectionSettings::load()
@@ -64,7 +70,7 @@ constexpr qint64 maximumSize = 1024 * 1024;
                                            QStringLiteral("Archivo de configuración \"%1\", "
                                                           "línea %2: %3"),
                                            QStringLiteral("Settings file \"%1\", line %2: %3"))
-                          .arg(origin, QString::number(line), what));
+                          .arg(base::NativePath::readable(origin), QString::number(line), what));
 }
 
 bool isControl(QChar c)
@@ -76,17 +82,14 @@ bool isControl(QChar c)
 // double quotes (with \" and \\ escapes); ';' or '#' starts a comment outside
 // quotes. Read directly rather than through QSettings, whose process-wide
 // cache can serve stale values when the file is rewritten within a second.
-// Anything else is refused with the line it is on: text that is not UTF-8,
-// a line that is neither a header nor a setting, an unclosed quote, a value
-// holding a control character (a NUL would cut a path short).
+// Anything else is refused with the line it is on: a line that is neither a
+// header nor a setting, an unclosed quote, a value holding a control
+// character (a NUL would cut a path short).
 QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        refuse(QStringLiteral("O arquivo de configurações \"%1\" não é um texto em UTF-8."),
-               QStringLiteral("El archivo de configuración \"%1\" no es un texto en UTF-8."),
-               QStringLiteral("The settings file \"%1\" is not UTF-8 text."), origin);
+    // Decoded as paths are, so that a file name written here comes back with
+    // its bytes (those that are not UTF-8 included).
+    QString text = base::NativePath::decode(bytes);
     if (text.startsWith(QChar(0xfeff)))
         text.remove(0, 1);
     QHash<QString, QString> values;
@@ -166,45 +169,65 @@ QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
 
 QByteArray readSettingsFile(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    // The name's own bytes (base::NativePath) reach the system calls.
+    const QString shown = base::NativePath::readable(path);
+    const QByteArray native = base::NativePath::encode(path);
+    const auto cannotRead = [&shown](int error) {
+        refuse(QStringLiteral("Não foi possível ler o arquivo de configurações \"%1\": %2"),
+               QStringLiteral("No se pudo leer el archivo de configuración \"%1\": %2"),
+               QStringLiteral("The settings file \"%1\" cannot be read: %2"), shown,
+               base::NativePath::systemError(error));
+    };
+    struct stat info;
+    if (::stat(native.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            cannotRead(errno);
         refuse(QStringLiteral("O arquivo de configurações \"%1\" não existe."),
                QStringLiteral("El archivo de configuración \"%1\" no existe."),
-               QStringLiteral("The settings file \"%1\" does not exist."), path);
-    if (info.isDir())
+               QStringLiteral("The settings file \"%1\" does not exist."), shown);
+    }
+    if (S_ISDIR(info.st_mode))
         refuse(QStringLiteral("O arquivo de configurações \"%1\" é uma pasta."),
                QStringLiteral("El archivo de configuración \"%1\" es una carpeta."),
-               QStringLiteral("The settings file \"%1\" is a folder."), path);
-    if (!info.isFile())
+               QStringLiteral("The settings file \"%1\" is a folder."), shown);
+    if (!S_ISREG(info.st_mode))
         refuse(QStringLiteral("O arquivo de configurações \"%1\" não é um arquivo comum (é um "
                               "dispositivo ou outro arquivo especial)."),
                QStringLiteral("El archivo de configuración \"%1\" no es un archivo común (es un "
                               "dispositivo u otro archivo especial)."),
                QStringLiteral("The settings file \"%1\" is not a regular file (a device or "
                               "another special file)."),
-               path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("Não foi possível ler o arquivo de configurações \"%1\": %2"),
-               QStringLiteral("No se pudo leer el archivo de configuración \"%1\": %2"),
-               QStringLiteral("The settings file \"%1\" cannot be read: %2"), path,
-               file.errorString());
+               shown);
+    const int fd = base::NativePath::open(path, O_RDONLY);
+    if (fd < 0)
+        cannotRead(errno);
     // At most one byte more than allowed, so a file that grows while it is
     // read is still refused without reading it all.
-    const QByteArray bytes = file.read(maximumSize + 1);
-    if (bytes.size() > maximumSize)
+    QByteArray bytes(maximumSize + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    while (size < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            const int error = errno;
+            ::close(fd);
+            cannotRead(error);
+        }
+        if (got == 0)
+            break;
+        size += got;
+    }
+    ::close(fd);
+    if (size > maximumSize)
         refuse(QStringLiteral("O arquivo de configurações \"%1\" é grande demais (mais de %2 "
                               "bytes) para ser um arquivo de configurações."),
                QStringLiteral("El archivo de configuración \"%1\" es demasiado grande (más de %2 "
                               "bytes) para ser un archivo de configuración."),
                QStringLiteral("The settings file \"%1\" is too large (over %2 bytes) to be a "
                               "settings file."),
-               path, QString::number(maximumSize));
-    if (file.error() != QFileDevice::NoError)
-        refuse(QStringLiteral("Não foi possível ler o arquivo de configurações \"%1\": %2"),
-               QStringLiteral("No se pudo leer el archivo de configuración \"%1\": %2"),
-               QStringLiteral("The settings file \"%1\" cannot be read: %2"), path,
-               file.errorString());
+               shown, QString::number(maximumSize));
+    bytes.truncate(size);
     return bytes;
 }
 
@@ -224,7 +247,7 @@ ConnectionSettings ConnectionSettings::parse(const QByteArray &bytes, const QStr
     };
     // A path not starting with "/" is taken from the settings file's folder,
     // by its text alone (to Qt a leading ":" would name a resource).
-    const QString folder = QFileInfo(path).absolutePath();
+    const QString folder = base::NativePath::folderOf(base::NativePath::absolute(path));
     const auto fromFolder = [&folder](const QString &relative) {
         return folder.endsWith(QLatin1Char('/')) ? folder + relative
                                                  : folder + QLatin1Char('/') + relative;
@@ -266,11 +289,8 @@ QVariantMap ConnectionSettings::driverOptions() const
     return options;
 }
 
-void ConnectionSettings::save(const QString &path) const
+QByteArray ConnectionSettings::toIni() const
 {
-    // Written by hand rather than through QSettings, whose atomic save would
-    // replace the file with one of default rights: this one holds passwords
-    // and is created readable by its owner only.
     auto quoted = [](QString value) {
         value.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
         value.replace(QLatin1Char('"'), QStringLiteral("\\\""));
@@ -294,12 +314,18 @@ void ConnectionSettings::save(const QString &path) const
         text += key + QLatin1Char('=') + quoted(value) + QLatin1Char('\n');
     if (!locale.isEmpty())
         text += QStringLiteral("\n[regional]\nlocale=") + quoted(locale) + QLatin1Char('\n');
+    // Encoded as paths are: a file name keeps its bytes.
+    return base::NativePath::encode(text);
+}
 
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw base::Error(QStringLiteral("cannot write ") + path);
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = text.toUtf8();
-    if (out.write(bytes) != bytes.size())
-        throw base::Error(QStringLiteral("cannot write ") + path);
+void ConnectionSettings::save(const QString &path) const
+{
+    // Written by hand rather than through QSettings, whose atomic save would
+    // replace the file with one of default rights: this one holds passwords
+    // and is made readable by its owner only, and it replaces the previous
+    // file only once complete.
+    base::AtomicFile out(path, base::AtomicFile::Access::OwnerOnly);
+    out.open();
+    out.write(toIni());
+    out.commit();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -66,6 +67,9 @@ struct ConnectionSettings
     // The same from the file's bytes; `path` names the file in errors and is
     // where relative paths start.
     static ConnectionSettings parse(const QByteArray &bytes, const QString &path);
-    // Writes the file readable by its owner only (it holds passwords).
+    // The file's text (UTF-8; a path that is not keeps its bytes).
+    QByteArray toIni() const;
+    // Writes the file readable by its owner only (it holds passwords), all or
+    // nothing; throws base::Error naming the file when it cannot.
     void save(const QString &path) const;
 };

@@ -1,4 +1,6 @@
 #include "argreader.h"
+#include "base/atomicfile.h"
+#include "base/nativepath.h"
 #include "commands.h"
 #include "data/connectionsettings.h"
 #include "postgresadmin.h"
@@ -8,14 +10,13 @@
 #include "server/server.h"
 
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTextStream>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -57,34 +58,30 @@ namespace {
 // The login role the demo's settings connect as on PostgreSQL.
 const QString demoLoginRole = QStringLiteral("korva");
 
-void writeSqlite(const QString &out, bool force, const server::DemoOptions &options,
+// Builds the database in a private temporary folder beside its final name;
+// the caller commits it. SQLite makes its files by name, so it gets that
+// folder rather than a file (a run killed meanwhile leaves a folder the next
+// run recognises as dead and removes).
+void writeSqlite(base::AtomicFile &database, const server::DemoOptions &options,
                  const QString &password)
 {
-    if (QFileInfo::exists(out) && !force)
-        throw std::runtime_error(
-            QStringLiteral("%1 already exists; pass --force to replace it").arg(out).toStdString());
-
-    // Build the database beside its final name and move it into place only
-    // when complete, so a failure never leaves half a database behind.
-    const QString partial = out + QStringLiteral(".partial");
-    QFile::remove(partial);
-    {
-        Handle h;
-        // SQLITE_OPEN_CREATE: the file is made here; an existing partial one
-        // was removed above.
-        if (sqlite3_open_v2(partial.toUtf8().constData(), &h.db,
-                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-            throw std::runtime_error("cannot create " + partial.toStdString() + ": " +
-                                     sqlite3_errmsg(h.db));
+    database.openForNamedWriter();
+    const QString file = database.temporaryPath();
+    Handle h;
+    if (sqlite3_open_v2(base::NativePath::encode(file).constData(), &h.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        throw database.failure(QString::fromUtf8(sqlite3_errmsg(h.db)),
+                               QStringLiteral("sqlite3_open_v2"));
+    try {
         server::setUpConnection(h.db);
         server::createSchema(h.db);
         server::generateDemo(h.db, options);
         server::setRolePassword(h.db, QStringLiteral("KORVA_USER"), password);
+    } catch (const std::exception &e) {
+        // A full disk shows here, as SQLite's "database or disk is full":
+        // the message names the file it was written for.
+        throw database.failure(base::Error::messageOf(e), QStringLiteral("demo database"));
     }
-    if (QFileInfo::exists(out) && !QFile::remove(out))
-        throw std::runtime_error("cannot replace " + out.toStdString());
-    if (!QFile::rename(partial, out))
-        throw std::runtime_error("cannot move the database to " + out.toStdString());
 }
 
 // Installs the server objects into an existing PostgreSQL database, writes the
@@ -185,21 +182,36 @@ int runDemoDb(const QStringList &arguments)
                 QStringLiteral("--host, --port, --database and --user are for --server postgres")};
     }
 
+    if (!postgres && base::NativePath::exists(out) && !force)
+        throw std::runtime_error(QStringLiteral("%1 already exists; pass --force to replace it")
+                                     .arg(base::NativePath::readable(out))
+                                     .toStdString());
+
     QElapsedTimer timer;
     timer.start();
     const QString rolePassword = newRolePassword();
     const QString loginPassword = postgres ? newRolePassword() : QString();
     QTextStream err(stderr);
-    if (postgres) {
-        target = writePostgres(target, options, loginPassword, rolePassword);
-        err << "demo plant written to the PostgreSQL database " << target.database << " in "
-            << timer.elapsed() << " ms\n";
-    } else {
-        writeSqlite(out, force, options, rolePassword);
-        err << "demo database written to " << out << " in " << timer.elapsed() << " ms\n";
-    }
 
+    // The database and the settings that hold its password land together or
+    // not at all: both are written to temporaries first, then committed; when
+    // the settings cannot take their place, the previous database is put back.
+    base::AtomicFile database(out);
+    database.setKeepPrevious(true);
+    // The settings' temporary first: a place where they cannot be written
+    // fails before the long work.
+    std::unique_ptr<base::AtomicFile> settingsFile;
     if (!settingsPath.isEmpty()) {
+        settingsFile =
+            std::make_unique<base::AtomicFile>(settingsPath, base::AtomicFile::Access::OwnerOnly);
+        settingsFile->open();
+    }
+    if (postgres)
+        target = writePostgres(target, options, loginPassword, rolePassword);
+    else
+        writeSqlite(database, options, rolePassword);
+
+    if (settingsFile) {
         ConnectionSettings s;
         if (postgres) {
             s.driver = QStringLiteral("POSTGRES");
@@ -209,17 +221,38 @@ int runDemoDb(const QStringList &arguments)
             s.user = demoLoginRole;
             s.password = loginPassword;
         } else {
-            s.file = QFileInfo(out).absoluteFilePath();
+            s.file = base::NativePath::absolute(out);
         }
         s.serverName = QStringLiteral("KORVA");
         s.userName = QStringLiteral("KORVA");
         s.rolePassword = rolePassword;
         s.locale = QStringLiteral("pt_BR");
-        s.save(settingsPath);
-        err << "settings written to " << settingsPath << " (readable by its owner only)\n";
-    } else {
+        settingsFile->write(s.toIni());
+    }
+
+    if (!postgres)
+        database.commit();
+    if (settingsFile) {
+        try {
+            settingsFile->commit();
+        } catch (...) {
+            if (!postgres)
+                database.revert();
+            throw;
+        }
+    }
+
+    if (postgres)
+        err << "demo plant written to the PostgreSQL database " << target.database << " in "
+            << timer.elapsed() << " ms\n";
+    else
+        err << "demo database written to " << base::NativePath::readable(out) << " in "
+            << timer.elapsed() << " ms\n";
+    if (settingsFile)
+        err << "settings written to " << base::NativePath::readable(settingsPath)
+            << " (readable by its owner only)\n";
+    else
         err << "note: the role password was not kept; pass --settings INI to write a settings "
                "file for this database\n";
-    }
     return 0;
 }

@@ -1,15 +1,18 @@
 #include "hostconnection.h"
 
+#include "base/nativepath.h"
+
 #include "server/connectionsetup.h"
 
-#include <QFileInfo>
 #include <stdexcept>
 
 HostConnection::HostConnection(const QString &file)
 {
     server::registerSqliteBackEnd();
-    if (!QFileInfo::exists(file))
-        throw std::runtime_error(QStringLiteral("no database file %1").arg(file).toStdString());
+    if (!base::NativePath::exists(file))
+        throw std::runtime_error(QStringLiteral("no database file %1")
+                                     .arg(base::NativePath::readable(file))
+                                     .toStdString());
     // Opened, checked and set up as every connection to the server is.
     m_handle = server::openServerDatabase(file);
     m_database.setDatabaseName(QStringLiteral("Data_Base"));

@@ -1,5 +1,7 @@
 #include "hosthandle.h"
 
+#include "base/nativepath.h"
+
 #include "server/connectionsetup.h"
 #include "server/postgressetup.h"
 
@@ -54,8 +56,9 @@ void HostHandle::openSqlite(const QVariantMap &options, const QStringList &param
     const QString file = options.value(QStringLiteral("file")).toString();
     if (file.isEmpty())
         throw std::runtime_error("no database file configured");
-    if (!QFileInfo::exists(file))
-        throw std::runtime_error("no database file " + file.toStdString());
+    if (!base::NativePath::exists(file))
+        throw std::runtime_error("no database file " +
+                                 base::NativePath::readable(file).toStdString());
     // Opened, checked and set up as every connection to the server is.
     m_sqlite = server::openServerDatabase(file, params);
 }

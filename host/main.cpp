@@ -1,4 +1,5 @@
 #include "argreader.h"
+#include "base/nativepath.h"
 #include "commands.h"
 #include "data/connectionsettings.h"
 #include "db/dberror.h"
@@ -106,7 +107,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sumario-inventario"));
 
-    QStringList args = QApplication::arguments().mid(1);
+    // The arguments as given, byte for byte: file names that are not UTF-8
+    // keep their bytes on the way to the system (QApplication::arguments()
+    // would replace them).
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << base::NativePath::decode(argv[i]);
     while (!args.isEmpty() && args.first() == QStringLiteral("--config")) {
         if (args.size() < 2) {
             printError(QStringLiteral("--config needs a file"));

@@ -1,11 +1,11 @@
 #include "argreader.h"
+#include "base/nativepath.h"
 #include "commanddatabase.h"
 #include "commands.h"
 #include "reportprogress.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
 
-#include <QFileInfo>
 #include <QTextStream>
 
 int runReport(const QStringList &arguments)
@@ -56,6 +56,7 @@ int runReport(const QStringList &arguments)
     const int pages = renderReport(relatorio, request);
     progress.finish();
     QTextStream(stdout) << pages << (pages == 1 ? " page" : " pages") << " written to "
-                        << QFileInfo(request.pdf).absoluteFilePath() << '\n';
+                        << base::NativePath::readable(base::NativePath::absolute(request.pdf))
+                        << '\n';
     return 0;
 }

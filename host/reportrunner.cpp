@@ -4,8 +4,6 @@
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <stdexcept>
 
@@ -56,23 +54,10 @@ int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &req
     }
     const auto disconnect = qScopeGuard([&progress] { QObject::disconnect(progress); });
 
-    const QString partial = request.pdf + QStringLiteral(".partial");
-    QFile::remove(partial);
-    try {
-        layout->exportPdf(partial);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
+    // The file replaces the target only once complete, from a temporary of
+    // its own: a failed or killed run leaves the target as it was.
+    layout->exportPdf(request.pdf);
     if (request.onPage)
         request.onPage(pages, products, products);
-    if (QFileInfo::exists(request.pdf) && !QFile::remove(request.pdf)) {
-        QFile::remove(partial);
-        refuse(QStringLiteral("cannot replace %1").arg(request.pdf));
-    }
-    if (!QFile::rename(partial, request.pdf)) {
-        QFile::remove(partial);
-        refuse(QStringLiteral("cannot write %1").arg(request.pdf));
-    }
     return layout->pageCount();
 }

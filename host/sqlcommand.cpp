@@ -1,4 +1,5 @@
 #include "argreader.h"
+#include "base/nativepath.h"
 #include "commanddatabase.h"
 #include "commands.h"
 #include "csvwriter.h"
@@ -13,16 +14,17 @@ namespace {
 QString readStatement(const QString &path)
 {
     QFile file;
+    QByteArray bytes;
     if (path == QStringLiteral("-")) {
         if (!file.open(stdin, QIODevice::ReadOnly))
             throw std::runtime_error("cannot read standard input");
     } else {
-        file.setFileName(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(
-                QStringLiteral("cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        // Read through the name's own bytes; the error names the file.
+        bytes = base::NativePath::readAll(path);
     }
-    QString text = QString::fromUtf8(file.readAll());
+    if (file.isOpen())
+        bytes = file.readAll();
+    QString text = QString::fromUtf8(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     while (text.endsWith(QLatin1Char('\n')))
         text.chop(1);

@@ -1,4 +1,5 @@
 #include "base/error.h"
+#include "base/nativepath.h"
 #include "data/connectionsettings.h"
 #include "i18n/langdispatcher.h"
 
@@ -45,6 +46,9 @@ void tst_SettingsReader::reads_data()
         << QByteArray("[database]\nfile=/1.db\nfile=/2.db\n") << QStringLiteral("/2.db")
         << QString();
     QTest::newRow("empty file: the defaults") << QByteArray() << QString() << QString();
+    QTest::newRow("a path that is not UTF-8 keeps its bytes")
+        << QByteArray("[database]\nfile=/d\xff\xe9.db\n")
+        << base::NativePath::decode("/d\xff\xe9.db") << QString();
 }
 
 void tst_SettingsReader::reads()
@@ -79,8 +83,6 @@ void tst_SettingsReader::refuses_data()
         << QStringLiteral("line 2: is neither a setting (key=value) nor a section");
     QTest::newRow("a setting without a key")
         << QByteArray("=SEGREDO\n") << QStringLiteral("line 1: is neither");
-    QTest::newRow("not UTF-8") << QByteArray("[database]\npassword=SEGREDO\xff\n")
-                               << QStringLiteral("is not UTF-8 text");
 }
 
 void tst_SettingsReader::refuses()

@@ -24,8 +24,9 @@ class PdfExportWriter;
 // byte either way.
 //
 // A failure of the writer (a full disk) comes out as ReportError from the
-// next addPage or from finish(), on the caller's thread. Destroying an export
-// that was not finished stops its writer and leaves the file incomplete.
+// next addPage or from finish(), on the caller's thread. The file takes the
+// target's place only when finished: destroying an export that was not
+// finished stops its writer and leaves the target as it was.
 class PdfExport : public PageSink
 {
 public:

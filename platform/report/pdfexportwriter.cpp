@@ -1,5 +1,7 @@
 #include "pdfexportwriter_p.h"
 
+#include "base/atomicfile.h"
+
 #include "report/page.h"
 #include "report/reporterror.h"
 #include "truetypesubset_p.h"
@@ -145,9 +147,12 @@ QByteArray fontProgram(const QRawFont &font)
     return TrueTypeSubset::fontFile(tables);
 }
 
-QString cannotWrite(const QFile &file)
+// The failure of a write through the file: the atomic file's message, with
+// the reason the system gave.
+ReportError cannotWrite(const base::AtomicFile &out, const QFile &file)
 {
-    return QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(file.fileName());
+    const base::Error error = out.failure(file.errorString(), QStringLiteral("write"));
+    return ReportError(error.message(), error.detail());
 }
 
 // The zlib level of the streams. Page contents are long and repetitive: the
@@ -159,15 +164,23 @@ constexpr int CompressionLevel = 1;
 
 PdfExportWriter::PdfExportWriter(const QString &fileName, const QString &title,
                                  const QSizeF &pagePoints)
-    : m_file(fileName), m_title(title), m_pagePoints(pagePoints),
+    : m_out(fileName), m_title(title), m_pagePoints(pagePoints),
       m_device(1, 1, QImage::Format_ARGB32)
 {
     const int dotsPerMetre = qRound(Resolution / 0.0254);
     m_device.setDotsPerMeterX(dotsPerMetre);
     m_device.setDotsPerMeterY(dotsPerMetre);
     m_plain = std::make_unique<PlainTextLayout>(&m_device);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ReportError(cannotWrite(m_file));
+    // The file is written beside the target and takes its place only when
+    // complete (finish()); a writer that goes unfinished leaves the target
+    // as it was.
+    try {
+        m_out.open();
+    } catch (const base::Error &e) {
+        throw ReportError(e.message(), e.detail());
+    }
+    if (!m_file.open(m_out.handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        throw cannotWrite(m_out, m_file);
     m_offsets.assign(4, 0); // 1 catalogue, 2 page tree, 3 document information
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
@@ -187,7 +200,7 @@ QByteArray PdfExportWriter::compressed(const QByteArray &data)
     if (!m_deflate) {
         auto stream = std::make_unique<z_stream>();
         if (deflateInit(stream.get(), CompressionLevel) != Z_OK)
-            throw ReportError(cannotWrite(m_file));
+            throw cannotWrite(m_out, m_file);
         m_deflate.reset(stream.release());
     } else {
         deflateReset(m_deflate.get());
@@ -199,7 +212,7 @@ QByteArray PdfExportWriter::compressed(const QByteArray &data)
     stream.next_out = reinterpret_cast<Bytef *>(packed.data());
     stream.avail_out = uInt(packed.size());
     if (deflate(&stream, Z_FINISH) != Z_STREAM_END)
-        throw ReportError(cannotWrite(m_file));
+        throw cannotWrite(m_out, m_file);
     packed.truncate(packed.size() - qsizetype(stream.avail_out));
     return packed;
 }
@@ -207,7 +220,7 @@ QByteArray PdfExportWriter::compressed(const QByteArray &data)
 void PdfExportWriter::write(const QByteArray &bytes)
 {
     if (m_file.write(bytes) != bytes.size())
-        throw ReportError(cannotWrite(m_file));
+        throw cannotWrite(m_out, m_file);
     m_offset += bytes.size();
 }
 
@@ -681,8 +694,13 @@ void PdfExportWriter::finish()
     write("trailer\n<< /Size " + QByteArray::number(m_offsets.size()) +
           " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
-        throw ReportError(cannotWrite(m_file));
+        throw cannotWrite(m_out, m_file);
     m_file.close();
+    try {
+        m_out.commit();
+    } catch (const base::Error &e) {
+        throw ReportError(e.message(), e.detail());
+    }
 }
 
 } // namespace report

@@ -2,6 +2,8 @@
 
 #include "plaintextlayout_p.h"
 
+#include "base/atomicfile.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QFile>
@@ -108,7 +110,8 @@ private:
         void operator()(z_stream_s *stream) const;
     };
 
-    QFile m_file;
+    base::AtomicFile m_out; // the target, replaced when the file is finished
+    QFile m_file;           // buffered writes to m_out's temporary
     std::unique_ptr<z_stream_s, EndDeflate> m_deflate;
     QString m_title;
     QSizeF m_pagePoints;

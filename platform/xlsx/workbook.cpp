@@ -2,9 +2,11 @@
 
 #include "xlsx/xlsxerror.h"
 
+#include "base/atomicfile.h"
+#include "base/nativepath.h"
+
 #include "db/daynumber.h"
 
-#include <QFile>
 #include <xlsxwriter.h>
 
 namespace xlsx {
@@ -153,10 +155,20 @@ Workbook::Cell Workbook::cell(int sheet, int column, int row) const
 
 void Workbook::save(const QString &path) const
 {
-    const QByteArray fileName = QFile::encodeName(path);
+    // The writer makes its file by name: it does so in a private folder
+    // beside the target, and the workbook takes the target's place only once
+    // it is complete.
+    base::AtomicFile file(path);
+    try {
+        file.openForNamedWriter();
+    } catch (const base::Error &e) {
+        throw Error(e.message(), e.detail());
+    }
+    const QByteArray fileName = base::NativePath::encode(file.temporaryPath());
     Writer writer{workbook_new(fileName.constData())};
     if (!writer.handle)
-        throw Error(QStringLiteral("Could not create the workbook '%1'").arg(path));
+        throw Error(QStringLiteral("Could not create the workbook '%1'")
+                        .arg(base::NativePath::readable(path)));
 
     lxw_format *dateFormat = workbook_add_format(writer.handle);
     format_set_num_format(dateFormat, "dd/mm/yyyy");
@@ -208,8 +220,13 @@ void Workbook::save(const QString &path) const
     writer.handle = nullptr;
     const lxw_error error = workbook_close(handle);
     if (error != LXW_NO_ERROR)
-        throw Error(
-            QStringLiteral("Could not save the workbook '%1': %2").arg(path, describe(error)));
+        throw Error(QStringLiteral("Could not save the workbook '%1': %2")
+                        .arg(base::NativePath::readable(path), describe(error)));
+    try {
+        file.commit();
+    } catch (const base::Error &e) {
+        throw Error(e.message(), e.detail());
+    }
 }
 
 } // namespace xlsx

@@ -166,8 +166,9 @@ void tst_Hostile::settingsFile_data()
     QTest::newRow("a NUL inside the database path")
         << QStringLiteral("bytes") << QByteArray("[database]\nfile=demo.db\0.SEGREDO\n", 36)
         << QStringLiteral("caractere de controle");
-    QTest::newRow("not UTF-8") << QStringLiteral("bytes") << start + "user_name=\xff\xfe SEGREDO\n"
-                               << QStringLiteral("UTF-8");
+    QTest::newRow("a control character in the role password")
+        << QStringLiteral("bytes") << start + "role_password=SEGREDO\x01\n"
+        << QStringLiteral("linha 4");
 }
 
 // Through the command's report and the host program, which both read the

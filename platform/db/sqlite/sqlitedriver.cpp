@@ -1,10 +1,13 @@
 #include "db/sqlite/sqlitedriver.h"
 
+#include "base/nativepath.h"
+
 #include "db/dberror.h"
 #include "sqliteconnection_p.h"
 #include "sqliteerror_p.h"
 
 #include <QFileInfo>
+#include <sys/stat.h>
 
 namespace db::sqlite {
 
@@ -17,10 +20,10 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
     if (file.isEmpty())
         throw DbError::make(QStringLiteral("No database file is configured for the SQLite driver"),
                             0, QStringLiteral("SQLITE"));
-    if (!QFileInfo::exists(file))
+    if (!base::NativePath::exists(file))
         throw DbError::make(QStringLiteral("ORA-12154: could not resolve the connect identifier "
                                            "specified (database file '%1' not found)")
-                                .arg(file),
+                                .arg(base::NativePath::readable(file)),
                             12154, QStringLiteral("SQLITE"));
     sqlite3 *handle = openDatabaseFile(file);
     auto connection = std::make_unique<SqliteConnection>(handle, true, m_options.schemas);
@@ -45,19 +48,23 @@ std::unique_ptr<Connection> SqliteDriver::adopt(void *nativeHandle)
 
 sqlite3 *openDatabaseFile(const QString &file)
 {
-    const QFileInfo info(file);
-    if (info.isDir())
-        throw fileError(file, FileFault::Folder);
-    if (info.exists() && !info.isFile())
-        throw fileError(file, FileFault::NotARegularFile);
-    if (info.isFile() && info.size() == 0)
-        throw fileError(file, FileFault::Empty);
+    // The name's own bytes (base::NativePath), for the checks and for SQLite.
+    const QByteArray native = base::NativePath::encode(file);
+    struct stat info;
+    if (::stat(native.constData(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            throw fileError(file, FileFault::Folder);
+        if (!S_ISREG(info.st_mode))
+            throw fileError(file, FileFault::NotARegularFile);
+        if (info.st_size == 0)
+            throw fileError(file, FileFault::Empty);
+    }
     sqlite3 *handle = nullptr;
     // sqlite3_open_v2 returns a handle even on failure; it must be closed.
     // SQLITE_OPEN_FULLMUTEX: serialized mode, so the handle may be used from
     // a worker thread as well as from the UI thread. No SQLITE_OPEN_CREATE: a
     // file that went away is an error, not a new empty database.
-    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &handle,
+    const int rc = sqlite3_open_v2(native.constData(), &handle,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const DbError error = rc == SQLITE_CANTOPEN ? fileError(file, FileFault::CannotOpen)

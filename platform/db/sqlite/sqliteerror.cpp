@@ -1,5 +1,6 @@
 #include "sqliteerror_p.h"
 
+#include "base/nativepath.h"
 #include "db/sqlite/sqlitedriver.h"
 #include "db/sqlitedialect.h"
 #include "i18n/langdispatcher.h"
@@ -37,7 +38,7 @@ DbError sqliteError(sqlite3 *db, int sqliteCode)
 {
     const auto file = [db] {
         const char *name = db ? sqlite3_db_filename(db, "main") : nullptr;
-        return name ? QString::fromUtf8(name) : QString();
+        return name ? base::NativePath::decode(name) : QString();
     };
     switch (sqliteCode & 0xff) {
     case SQLITE_BUSY:
@@ -113,10 +114,11 @@ DbError fileError(const QString &file, FileFault fault)
                    QStringLiteral("The database \"%1\" is in use by another user: its lock was "
                                   "not released after waiting %2 seconds. Try again in a "
                                   "moment."));
-        text = text.arg(file, QString::number(busyTimeoutMs / 1000));
+        text = text.arg(base::NativePath::readable(file), QString::number(busyTimeoutMs / 1000));
         return DbError::make(text, 54, QStringLiteral("SQLITE"));
     }
-    return DbError::make(text.arg(file), code, QStringLiteral("SQLITE"));
+    return DbError::make(text.arg(base::NativePath::readable(file)), code,
+                         QStringLiteral("SQLITE"));
 }
 
 } // namespace db::sqlite

@@ -3,7 +3,9 @@
 #include "report/page.h"
 #include "report/pagepainter.h"
 #include "report/reporterror.h"
+#include "tests/support/smallfilesystem.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QPageLayout>
@@ -380,15 +382,17 @@ void TestPdfExport::failedWriteReachesTheCaller_data()
 void TestPdfExport::failedWriteReachesTheCaller()
 {
     QFETCH(bool, concurrent);
-    // A device that is always full: the file opens, every write fails.
-    const QString full = QStringLiteral("/dev/full");
-    if (!QFileInfo(full).isWritable())
-        QSKIP("needs /dev/full");
+    // A disk that is full: the file opens, the writes fail.
+    SmallFileSystem fs(256);
+    if (!fs.mounted())
+        QSKIP(qPrintable(fs.reason()));
+    fs.fill();
+    const QString full = fs.path() + QStringLiteral("/full.pdf");
     const ConcurrencyScope scope(concurrent);
     const QList<Page> pages = inventoryPages(5);
-    PdfExport pdf(full, QStringLiteral("Report"), landscape().fullRectPoints().size());
     QString message;
     try {
+        PdfExport pdf(full, QStringLiteral("Report"), landscape().fullRectPoints().size());
         // Far more than the few pages a file buffer holds.
         for (int i = 0; i < 200; ++i)
             pdf.addPage(pages.at(i % pages.size()));
@@ -397,6 +401,9 @@ void TestPdfExport::failedWriteReachesTheCaller()
         message = error.message();
     }
     QVERIFY2(message.contains(full), qPrintable(message));
+    // Nothing of the failed file stays.
+    QCOMPARE(QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("filler")});
 }
 
 void TestPdfExport::unfinishedExportStops()
@@ -411,11 +418,12 @@ void TestPdfExport::unfinishedExportStops()
         for (const Page &page : pages)
             pdf.addPage(page);
     }
-    QFile written(file);
-    QVERIFY(written.open(QIODevice::ReadOnly));
-    const QByteArray bytes = written.readAll();
-    QVERIFY(bytes.startsWith("%PDF-1.4"));
-    QVERIFY(!bytes.contains("%%EOF"));
+    // The unfinished file never takes the target's name, and goes.
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(QDir(m_dir.path())
+                .entryList({QStringLiteral("*unfinished.pdf*")},
+                           QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
 }
 
 void TestPdfExport::textsShapedAgainAreTheSame()
