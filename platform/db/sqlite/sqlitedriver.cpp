@@ -33,6 +33,10 @@ std::unique_ptr<Connection> SqliteDriver::connect(const QStringList &params,
     } catch (const DbError &) {
         throw;
     } catch (const std::exception &e) {
+        // A set-up that waited in vain for a lock says so as a statement does.
+        const int code = sqlite3_errcode(handle) & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw sqliteError(handle, code);
         throw DbError::make(QString::fromUtf8(e.what()), 0, QStringLiteral("SQLITE"));
     }
     return connection;
