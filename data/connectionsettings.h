@@ -61,8 +61,9 @@ struct ConnectionSettings
     static ConnectionSettings load();
     // The settings of the file `path`. Throws base::Error naming the file
     // (never showing a value) when it is missing, a folder or a device, too
-    // large, not UTF-8 text, or holds a line that is neither a section nor a
-    // setting, an unclosed quote or a control character.
+    // large, or holds a line that is neither a section nor a setting, an
+    // unclosed quote or a control character. Bytes that are not UTF-8 are
+    // decoded as paths are (base::NativePath) and so keep their bytes.
     static ConnectionSettings load(const QString &path);
     // The same from the file's bytes; `path` names the file in errors and is
     // where relative paths start.
