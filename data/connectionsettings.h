@@ -6,8 +6,9 @@
 
 // Where the library's database settings come from: an INI file named by
 // setConfigPath() (the command's --config) or by the environment variable
-// SUMARIO_CONFIG. Nothing secret is built in; a missing file leaves every
-// setting empty except the driver (SQLITE) and the role (KORVA_USER).
+// SUMARIO_CONFIG. Nothing secret is built in; with no file named every
+// setting is empty except the driver (SQLITE) and the role (KORVA_USER); a
+// file named but missing or unreadable is an error.
 //
 //   [database]
 //   driver=SQLITE                    ; SQLITE or POSTGRES
@@ -56,8 +57,17 @@ struct ConnectionSettings
 
     static void setConfigPath(const QString &path);
     static QString configPath();
+    // The settings of configPath(); with none named, the defaults.
     static ConnectionSettings load();
+    // The settings of the file `path`. Throws base::Error naming the file
+    // (never showing a value) when it is missing, a folder or a device, too
+    // large, or holds a line that is neither a section nor a setting, an
+    // unclosed quote or a control character. Bytes that are not UTF-8 are
+    // decoded as paths are (base::NativePath) and so keep their bytes.
     static ConnectionSettings load(const QString &path);
+    // The same from the file's bytes; `path` names the file in errors and is
+    // where relative paths start.
+    static ConnectionSettings parse(const QByteArray &bytes, const QString &path);
     // The file's text (UTF-8; a path that is not keeps its bytes).
     QByteArray toIni() const;
     // Writes the file readable by its owner only (it holds passwords), all or

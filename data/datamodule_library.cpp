@@ -9,6 +9,7 @@
 #include "i18n/langdispatcher.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -50,7 +51,13 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     Database1->setObjectName(QStringLiteral("Database1"));
     siLangDispatcher_Main->setObjectName(QStringLiteral("siLangDispatcher_Main"));
 
-    const ConnectionSettings settings = ConnectionSettings::load();
+    // A settings file that cannot be read leaves the defaults here; the
+    // connection says what is wrong with it when it is made.
+    ConnectionSettings settings;
+    try {
+        settings = ConnectionSettings::load();
+    } catch (const base::Error &) {
+    }
     Database1->setDatabaseName(QStringLiteral("Data_Base"));
     Database1->setDriverName(settings.driver);
     Database1->setDriverOptions(settings.driverOptions());
@@ -105,15 +112,25 @@ QString TDataModule_Library::hostDirectory()
 void TDataModule_Library::DataModuleCreate(QObject *)
 {
     i18n::ControlTexts &texts = i18n::ControlTexts::instance();
-    if (!texts.load(QDir(hostDirectory()).filePath(QStringLiteral("traducaodevexpress.ini"))))
+    if (!texts.load(QDir(hostDirectory()).filePath(QStringLiteral("traducaodevexpress.ini")))) {
+        // A file that is there but unusable is said; the controls keep their
+        // own texts.
+        if (!texts.errorString().isEmpty())
+            qWarning().noquote() << texts.errorString();
         return;
+    }
     texts.setLanguageIndex(1);
     texts.setActive(true);
 }
 
 void TDataModule_Library::Database1AfterConnect(db::Database *sender)
 {
-    const ConnectionSettings settings = ConnectionSettings::load();
+    ConnectionSettings settings;
+    try {
+        settings = ConnectionSettings::load();
+    } catch (const base::Error &e) {
+        throw db::DbError::make(e.message());
+    }
     // The role and its password enter the statement's text, so they must be
     // what they claim to be: an identifier and a run of letters and digits.
     if (!isIdentifier(settings.role))

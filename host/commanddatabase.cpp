@@ -15,7 +15,11 @@ CommandDatabase::CommandDatabase(const QString &file, const QString &missing)
     }
     const ConnectionSettings settings = ConnectionSettings::load();
     const QString driver = settings.driver.toUpper();
-    const QString where = QStringLiteral(" (--config FILE or SUMARIO_CONFIG)");
+    const QString configFile = ConnectionSettings::configPath();
+    const QString where =
+        configFile.isEmpty()
+            ? QStringLiteral(" (--config FILE or SUMARIO_CONFIG)")
+            : QStringLiteral(" (the settings file \"%1\" names none)").arg(configFile);
     if (driver == QStringLiteral("POSTGRES")) {
         if (settings.database.isEmpty() && settings.serverName.isEmpty())
             throw UsageError{missing + where};

@@ -59,17 +59,8 @@ void HostHandle::openSqlite(const QVariantMap &options, const QStringList &param
     if (!base::NativePath::exists(file))
         throw std::runtime_error("no database file " +
                                  base::NativePath::readable(file).toStdString());
-    // sqlite3_open_v2 hands back a handle even when it fails; close it then.
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(base::NativePath::encode(file).constData(), &db, SQLITE_OPEN_READWRITE,
-                        nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(db);
-        sqlite3_close_v2(db);
-        throw std::runtime_error("cannot open " + base::NativePath::readable(file).toStdString() +
-                                 ": " + message);
-    }
-    m_sqlite = db;
-    server::setUpConnection(m_sqlite, params);
+    // Opened, checked and set up as every connection to the server is.
+    m_sqlite = server::openServerDatabase(file, params);
 }
 
 void HostHandle::openPostgres(const QVariantMap &options, const QString &password,

@@ -6,6 +6,7 @@
 // report (modal, or modeless with --modeless), then calls LibExit and unloads
 // the library. With --close WAY a scripted user closes the report as a person
 // would.
+#include "base/error.h"
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
 #include "hosthandle.h"
@@ -75,11 +76,22 @@ int main(int argc, char **argv)
     }
     applyRegionalSettings();
     const QString configFile = ConnectionSettings::configPath();
-    if (configFile.isEmpty() || !QFileInfo::exists(configFile)) {
+    if (configFile.isEmpty()) {
         err << "sumario-host: no database configured (--config FILE or SUMARIO_CONFIG)\n";
         return 2;
     }
-    const ConnectionSettings settings = ConnectionSettings::load();
+    ConnectionSettings settings;
+    try {
+        settings = ConnectionSettings::load(configFile);
+    } catch (const base::Error &e) {
+        err << "sumario-host: " << e.message() << '\n';
+        return 2;
+    }
+    if (settings.driver.compare(QStringLiteral("SQLITE"), Qt::CaseInsensitive) == 0 &&
+        settings.file.isEmpty()) {
+        err << "sumario-host: the settings file \"" << configFile << "\" names no database file\n";
+        return 2;
+    }
     // The library reads its driver from the same file, so --server can only
     // say it again: a host and a library on different back ends cannot meet.
     if (parser.isSet(serverOption)) {
@@ -142,7 +154,7 @@ int main(int argc, char **argv)
         libExit();
         library.unload();
     } catch (const std::exception &e) {
-        err << "sumario-host: " << e.what() << '\n';
+        err << "sumario-host: " << base::Error::messageOf(e) << '\n';
         status = 1;
     }
     return status;

@@ -200,17 +200,29 @@ private:
 void generateDemo(sqlite3 *db, const DemoOptions &opt)
 {
     createSchema(db);
-    const BulkLoad bulk(db);
-    Transaction transaction(db);
     {
-        SqliteSink sink(db);
-        writeDemo(sink, opt);
+        const BulkLoad bulk(db);
+        Transaction transaction(db);
+        {
+            SqliteSink sink(db);
+            writeDemo(sink, opt);
+        }
+        // The planner's statistics of the tables and indexes just written, so
+        // that it knows, for one, that the large inventory holds nearly every
+        // product.
+        if (sqlite3_exec(db, "ANALYZE main", nullptr, nullptr, nullptr) != SQLITE_OK)
+            fail(db, "ANALYZE");
+        transaction.commit();
     }
-    // The planner's statistics of the tables and indexes just written, so that
-    // it knows, for one, that the large inventory holds nearly every product.
-    if (sqlite3_exec(db, "ANALYZE main", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(db, "ANALYZE");
-    transaction.commit();
+    // Several users at once: with a write-ahead log, a long report's reads and
+    // another program's writes do not wait for each other (with a rollback
+    // journal a writer waits until every reader is done). The mode is kept in
+    // the file, so every later connection uses it. An in-memory database
+    // keeps its own journal and says so.
+    const std::string mode = textOf(db, "PRAGMA main.journal_mode = WAL");
+    if (mode != "wal" && mode != "memory")
+        throw std::runtime_error("demo database: cannot use a write-ahead log (journal mode " +
+                                 mode + ")");
 }
 
 } // namespace server

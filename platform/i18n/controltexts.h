@@ -23,8 +23,12 @@ class ControlTexts
 public:
     static ControlTexts &instance();
 
-    // Loads the file; returns false (and stays inactive) when it is missing.
+    // Loads the file; returns false (and stays inactive) when it is missing,
+    // or when it is no translation file (a folder or a device, too large,
+    // not UTF-8 text, not INI): errorString() then names the file and says
+    // what is wrong, and the controls keep their built-in texts.
     bool load(const QString &path);
+    QString errorString() const { return m_error; }
     QStringList languages() const { return m_languages; }
     // Selects the language at `index` (0-based) of those the file defines.
     void setLanguageIndex(int index);
@@ -38,6 +42,7 @@ private:
     QStringList m_languages;
     QHash<QString, QHash<QString, QString>> m_texts;
     QString m_language;
+    QString m_error;
     bool m_active = false;
 };
 

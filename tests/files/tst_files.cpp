@@ -245,8 +245,11 @@ void tst_Files::reportKilledWhileWriting()
     QVERIFY2(killed, "the report ended before its file reached a megabyte");
     QVERIFY(WIFSIGNALED(status));
     QCOMPARE(contents(target), QByteArray("the previous report"));
-    // Nothing of the killed run stays, not even until the next one.
-    QCOMPARE(entries(root), (QSet<QByteArray>{"big.db", "big.pdf"}));
+    // Nothing of the killed run stays, not even until the next one. The
+    // database's write-ahead log and its index (SQLite's, not the report's)
+    // stay until the next connection to it ends.
+    const QSet<QByteArray> sqliteOwn{"big.db-wal", "big.db-shm"};
+    QCOMPARE(entries(root) - sqliteOwn, (QSet<QByteArray>{"big.db", "big.pdf"}));
 
     r = run({"report", "--db", db, "--inventory", "1", "--pdf", target});
     QVERIFY2(r.exitCode == 0, r.err.constData());

@@ -105,7 +105,7 @@ SqliteConnection::~SqliteConnection()
 
 void SqliteConnection::fail(int rc)
 {
-    throw sqliteError(QString::fromUtf8(sqlite3_errmsg(m_db)), rc);
+    throw sqliteError(m_db, rc);
 }
 
 bool SqliteConnection::tableExists(const QString &name)

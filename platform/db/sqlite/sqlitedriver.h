@@ -47,4 +47,18 @@ private:
 // earlier registration.
 void registerDriver(Options options);
 
+// How long a statement on any connection we open waits for a lock another
+// connection (another user, another program) holds before it gives up with
+// the error that says so. One setting for the driver, the host and the
+// command alike.
+inline constexpr int busyTimeoutMs = 10000;
+
+// Opens the existing database file `file` read-write as every connection of
+// ours is opened: serialized (usable from a worker thread too), never
+// creating the file, waiting busyTimeoutMs for another connection's lock. A
+// folder, a device, an empty file or one that is not a readable SQLite
+// database is refused before anything is written to it. Throws DbError
+// naming the file, in the user's language.
+sqlite3 *openDatabaseFile(const QString &file);
+
 } // namespace db::sqlite
