@@ -25,6 +25,16 @@ public:
         Divide
     };
 
+    // An operation written around its left operand: `before`, the left
+    // operand, `after`. The left operand is never copied into the pieces, so
+    // that a long chain of operations (`a + b || c - d ...`) is written in
+    // time linear in its length.
+    struct Wrapping
+    {
+        QString before;
+        QString after;
+    };
+
     virtual ~Dialect() = default;
 
     // --- tokens ---------------------------------------------------------------
@@ -34,8 +44,15 @@ public:
     virtual QString separator(const QString &gap) const = 0;
     // The same around the dots of a qualified name.
     virtual QString nameSeparator(const QString &gap) const = 0;
-    // An unquoted identifier or keyword.
+    // What stands between two tokens written against each other that the
+    // server reads apart and a target may read as one (`1x`, `like'a%'`).
+    virtual QString parting() const { return QStringLiteral(" "); }
+    // An unquoted keyword of the server, or a word where the server takes a
+    // keyword or a name.
     virtual QString word(const QString &written) const = 0;
+    // An unquoted word that stands as a name (a table, a column, an alias): a
+    // word the target reserves is quoted. By default as `word` writes it.
+    virtual QString name(const QString &written) const { return word(written); }
     // A string literal, `'...'` or `N'...'`; `''` is the server's NULL.
     virtual QString stringLiteral(const QString &written) const = 0;
     // The parameter `:name`; `index` counts the statement's distinct names
@@ -71,6 +88,12 @@ public:
     // without parentheses, so that the column has the name the server gives
     // it (`serverName`).
     virtual QString implicitColumnAlias(const QString &serverName) const = 0;
+    // The column an UPDATE sets, written `qualified` (by the table's name or
+    // alias, or not): by default the bare `column`, as standard SQL has it.
+    virtual QString assignedColumn(const QString & /*qualified*/, const QString &column) const
+    {
+        return column;
+    }
     // A table's alias: `as` is the keyword AS when written (else empty).
     virtual QString tableAlias(const QString &as, const QString &alias) const = 0;
     // A quoted identifier, `written` with its quotes, as the target is to read
@@ -79,12 +102,16 @@ public:
 
     // --- expressions ----------------------------------------------------------
 
-    // `left op right` for `+ - * /`; `op` is the operator as written.
-    virtual QString arithmetic(Arithmetic operation, const QString &left, const QString &op,
-                               const QString &right) const = 0;
-    // `a || b || ...`: the operands and the operators between them.
-    virtual QString concatenation(const QStringList &operands,
-                                  const QStringList &operators) const = 0;
+    // `left op right` for `+ - * /`; `op` is the operator as written. `left`
+    // is the left operand without the separator in front of it, there to be
+    // looked at (is it a literal?), or empty when it is an operation this
+    // dialect wrote itself; it stands between the pieces returned.
+    virtual Wrapping arithmetic(Arithmetic operation, const QString &left, const QString &op,
+                                const QString &right) const = 0;
+    // `left || a || b ...`: `left` as for `arithmetic`, the operands after it
+    // and the operators before each of them.
+    virtual Wrapping concatenation(const QString &left, const QStringList &operands,
+                                   const QStringList &operators) const = 0;
     // The name of a built-in function of the server (`name` folded) in a call.
     virtual QString function(const QString &name, const QString &written) const = 0;
     // SYSDATE or USER (`name` folded).

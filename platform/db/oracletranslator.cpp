@@ -4,6 +4,8 @@
 #include "db/dialect.h"
 #include "sqltokenizer_p.h"
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 
 namespace {
@@ -14,6 +16,11 @@ using Statement = OracleTranslator::Statement;
 using Arithmetic = Dialect::Arithmetic;
 
 const QString errorContext = QStringLiteral("SQL translation");
+
+// How deep brackets, CASE expressions, sub-queries and function calls may
+// nest. The targets take far less than the stack would (SQLite stops at about
+// a hundred levels), and a text nested deeper is no text of the library.
+constexpr int maxNesting = 256;
 
 // Name under which the role password is bound; no caller's `:name` can spell it.
 const QString rolePasswordName = QStringLiteral("*ROLE PASSWORD*");
@@ -30,8 +37,37 @@ const QString rolePasswordName = QStringLiteral("*ROLE PASSWORD*");
              .arg(position + 1));
 }
 
+// The server's reserved words: never a name unless quoted.
+bool isServerReserved(const QString &upper)
+{
+    static const QSet<QString> words{
+        u"ACCESS"_s,    u"ADD"_s,      u"ALL"_s,        u"ALTER"_s,      u"AND"_s,
+        u"ANY"_s,       u"AS"_s,       u"ASC"_s,        u"AUDIT"_s,      u"BETWEEN"_s,
+        u"BY"_s,        u"CHAR"_s,     u"CHECK"_s,      u"CLUSTER"_s,    u"COLUMN"_s,
+        u"COMMENT"_s,   u"COMPRESS"_s, u"CONNECT"_s,    u"CREATE"_s,     u"CURRENT"_s,
+        u"DATE"_s,      u"DECIMAL"_s,  u"DEFAULT"_s,    u"DELETE"_s,     u"DESC"_s,
+        u"DISTINCT"_s,  u"DROP"_s,     u"ELSE"_s,       u"EXCLUSIVE"_s,  u"EXISTS"_s,
+        u"FILE"_s,      u"FLOAT"_s,    u"FOR"_s,        u"FROM"_s,       u"GRANT"_s,
+        u"GROUP"_s,     u"HAVING"_s,   u"IDENTIFIED"_s, u"IMMEDIATE"_s,  u"IN"_s,
+        u"INCREMENT"_s, u"INDEX"_s,    u"INITIAL"_s,    u"INSERT"_s,     u"INTEGER"_s,
+        u"INTERSECT"_s, u"INTO"_s,     u"IS"_s,         u"LEVEL"_s,      u"LIKE"_s,
+        u"LOCK"_s,      u"LONG"_s,     u"MAXEXTENTS"_s, u"MINUS"_s,      u"MLSLABEL"_s,
+        u"MODE"_s,      u"MODIFY"_s,   u"NOAUDIT"_s,    u"NOCOMPRESS"_s, u"NOT"_s,
+        u"NOWAIT"_s,    u"NULL"_s,     u"NUMBER"_s,     u"OF"_s,         u"OFFLINE"_s,
+        u"ON"_s,        u"ONLINE"_s,   u"OPTION"_s,     u"OR"_s,         u"ORDER"_s,
+        u"PCTFREE"_s,   u"PRIOR"_s,    u"PUBLIC"_s,     u"RAW"_s,        u"RENAME"_s,
+        u"RESOURCE"_s,  u"REVOKE"_s,   u"ROW"_s,        u"ROWID"_s,      u"ROWNUM"_s,
+        u"ROWS"_s,      u"SELECT"_s,   u"SESSION"_s,    u"SET"_s,        u"SHARE"_s,
+        u"SIZE"_s,      u"SMALLINT"_s, u"START"_s,      u"SUCCESSFUL"_s, u"SYNONYM"_s,
+        u"SYSDATE"_s,   u"TABLE"_s,    u"THEN"_s,       u"TO"_s,         u"TRIGGER"_s,
+        u"UID"_s,       u"UNION"_s,    u"UNIQUE"_s,     u"UPDATE"_s,     u"USER"_s,
+        u"VALIDATE"_s,  u"VALUES"_s,   u"VARCHAR"_s,    u"VARCHAR2"_s,   u"VIEW"_s,
+        u"WHENEVER"_s,  u"WHERE"_s,    u"WITH"_s};
+    return words.contains(upper);
+}
+
 // Words that end an expression or a table reference and so never stand as an
-// alias or as an operand.
+// alias or as an operand, and the server's reserved words.
 bool isReserved(const QString &upper)
 {
     static const QSet<QString> words{
@@ -54,7 +90,7 @@ bool isReserved(const QString &upper)
         QStringLiteral("UNPIVOT"),   QStringLiteral("MODEL"),     QStringLiteral("WINDOW"),
         QStringLiteral("SELECT"),    QStringLiteral("WITH"),      QStringLiteral("AS"),
         QStringLiteral("BY"),        QStringLiteral("LOG")};
-    return words.contains(upper);
+    return words.contains(upper) || isServerReserved(upper);
 }
 
 // Built-in functions of the server that every target runs with the server's
@@ -98,7 +134,11 @@ bool startsNoOperand(const QString &upper)
         QStringLiteral("ASC"),       QStringLiteral("DESC"),   QStringLiteral("SELECT"),
         QStringLiteral("WITH"),      QStringLiteral("AS"),     QStringLiteral("BY"),
         QStringLiteral("FOR"),       QStringLiteral("ESCAPE")};
-    return words.contains(upper);
+    // The reserved words that are operands: ROWID and the pseudo-columns,
+    // which the parser takes (or rejects by name) before it asks.
+    static const QSet<QString> operands{u"NULL"_s, u"ROWID"_s, u"ROWNUM"_s, u"SYSDATE"_s,
+                                        u"USER"_s, u"UID"_s,   u"LEVEL"_s,  u"PRIOR"_s};
+    return words.contains(upper) || (isServerReserved(upper) && !operands.contains(upper));
 }
 
 struct Token
@@ -108,6 +148,7 @@ struct Token
     QString upper; // words only: the folded spelling
     QString gap;   // the white space and comments before the token
     int position;
+    bool parted = false; // written against a token a target may read it with
 };
 
 // A possibly qualified name: parts separated by dots, white space allowed
@@ -141,21 +182,69 @@ QString partName(const Token &part)
     return inner;
 }
 
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+// A number and the token written against it, with nothing between. The server
+// reads `1x` as the number 1 followed by the word X; a name, a number or a dot
+// right before a number, an exponent without digits (`1e`) and the suffixes
+// of its binary floating-point literals (`1f`, `1d`) it reads otherwise or not
+// at all. Those are rejected, since the targets read them otherwise again.
+void checkGluedNumber(const SqlToken &before, const SqlToken &after)
+{
+    const auto malformed = [](const SqlToken &first, const SqlToken &second) {
+        QString text = first.text + second.text;
+        if (text.size() > 30)
+            text = text.left(30) + QStringLiteral("...");
+        unsupported(QStringLiteral("number written as %1").arg(text), first.position);
+    };
+    if (after.kind == Kind::Number &&
+        (before.kind == Kind::Number || before.kind == Kind::Word ||
+         before.kind == Kind::QuotedIdentifier || before.kind == Kind::Parameter ||
+         (before.kind == Kind::Punctuation && before.text == u".")))
+        malformed(before, after);
+    if (before.kind != Kind::Number)
+        return;
+    if (after.kind == Kind::Punctuation && after.text == u".")
+        malformed(before, after);
+    if (after.kind == Kind::Word && isAsciiLetter(after.text.at(0))) {
+        const QChar first = after.text.at(0).toLower();
+        if (first == u'e' || first == u'f' || first == u'd')
+            malformed(before, after);
+    }
+}
+
 QList<Token> significantTokens(const QString &sql)
 {
     QList<Token> tokens;
     QString gap;
-    for (const SqlToken &t : SqlTokenizer::tokenize(sql)) {
+    const QList<SqlToken> all = SqlTokenizer::tokenize(sql);
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        const SqlToken &t = all.at(i);
         if (t.kind == Kind::Whitespace || t.kind == Kind::Comment) {
             gap += t.text;
             continue;
         }
+        // A word right after a number (`1x`) or a string right after a word
+        // (`like'a%'`) is a token of its own on the server; a target may
+        // read either pair as one token.
+        bool parted = false;
+        if (i > 0) {
+            const Kind before = all.at(i - 1).kind;
+            checkGluedNumber(all.at(i - 1), t);
+            parted = (before == Kind::Number && t.kind == Kind::Word) ||
+                     (before == Kind::Word && t.kind == Kind::String) ||
+                     (before == Kind::Parameter && t.kind == Kind::String);
+        }
         tokens.append(Token{t.kind, t.text, t.kind == Kind::Word ? t.text.toUpper() : QString(),
-                            gap, t.position});
+                            gap, t.position, parted});
         gap.clear();
     }
     return tokens;
 }
+
 // Rejects the constructs that can be told from single tokens wherever they are.
 void rejectForbiddenTokens(const QList<Token> &tokens)
 {
@@ -179,6 +268,12 @@ void rejectForbiddenTokens(const QList<Token> &tokens)
                 unsupported(QStringLiteral("named argument =>"), t.position);
             if (t.text == u"@")
                 unsupported(QStringLiteral("database link @"), t.position);
+            if (t.text.size() == 1 && t.text.at(0).unicode() >= 0x80)
+                unsupported(QStringLiteral("character %1 (U+%2)")
+                                .arg(t.text, QString::number(t.text.at(0).unicode(), 16)
+                                                 .rightJustified(4, u'0')
+                                                 .toUpper()),
+                            t.position);
             if (!operators.contains(t.text))
                 unsupported(QStringLiteral("operator %1").arg(t.text), t.position);
         } else if (t.kind == Kind::Word) {
@@ -200,6 +295,59 @@ void rejectForbiddenTokens(const QList<Token> &tokens)
         }
     }
 }
+
+// Operations of one precedence level applied one after the other, each to the
+// result of the one before (`a + b || c - d`): the text is gathered around
+// the first operand instead of being copied at every step, so that a long
+// chain is written in time linear in its length.
+class Chain
+{
+public:
+    explicit Chain(const QString &first)
+    {
+        qsizetype i = 0;
+        while (i < first.size() && first.at(i).isSpace())
+            ++i;
+        m_lead = first.left(i);
+        m_core = i == 0 ? first : first.mid(i);
+    }
+
+    // The left operand of the next operation as the dialect is to see it: the
+    // first operand, or empty once an operation of the chain wraps it.
+    QString left() const { return m_before.isEmpty() ? m_core : QString(); }
+
+    void wrap(Dialect::Wrapping wrapping)
+    {
+        m_before.append(std::move(wrapping.before));
+        m_after += wrapping.after;
+    }
+
+    // The whole text; `parting` goes in front when the first operand touched
+    // the token before it, which may be a word (`between(a) / b`).
+    QString text(const QString &parting) const
+    {
+        if (m_before.isEmpty())
+            return m_lead + m_core;
+        const QString &lead = m_lead.isEmpty() ? parting : m_lead;
+        qsizetype size = lead.size() + m_core.size() + m_after.size();
+        for (const QString &before : m_before)
+            size += before.size();
+        QString out;
+        out.reserve(size);
+        out += lead;
+        for (auto it = m_before.crbegin(); it != m_before.crend(); ++it)
+            out += *it;
+        out += m_core;
+        out += m_after;
+        return out;
+    }
+
+private:
+    QString m_lead;
+    QString m_core;
+    QStringList m_before;
+    QString m_after;
+};
 
 class Parser
 {
@@ -227,13 +375,34 @@ public:
     }
 
 private:
+    // One level of nesting for as long as it lives.
+    class Nesting
+    {
+    public:
+        explicit Nesting(Parser &parser) : m_parser(parser)
+        {
+            if (m_parser.m_depth >= maxNesting)
+                fail(QStringLiteral("SQL text nested more than %1 levels deep (brackets, CASE, "
+                                    "sub-queries or function calls) at character %2")
+                         .arg(maxNesting)
+                         .arg(m_parser.position() + 1));
+            ++m_parser.m_depth;
+        }
+        ~Nesting() { --m_parser.m_depth; }
+        Nesting(const Nesting &) = delete;
+        Nesting &operator=(const Nesting &) = delete;
+
+    private:
+        Parser &m_parser;
+    };
+
     // --- token access --------------------------------------------------------
 
     bool atEnd() const { return m_pos >= m_tokens.size(); }
 
     const Token &peek(int ahead = 0) const
     {
-        static const Token end{Kind::Whitespace, QString(), QString(), QString(), -1};
+        static const Token end{Kind::Whitespace, QString(), QString(), QString(), -1, false};
         const int i = m_pos + ahead;
         return i < m_tokens.size() ? m_tokens.at(i) : end;
     }
@@ -294,7 +463,10 @@ private:
     }
 
     // What stands in the target's text for the gap before `t`.
-    QString space(const Token &t) const { return m_dialect.separator(t.gap); }
+    QString space(const Token &t) const
+    {
+        return t.parted ? m_dialect.parting() : m_dialect.separator(t.gap);
+    }
 
     // The same, at least one space: the text before may have been rewritten
     // to end in a word.
@@ -313,12 +485,32 @@ private:
         return t.text;
     }
 
+    // A token that stands as a name (a table, a column, an alias), as the
+    // target writes it, without the gap before it.
+    QString nameText(const Token &t) const
+    {
+        if (t.kind == Kind::Word)
+            return m_dialect.name(t.text);
+        if (t.kind == Kind::QuotedIdentifier)
+            return m_dialect.quotedIdentifier(t.text);
+        return t.text;
+    }
+
     // The current token as the target writes it, with the gap before it; advances.
     QString take()
     {
         const Token &t = peek();
         ++m_pos;
         return space(t) + tokenText(t);
+    }
+
+    // The current token as a name, with the gap before it; advances.
+    QString takeName()
+    {
+        const Token &t = peek();
+        checkNamePart(t);
+        ++m_pos;
+        return space(t) + nameText(t);
     }
 
     // The current word as the dialect's synonym, with the gap before it; advances.
@@ -357,9 +549,15 @@ private:
 
     // --- statements ----------------------------------------------------------
 
-    Statement statement(QString (Parser::*parse)())
+    void clearParameters()
     {
         m_parameters.clear();
+        m_parameterIndex.clear();
+    }
+
+    Statement statement(QString (Parser::*parse)())
+    {
+        clearParameters();
         Statement result;
         result.sql = (this->*parse)().trimmed();
         result.parameterNames = m_parameters;
@@ -371,7 +569,7 @@ private:
     void block(Translation &translation)
     {
         const bool whole = m_dialect.runsBlocks();
-        m_parameters.clear();
+        clearParameters();
         QString text = take(); // BEGIN
         for (;;) {
             if (atEnd())
@@ -379,7 +577,7 @@ private:
             if (isWord("END")) {
                 text += take();
                 if (isNameStart())
-                    text += take(); // the block's label
+                    text += takeName(); // the block's label
                 if (isPunct(";"))
                     text += take();
                 if (!atEnd())
@@ -410,6 +608,8 @@ private:
             return deleteStatement();
         if (isWord("CALL")) {
             const QString keyword = take();
+            if (!isNameStart())
+                unexpected(QStringLiteral("where a procedure name was expected after CALL"));
             return procedureCall(keyword);
         }
         if (peek().kind == Kind::Word)
@@ -453,7 +653,7 @@ private:
         if (startsWithSchema(name) && !name.star && name.parts.size() <= 3) {
             routine = routineName(name);
         } else if (name.parts.size() == 1 && !name.star) {
-            routine = tokenText(name.parts.first());
+            routine = nameText(name.parts.first());
         } else {
             unsupported(
                 QStringLiteral("call of %1, which is outside the known schemas").arg(name.source()),
@@ -482,9 +682,15 @@ private:
     QString updateStatement()
     {
         QString out = take(); // UPDATE
-        out += dmlTable();
+        QStringList tableNames;
+        out += dmlTable(&tableNames);
         out += expectWord("SET");
-        out += expressionList();
+        for (;;) {
+            out += assignment(tableNames);
+            if (!isPunct(","))
+                break;
+            out += take();
+        }
         if (isWord("WHERE")) {
             out += take();
             out += expression();
@@ -503,7 +709,7 @@ private:
             for (;;) {
                 if (!isNameStart())
                     unexpected(QStringLiteral("in the column list"));
-                out += take();
+                out += takeName();
                 if (!isPunct(","))
                     break;
                 out += take();
@@ -529,18 +735,45 @@ private:
     }
 
     // The target table of a DML statement, with its alias.
-    QString dmlTable()
+    // `column = value` of UPDATE ... SET. The targets name the column bare;
+    // the server also takes it qualified by the table's name or alias
+    // (`names`), which is dropped.
+    QString assignment(const QStringList &names)
+    {
+        if (!isNameStart())
+            unexpected(QStringLiteral("where a column was expected"));
+        const Name name = parseName();
+        if (name.star || name.parts.size() > 2 ||
+            (name.parts.size() == 2 && !names.contains(partName(name.parts.first()))))
+            unsupported(QStringLiteral("column %1 in SET").arg(name.source()), name.position);
+        QString out = space(name.parts.first()) +
+                      m_dialect.assignedColumn(plainName(name), nameText(name.parts.last()));
+        if (!isOperator("="))
+            unexpected(QStringLiteral("where \"=\" was expected"));
+        out += take();
+        return out + expression();
+    }
+
+    // The target table of a DML statement, with its alias; `names`, when
+    // given, gets the names that qualify its columns: the table's and the
+    // alias.
+    QString dmlTable(QStringList *names = nullptr)
     {
         if (!isNameStart())
             unexpected(QStringLiteral("where a table name was expected"));
         const QString lead = spaced(peek());
         const Name name = parseName();
         QString out = lead + tableName(name);
+        if (names)
+            *names = {partName(name.parts.last())};
         QString as;
         if (isWord("AS"))
             as = take();
-        if (isAlias())
-            out += m_dialect.tableAlias(as, take());
+        if (isAlias()) {
+            if (names)
+                *names = {partName(peek())}; // the alias hides the table's name
+            out += m_dialect.tableAlias(as, takeName());
+        }
         return out;
     }
 
@@ -548,13 +781,14 @@ private:
 
     QString query()
     {
+        const Nesting nesting(*this);
         QString out;
         if (isWord("WITH")) {
             out += take();
             for (;;) {
                 if (!isNameStart())
                     unexpected(QStringLiteral("in the WITH clause"));
-                out += take();
+                out += takeName();
                 out += expectWord("AS");
                 out += expectPunct("(");
                 out += query() + expectPunct(")");
@@ -630,10 +864,30 @@ private:
         return out;
     }
 
+    // Whether the select-list item here is `t.*` or `s.t.*` alone.
+    bool isStarItem() const
+    {
+        int i = 0;
+        if (!isNameStart(i))
+            return false;
+        while (isPunct(".", i + 1) && isNameStart(i + 2))
+            i += 2;
+        if (!isPunct(".", i + 1) || !isOperator("*", i + 2))
+            return false;
+        const int after = i + 3;
+        return m_pos + after >= m_tokens.size() || isPunct(",", after) || isWord("FROM", after);
+    }
+
     QString selectItem()
     {
         if (isOperator("*"))
             return take();
+        if (isStarItem()) {
+            m_starItem = true;
+            QString out = expression();
+            m_starItem = false;
+            return out;
+        }
         const int primariesBefore = m_primaries;
         QString out = expression();
         const bool lone = m_primaries - primariesBefore == 1;
@@ -641,9 +895,9 @@ private:
             out += take();
             if (!isNameStart())
                 unexpected(QStringLiteral("where an alias was expected"));
-            out += take();
+            out += takeName();
         } else if (isAlias()) {
-            out += take();
+            out += takeName();
         } else if (lone && !m_serverColumnName.isEmpty()) {
             out += m_dialect.implicitColumnAlias(m_serverColumnName);
         }
@@ -707,7 +961,7 @@ private:
                     for (;;) {
                         if (!isNameStart())
                             unexpected(QStringLiteral("in USING"));
-                        out += take();
+                        out += takeName();
                         if (!isPunct(","))
                             break;
                         out += take();
@@ -722,6 +976,7 @@ private:
 
     QString tableReference()
     {
+        const Nesting nesting(*this);
         QString out;
         bool subquery = false;
         if (isPunct("(")) {
@@ -740,6 +995,12 @@ private:
             if (!isPunct("(") || name.star)
                 unsupported(QStringLiteral("TABLE() over anything but a function call"),
                             name.position);
+            // A target calls a function by its own name only: a qualified
+            // name must be a routine of a known schema.
+            if (name.parts.size() > 1 && !startsWithSchema(name))
+                unsupported(
+                    QStringLiteral("function %1 outside the known schemas").arg(name.source()),
+                    name.position);
             const QString call = lead +
                                  (startsWithSchema(name) ? routineName(name) : plainName(name)) +
                                  argumentList();
@@ -757,7 +1018,7 @@ private:
                     ++m_pos;
                 QString alias;
                 if (isAlias()) {
-                    alias = tokenText(peek());
+                    alias = nameText(peek());
                     ++m_pos;
                 }
                 return space(name.parts.first()) +
@@ -771,9 +1032,9 @@ private:
             const QString as = take();
             if (!isAlias())
                 unexpected(QStringLiteral("where an alias was expected"));
-            out += m_dialect.tableAlias(as, take());
+            out += m_dialect.tableAlias(as, takeName());
         } else if (isAlias()) {
-            out += m_dialect.tableAlias(QString(), take());
+            out += m_dialect.tableAlias(QString(), takeName());
         } else if (subquery) {
             out += m_dialect.derivedTableAlias(++m_derivedTables);
         }
@@ -782,11 +1043,26 @@ private:
 
     // --- names ---------------------------------------------------------------
 
+    // A part of a name: the server's reserved words stand as names only
+    // quoted; its pseudo-columns are read before a name is.
+    void checkNamePart(const Token &part) const
+    {
+        static const QSet<QString> pseudoColumns{u"ROWID"_s, u"ROWNUM"_s, u"SYSDATE"_s,
+                                                 u"USER"_s,  u"UID"_s,    u"LEVEL"_s};
+        if (part.kind == Kind::Word && isServerReserved(part.upper) &&
+            !pseudoColumns.contains(part.upper))
+            fail(QStringLiteral("Unexpected \"%1\", a reserved word, where a name was expected "
+                                "(at character %2)")
+                     .arg(part.text)
+                     .arg(part.position + 1));
+    }
+
     Name parseName()
     {
         Name name;
         name.position = position();
         name.begin = m_pos;
+        checkNamePart(peek());
         name.parts.append(peek());
         ++m_pos;
         while (isPunct(".")) {
@@ -797,6 +1073,7 @@ private:
             }
             if (!isNameStart(1))
                 break;
+            checkNamePart(peek(1));
             name.parts.append(peek(1));
             m_pos += 2;
         }
@@ -828,7 +1105,7 @@ private:
             const Token &t = m_tokens.at(i);
             if (i > name.begin)
                 out += m_dialect.nameSeparator(t.gap);
-            out += tokenText(t);
+            out += nameText(t);
         }
         return out;
     }
@@ -848,7 +1125,7 @@ private:
             unsupported(
                 QStringLiteral("table name %1 outside the known schemas").arg(name.source()),
                 name.position);
-        return tokenText(name.parts.first());
+        return nameText(name.parts.first());
     }
 
     // `S.R` or `S.PKG.R`.
@@ -872,36 +1149,95 @@ private:
         return out;
     }
 
-    bool isBinaryOperator() const
+    bool isComparison() const
     {
         const Token &t = peek();
-        if (t.kind == Kind::Operator)
-            return t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"^=" ||
-                   t.text == u"<" || t.text == u">" || t.text == u"<=" || t.text == u">=";
-        return isWordIn({"AND", "OR", "IS", "NOT", "LIKE", "IN", "BETWEEN", "ESCAPE"});
+        return t.kind == Kind::Operator &&
+               (t.text == u"=" || t.text == u"<>" || t.text == u"!=" || t.text == u"^=" ||
+                t.text == u"<" || t.text == u">" || t.text == u"<=" || t.text == u">=");
     }
 
+    // What stands before an operand in a condition.
+    enum class Before
+    {
+        Start,      // nothing, AND or OR: NOT and EXISTS may open it
+        Comparison, // a comparison: ANY, ALL or SOME may open it
+        Other       // LIKE, IN, BETWEEN, IS, ESCAPE
+    };
+
+    // A condition or a value: operands joined by one operator at a time, the
+    // way the server reads them; two operators in a row (`= =`, `> >`) or an
+    // operator the server does not know is an error, not a meaning the
+    // target would give it.
     QString expression()
     {
         QString out;
         bool likePattern = false;
+        bool between = false; // the operand is BETWEEN's lower bound
+        Before before = Before::Start;
         for (;;) {
-            while (isWordIn({"NOT", "EXISTS", "ANY", "ALL", "SOME"}))
-                out += take();
+            if (before == Before::Start) {
+                while (isWord("NOT"))
+                    out += take();
+                if (isWord("EXISTS")) {
+                    out += take();
+                    if (!isPunct("(") || !isWordIn({"SELECT", "WITH"}, 1))
+                        unexpected(QStringLiteral("after EXISTS"));
+                }
+            } else if (before == Before::Comparison && isWordIn({"ANY", "ALL", "SOME"})) {
+                // SQLite has no comparison with a list's members.
+                unsupported(QStringLiteral("comparison with %1").arg(peek().upper), position());
+            }
             if (isWord("PRIOR"))
                 unsupported(QStringLiteral("PRIOR"), position());
             QString operand = additive();
             QString operators;
             bool like = false;
-            while (isBinaryOperator()) {
-                like = like || isWord("LIKE");
-                operators += isOperator("^=") ? takeSynonym() : take();
+            if (between && !isWord("AND"))
+                unexpected(QStringLiteral("where AND was expected after BETWEEN"));
+            between = false;
+            if (isComparison()) {
+                operators = isOperator("^=") ? takeSynonym() : take();
+                before = Before::Comparison;
+            } else if (isWordIn({"AND", "OR"})) {
+                operators = take();
+                before = Before::Start;
+            } else if (isWord("IS")) {
+                operators = take();
+                if (isWord("NOT"))
+                    operators += take();
+                if (!isWord("NULL"))
+                    unexpected(QStringLiteral("where NULL was expected after IS"));
+                before = Before::Other;
+            } else if (isWordIn({"NOT", "LIKE", "IN", "BETWEEN"})) {
+                if (isWord("NOT")) {
+                    operators = take();
+                    if (!isWordIn({"LIKE", "IN", "BETWEEN"}))
+                        unexpected(QStringLiteral("after NOT"));
+                }
+                like = isWord("LIKE");
+                between = isWord("BETWEEN");
+                const bool in = isWord("IN");
+                operators += take();
+                if (in && !isPunct("("))
+                    unexpected(QStringLiteral("after IN"));
+                before = Before::Other;
+            } else if (isWord("ESCAPE")) {
+                if (!likePattern)
+                    unexpected(QStringLiteral("without LIKE before it"));
+                operators = take();
+                before = Before::Other;
             }
-            // Both sides of LIKE; the ESCAPE character stays as it is.
-            if (like || likePattern)
+            // Both sides of LIKE; the ESCAPE character stays as it is. An
+            // operand the dialect rewrites keeps apart from a word before it.
+            if (like || likePattern) {
+                if (!operand.isEmpty() && !operand.at(0).isSpace())
+                    operand.prepend(m_dialect.parting());
                 operand = m_dialect.likeOperand(operand);
+            }
             likePattern = like;
-            out += operand + operators;
+            out += operand;
+            out += operators;
             if (operators.isEmpty())
                 return out;
         }
@@ -911,45 +1247,45 @@ private:
     // `a + b || c` concatenates the sum.
     QString additive()
     {
-        QString accumulated = term();
+        Chain chain(term());
         QStringList operands;
         QStringList operators;
         const auto closeConcat = [&] {
             if (operands.isEmpty())
                 return;
-            accumulated = m_dialect.concatenation(operands, operators);
+            chain.wrap(m_dialect.concatenation(chain.left(), operands, operators));
             operands.clear();
             operators.clear();
         };
         for (;;) {
             if (isOperator("||")) {
                 operators << take();
-                if (operands.isEmpty())
-                    operands << accumulated;
                 operands << term();
             } else if (isOperator("+") || isOperator("-")) {
                 closeConcat();
                 const Arithmetic operation =
                     isOperator("+") ? Arithmetic::Add : Arithmetic::Subtract;
                 const QString op = take();
-                accumulated = m_dialect.arithmetic(operation, accumulated, op, term());
+                const QString right = term();
+                chain.wrap(m_dialect.arithmetic(operation, chain.left(), op, right));
             } else {
                 closeConcat();
-                return accumulated;
+                return chain.text(m_dialect.parting());
             }
         }
     }
 
     QString term()
     {
-        QString out = factor();
+        Chain chain(factor());
         while (isOperator("*") || isOperator("/")) {
             const Arithmetic operation =
                 isOperator("*") ? Arithmetic::Multiply : Arithmetic::Divide;
             const QString op = take();
-            out = m_dialect.arithmetic(operation, out, op, factor());
+            const QString right = factor();
+            chain.wrap(m_dialect.arithmetic(operation, chain.left(), op, right));
         }
-        return out;
+        return chain.text(m_dialect.parting());
     }
 
     QString factor()
@@ -962,6 +1298,7 @@ private:
 
     QString primary()
     {
+        const Nesting nesting(*this);
         ++m_primaries;
         m_serverColumnName.clear();
         const Token &t = peek();
@@ -991,12 +1328,13 @@ private:
     int parameterIndex(const QString &name)
     {
         const QString upper = name.toUpper();
-        qsizetype index = m_parameters.indexOf(upper);
-        if (index < 0) {
-            m_parameters.append(upper);
-            index = m_parameters.size() - 1;
-        }
-        return int(index) + 1;
+        const auto known = m_parameterIndex.constFind(upper);
+        if (known != m_parameterIndex.cend())
+            return *known;
+        m_parameters.append(upper);
+        const int index = int(m_parameters.size());
+        m_parameterIndex.insert(upper, index);
+        return index;
     }
 
     QString parenthesised()
@@ -1009,19 +1347,30 @@ private:
         return out + expectPunct(")");
     }
 
-    QString argumentList()
+    // The arguments of a call; `function` is the name of a built-in function
+    // of the server, folded, or empty for a routine of a schema. DISTINCT and
+    // ALL open the argument of an aggregate only, `*` is COUNT's alone.
+    QString argumentList(const QString &function = QString())
     {
         QString out = expectPunct("(");
         if (isPunct(")"))
             return out + take();
-        if (isWordIn({"DISTINCT", "ALL"}))
+        const bool aggregate = function == u"COUNT" || function == u"SUM" || function == u"AVG" ||
+                               function == u"MIN" || function == u"MAX";
+        bool quantified = false;
+        if (isWordIn({"DISTINCT", "ALL", "UNIQUE"})) {
+            if (!aggregate)
+                unexpected(QStringLiteral("in the arguments of a function that is no aggregate"));
+            quantified = true;
+            out += isWord("UNIQUE") ? takeSynonym() : take();
+        }
+        if (isOperator("*") && isPunct(")", 1)) {
+            if (function != u"COUNT" || quantified)
+                unexpected(QStringLiteral("where an argument was expected"));
             out += take();
-        else if (isWord("UNIQUE"))
-            out += takeSynonym();
-        if (isOperator("*") && isPunct(")", 1))
-            out += take();
-        else
+        } else {
             out += expressionList();
+        }
         return out + expectPunct(")");
     }
 
@@ -1079,6 +1428,9 @@ private:
 
         const Name name = parseName();
         const bool call = isPunct("(");
+        // `t.*` stands only as a whole select-list item.
+        if (name.star && !m_starItem)
+            unsupported(QStringLiteral("%1 in an expression").arg(name.source()), name.position);
         if (startsWithSchema(name)) {
             if (name.parts.size() > 3)
                 routineName(name); // rejects
@@ -1103,8 +1455,13 @@ private:
             if (!plainWord || !isKnownFunction(word))
                 unsupported(QStringLiteral("function %1").arg(plainWord ? word : name.source()),
                             name.position);
-            return lead + m_dialect.function(word, name.parts.first().text) + argumentList();
+            return lead + m_dialect.function(word, name.parts.first().text) + argumentList(word);
         }
+        // A target reads at most a table's schema, the table and the column,
+        // and `t.*` of a table alone.
+        if (name.parts.size() > 3 || (name.star && name.parts.size() > 1))
+            unsupported(QStringLiteral("name %1 outside the known schemas").arg(name.source()),
+                        name.position);
         return lead + plainName(name);
     }
 
@@ -1114,7 +1471,10 @@ private:
     const QSet<QString> &m_schemas;
     const OracleTranslator::TableExists &m_tableExists;
     int m_pos = 0;
+    int m_depth = 0;
+    bool m_starItem = false;
     QStringList m_parameters;
+    QHash<QString, int> m_parameterIndex;
     // For naming a lone select-list item the way the server does: the count of
     // primaries parsed so far and the server's name for the latest one, when it
     // is a pseudo-column or a routine called without parentheses.

@@ -12,6 +12,11 @@ QString PassThroughDialect::nameSeparator(const QString &gap) const
     return gap;
 }
 
+QString PassThroughDialect::parting() const
+{
+    return {};
+}
+
 QString PassThroughDialect::word(const QString &written) const
 {
     return written;
@@ -57,24 +62,29 @@ QString PassThroughDialect::implicitColumnAlias(const QString &) const
     return {};
 }
 
+QString PassThroughDialect::assignedColumn(const QString &qualified, const QString &) const
+{
+    return qualified;
+}
+
 QString PassThroughDialect::tableAlias(const QString &as, const QString &alias) const
 {
     return as + alias;
 }
 
-QString PassThroughDialect::arithmetic(Arithmetic, const QString &left, const QString &op,
-                                       const QString &right) const
+Dialect::Wrapping PassThroughDialect::arithmetic(Arithmetic, const QString &, const QString &op,
+                                                 const QString &right) const
 {
-    return left + op + right;
+    return {QString(), op + right};
 }
 
-QString PassThroughDialect::concatenation(const QStringList &operands,
-                                          const QStringList &operators) const
+Dialect::Wrapping PassThroughDialect::concatenation(const QString &, const QStringList &operands,
+                                                    const QStringList &operators) const
 {
-    QString out = operands.first();
-    for (qsizetype i = 1; i < operands.size(); ++i)
-        out += operators.at(i - 1) + operands.at(i);
-    return out;
+    QString after;
+    for (qsizetype i = 0; i < operands.size(); ++i)
+        after += operators.at(i) + operands.at(i);
+    return {QString(), after};
 }
 
 QString PassThroughDialect::function(const QString &, const QString &written) const

@@ -14,6 +14,7 @@ class PassThroughDialect final : public Dialect
 public:
     QString separator(const QString &gap) const override;
     QString nameSeparator(const QString &gap) const override;
+    QString parting() const override;
     QString word(const QString &written) const override;
     QString stringLiteral(const QString &written) const override;
     QString parameter(const QString &written, int index) const override;
@@ -24,11 +25,13 @@ public:
     QString objectReference(const QStringList &parts, const QString &written) const override;
     QString callWithoutArguments(const QString &routine) const override;
     QString implicitColumnAlias(const QString &serverName) const override;
+    QString assignedColumn(const QString &qualified, const QString &column) const override;
     QString tableAlias(const QString &as, const QString &alias) const override;
 
-    QString arithmetic(Arithmetic operation, const QString &left, const QString &op,
-                       const QString &right) const override;
-    QString concatenation(const QStringList &operands, const QStringList &operators) const override;
+    Wrapping arithmetic(Arithmetic operation, const QString &left, const QString &op,
+                        const QString &right) const override;
+    Wrapping concatenation(const QString &left, const QStringList &operands,
+                           const QStringList &operators) const override;
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
 

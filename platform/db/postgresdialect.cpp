@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+using namespace Qt::StringLiterals;
+
 namespace db {
 
 namespace {
@@ -57,12 +59,120 @@ bool reservedHere(const QString &lower)
     return words.contains(lower);
 }
 
+// PostgreSQL's reserved words, those it takes neither as a column nor as an
+// alias, and TRUE and FALSE, which it reads as values: quoted where a name
+// stands.
+bool reservedAsName(const QString &lower)
+{
+    static const QSet<QString> words{u"all"_s,
+                                     u"analyse"_s,
+                                     u"analyze"_s,
+                                     u"and"_s,
+                                     u"any"_s,
+                                     u"array"_s,
+                                     u"as"_s,
+                                     u"asc"_s,
+                                     u"asymmetric"_s,
+                                     u"authorization"_s,
+                                     u"binary"_s,
+                                     u"both"_s,
+                                     u"case"_s,
+                                     u"cast"_s,
+                                     u"check"_s,
+                                     u"collate"_s,
+                                     u"collation"_s,
+                                     u"column"_s,
+                                     u"concurrently"_s,
+                                     u"constraint"_s,
+                                     u"create"_s,
+                                     u"cross"_s,
+                                     u"current_catalog"_s,
+                                     u"current_date"_s,
+                                     u"current_role"_s,
+                                     u"current_schema"_s,
+                                     u"current_time"_s,
+                                     u"current_timestamp"_s,
+                                     u"current_user"_s,
+                                     u"default"_s,
+                                     u"deferrable"_s,
+                                     u"desc"_s,
+                                     u"distinct"_s,
+                                     u"do"_s,
+                                     u"else"_s,
+                                     u"end"_s,
+                                     u"except"_s,
+                                     u"false"_s,
+                                     u"fetch"_s,
+                                     u"for"_s,
+                                     u"foreign"_s,
+                                     u"freeze"_s,
+                                     u"from"_s,
+                                     u"full"_s,
+                                     u"grant"_s,
+                                     u"group"_s,
+                                     u"having"_s,
+                                     u"ilike"_s,
+                                     u"in"_s,
+                                     u"initially"_s,
+                                     u"inner"_s,
+                                     u"intersect"_s,
+                                     u"into"_s,
+                                     u"is"_s,
+                                     u"isnull"_s,
+                                     u"join"_s,
+                                     u"lateral"_s,
+                                     u"leading"_s,
+                                     u"left"_s,
+                                     u"like"_s,
+                                     u"limit"_s,
+                                     u"localtime"_s,
+                                     u"localtimestamp"_s,
+                                     u"natural"_s,
+                                     u"not"_s,
+                                     u"notnull"_s,
+                                     u"null"_s,
+                                     u"offset"_s,
+                                     u"on"_s,
+                                     u"only"_s,
+                                     u"or"_s,
+                                     u"order"_s,
+                                     u"outer"_s,
+                                     u"overlaps"_s,
+                                     u"placing"_s,
+                                     u"primary"_s,
+                                     u"references"_s,
+                                     u"returning"_s,
+                                     u"right"_s,
+                                     u"select"_s,
+                                     u"session_user"_s,
+                                     u"similar"_s,
+                                     u"some"_s,
+                                     u"symmetric"_s,
+                                     u"table"_s,
+                                     u"tablesample"_s,
+                                     u"then"_s,
+                                     u"to"_s,
+                                     u"trailing"_s,
+                                     u"true"_s,
+                                     u"union"_s,
+                                     u"unique"_s,
+                                     u"user"_s,
+                                     u"using"_s,
+                                     u"variadic"_s,
+                                     u"verbose"_s,
+                                     u"when"_s,
+                                     u"where"_s,
+                                     u"window"_s,
+                                     u"with"_s};
+    return words.contains(lower);
+}
+
 // A name as PostgreSQL is to read it: bare where PostgreSQL takes it unquoted
 // and keeps it as written (lower case), quoted otherwise.
-QString identifier(const QString &name)
+QString identifier(const QString &name, bool asName = true)
 {
     bool bare = !name.isEmpty() && !name.at(0).isDigit() && name.at(0) != u'$' &&
-                name == name.toLower() && !reservedHere(name);
+                name == name.toLower() && !reservedHere(name) && !(asName && reservedAsName(name));
     for (QChar c : name) {
         if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() >= 0x80))
             bare = false;
@@ -135,6 +245,11 @@ QString PostgresDialect::nameSeparator(const QString &) const
 }
 
 QString PostgresDialect::word(const QString &written) const
+{
+    return identifier(written.toLower(), false);
+}
+
+QString PostgresDialect::name(const QString &written) const
 {
     return identifier(written.toLower());
 }
@@ -210,8 +325,8 @@ QString PostgresDialect::quotedIdentifier(const QString &written) const
     return quotedName(written);
 }
 
-QString PostgresDialect::arithmetic(Arithmetic operation, const QString &left, const QString &,
-                                    const QString &right) const
+Dialect::Wrapping PostgresDialect::arithmetic(Arithmetic operation, const QString &left,
+                                              const QString &, const QString &right) const
 {
     // Helpers rather than operators: the operands' types (a date plus days,
     // integers divided) are known only to the server.
@@ -233,24 +348,38 @@ QString PostgresDialect::arithmetic(Arithmetic operation, const QString &left, c
     // A string literal in arithmetic is a number on the server ('1.5' * 2 is 3,
     // 'abc' + 1 fails with ORA-01722), and so is NULL (a date plus NULL is
     // NULL): PostgreSQL could not tell which overload either is meant for.
-    const auto operand = [](const QString &written) {
-        const QString bare = written.trimmed();
-        if (bare.startsWith(u'\''))
-            return call(helperSchema + QStringLiteral("numero"), {written});
-        if (bare.compare(u"NULL", Qt::CaseInsensitive) == 0)
-            return QStringLiteral("NULL::numeric");
-        return written;
+    const auto isLiteral = [](const QString &written) {
+        return written.trimmed().startsWith(u'\'');
     };
-    return lead(left) + call(helperSchema + function, {operand(left), operand(right)});
+    const auto isNull = [](const QString &written) {
+        return written.trimmed().compare(u"NULL", Qt::CaseInsensitive) == 0;
+    };
+    const auto operand = [&](const QString &written) {
+        if (isLiteral(written))
+            return call(helperSchema + QStringLiteral("numero"), {written});
+        if (isNull(written))
+            return QStringLiteral("NULL::numeric");
+        return written.trimmed();
+    };
+    Wrapping wrapping{helperSchema + function + u'(', QStringLiteral(", ") + operand(right) + u')'};
+    if (isLiteral(left)) {
+        wrapping.before += helperSchema + QStringLiteral("numero(");
+        wrapping.after.prepend(u')');
+    } else if (isNull(left)) {
+        wrapping.after.prepend(QStringLiteral("::numeric"));
+    }
+    return wrapping;
 }
 
-QString PostgresDialect::concatenation(const QStringList &operands, const QStringList &) const
+Dialect::Wrapping PostgresDialect::concatenation(const QString &, const QStringList &operands,
+                                                 const QStringList &) const
 {
     // Each operand as the server turns it into text, then joined skipping NULLs.
-    QStringList texts;
+    const QString toChar = helperSchema + QStringLiteral("to_char");
+    QString after(u')');
     for (const QString &operand : operands)
-        texts << call(helperSchema + QStringLiteral("to_char"), {operand});
-    return lead(operands.first()) + call(helperSchema + QStringLiteral("ora_concat"), texts);
+        after += QStringLiteral(", ") + call(toChar, {operand});
+    return {helperSchema + QStringLiteral("ora_concat(") + toChar + u'(', after + u')'};
 }
 
 QString PostgresDialect::function(const QString &name, const QString &) const

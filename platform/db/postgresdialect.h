@@ -108,6 +108,7 @@ public:
     QString separator(const QString &gap) const override;
     QString nameSeparator(const QString &gap) const override;
     QString word(const QString &written) const override;
+    QString name(const QString &written) const override;
     QString stringLiteral(const QString &written) const override;
     QString parameter(const QString &written, int index) const override;
     QString synonym(const QString &written) const override;
@@ -120,9 +121,10 @@ public:
     QString tableAlias(const QString &as, const QString &alias) const override;
     QString quotedIdentifier(const QString &written) const override;
 
-    QString arithmetic(Arithmetic operation, const QString &left, const QString &op,
-                       const QString &right) const override;
-    QString concatenation(const QStringList &operands, const QStringList &operators) const override;
+    Wrapping arithmetic(Arithmetic operation, const QString &left, const QString &op,
+                        const QString &right) const override;
+    Wrapping concatenation(const QString &left, const QStringList &operands,
+                           const QStringList &operators) const override;
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
     QString likeOperand(const QString &operand) const override;

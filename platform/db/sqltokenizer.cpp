@@ -2,6 +2,8 @@
 
 #include "db/dberror.h"
 
+#include <QSet>
+
 namespace db {
 
 namespace {
@@ -9,6 +11,13 @@ namespace {
 bool isWordStart(QChar c)
 {
     return c.isLetter() || c == u'_';
+}
+
+// Digits of a number are the ASCII ones only: a target reads any other digit as
+// a letter of a name.
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
 }
 
 bool isWordChar(QChar c)
@@ -29,6 +38,10 @@ public:
 
     QList<SqlToken> run()
     {
+        // Every target ends the text at a NUL, whatever it is inside.
+        const qsizetype nul = m_sql.indexOf(QChar(0));
+        if (nul >= 0)
+            failAt(QStringLiteral("NUL character in the SQL text"), int(nul));
         while (m_pos < m_sql.size())
             m_tokens.append(next());
         return m_tokens;
@@ -63,19 +76,19 @@ private:
 
     int numberEnd(int i) const
     {
-        while (at(i).isDigit())
+        while (isDigit(at(i)))
             ++i;
         if (at(i) == u'.' && at(i + 1) != u'.') {
             ++i;
-            while (at(i).isDigit())
+            while (isDigit(at(i)))
                 ++i;
         }
         if (at(i) == u'e' || at(i) == u'E') {
             int j = i + 1;
             if (at(j) == u'+' || at(j) == u'-')
                 ++j;
-            if (at(j).isDigit()) {
-                while (at(j).isDigit())
+            if (isDigit(at(j))) {
+                while (isDigit(at(j)))
                     ++j;
                 i = j;
             }
@@ -123,7 +136,7 @@ private:
                 failAt(QStringLiteral("Empty quoted identifier"), m_pos);
             return make(K::QuotedIdentifier, end);
         }
-        if (c.isDigit() || (c == u'.' && d.isDigit()))
+        if (isDigit(c) || (c == u'.' && isDigit(d)))
             return make(K::Number, numberEnd(m_pos));
         if (isWordStart(c)) {
             const int end = wordEnd(m_pos);
@@ -186,12 +199,16 @@ QList<SqlToken> SqlTokenizer::tokenize(const QString &sql)
 QStringList SqlTokenizer::parameterNames(const QString &sql)
 {
     QStringList names;
+    QSet<QString> seen;
     for (const SqlToken &token : tokenize(sql)) {
         if (token.kind != SqlToken::Kind::Parameter)
             continue;
         const QString name = token.text.mid(1);
-        if (!names.contains(name, Qt::CaseInsensitive))
-            names.append(name);
+        const QString folded = name.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        names.append(name);
     }
     return names;
 }

@@ -134,6 +134,20 @@ void tst_Cli::sqlErrorsGoToStandardError_data()
     QTest::newRow("unsupported construct")
         << QStringList{QStringLiteral("select 1 from dual connect by level < 2")}
         << QStringLiteral("CONNECT BY");
+    QTest::newRow("ten thousand nested brackets")
+        << QStringList{QStringLiteral("select ") + QStringLiteral("(").repeated(10000) +
+                       QStringLiteral("1") + QStringLiteral(")").repeated(10000) +
+                       QStringLiteral(" from dual")}
+        << QStringLiteral("nested more than 256 levels");
+    // An argument of the command holds at most 128 KiB.
+    QTest::newRow("five thousand nested CASE expressions")
+        << QStringList{QStringLiteral("select ") +
+                       QStringLiteral("case when 1 = 1 then ").repeated(5000) +
+                       QStringLiteral("1") + QStringLiteral(" end").repeated(5000) +
+                       QStringLiteral(" from dual")}
+        << QStringLiteral("nested more than 256 levels");
+    QTest::newRow("operator the server does not have")
+        << QStringList{QStringLiteral("select 8 >>1 from dual")} << QStringLiteral("Unexpected");
 }
 
 void tst_Cli::sqlErrorsGoToStandardError()

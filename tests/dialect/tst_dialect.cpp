@@ -137,6 +137,11 @@ void tst_Dialect::firstValue_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("schema table") << QStringLiteral("select razao_social from korva_fis.empresa")
                                   << QStringLiteral("Frigorífico Sul");
+    QTest::newRow("a word against a number names it")
+        << QStringLiteral("select 0x10 from dual") << QStringLiteral("0");
+    QTest::newRow("a string against a keyword")
+        << QStringLiteral("select count(*) from korva_fis.empresa where razao_social like'Frig%'")
+        << QStringLiteral("1");
     QTest::newRow("white space around the dots")
         << QStringLiteral("select count(*) from korva_fis . empresa") << QStringLiteral("1");
     QTest::newRow("company set in a block")
@@ -230,6 +235,10 @@ void tst_Dialect::columnNames_data()
         << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") << QStringLiteral("Data");
     QTest::newRow("table column") << QStringLiteral("select i.situacao from korva_pcp.inventario i")
                                   << QStringLiteral("SITUACAO");
+    QTest::newRow("alias that a back end reserves")
+        << QStringLiteral("select 1 glob from dual") << QStringLiteral("GLOB");
+    QTest::newRow("alias against a number")
+        << QStringLiteral("select 1z from dual") << QStringLiteral("Z");
     QTest::newRow("star of a sub-query")
         << QStringLiteral("select z.* from (select 1 usuario from dual) z")
         << QStringLiteral("USUARIO");

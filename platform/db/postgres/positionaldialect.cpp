@@ -12,9 +12,19 @@ QString PositionalDialect::nameSeparator(const QString &gap) const
     return m_inner.nameSeparator(gap);
 }
 
+QString PositionalDialect::parting() const
+{
+    return m_inner.parting();
+}
+
 QString PositionalDialect::word(const QString &written) const
 {
     return m_inner.word(written);
+}
+
+QString PositionalDialect::name(const QString &written) const
+{
+    return m_inner.name(written);
 }
 
 QString PositionalDialect::stringLiteral(const QString &written) const
@@ -60,6 +70,11 @@ QString PositionalDialect::implicitColumnAlias(const QString &serverName) const
     return m_inner.implicitColumnAlias(serverName);
 }
 
+QString PositionalDialect::assignedColumn(const QString &qualified, const QString &column) const
+{
+    return m_inner.assignedColumn(qualified, column);
+}
+
 QString PositionalDialect::tableAlias(const QString &as, const QString &alias) const
 {
     return m_inner.tableAlias(as, alias);
@@ -70,16 +85,16 @@ QString PositionalDialect::quotedIdentifier(const QString &written) const
     return m_inner.quotedIdentifier(written);
 }
 
-QString PositionalDialect::arithmetic(Arithmetic operation, const QString &left, const QString &op,
-                                      const QString &right) const
+Dialect::Wrapping PositionalDialect::arithmetic(Arithmetic operation, const QString &left,
+                                                const QString &op, const QString &right) const
 {
     return m_inner.arithmetic(operation, left, op, right);
 }
 
-QString PositionalDialect::concatenation(const QStringList &operands,
-                                         const QStringList &operators) const
+Dialect::Wrapping PositionalDialect::concatenation(const QString &left, const QStringList &operands,
+                                                   const QStringList &operators) const
 {
-    return m_inner.concatenation(operands, operators);
+    return m_inner.concatenation(left, operands, operators);
 }
 
 QString PositionalDialect::function(const QString &name, const QString &written) const

@@ -17,7 +17,9 @@ public:
 
     QString separator(const QString &gap) const override;
     QString nameSeparator(const QString &gap) const override;
+    QString parting() const override;
     QString word(const QString &written) const override;
+    QString name(const QString &written) const override;
     QString stringLiteral(const QString &written) const override;
     QString parameter(const QString &written, int index) const override;
     QString synonym(const QString &written) const override;
@@ -27,12 +29,14 @@ public:
     QString objectReference(const QStringList &parts, const QString &written) const override;
     QString callWithoutArguments(const QString &routine) const override;
     QString implicitColumnAlias(const QString &serverName) const override;
+    QString assignedColumn(const QString &qualified, const QString &column) const override;
     QString tableAlias(const QString &as, const QString &alias) const override;
     QString quotedIdentifier(const QString &written) const override;
 
-    QString arithmetic(Arithmetic operation, const QString &left, const QString &op,
-                       const QString &right) const override;
-    QString concatenation(const QStringList &operands, const QStringList &operators) const override;
+    Wrapping arithmetic(Arithmetic operation, const QString &left, const QString &op,
+                        const QString &right) const override;
+    Wrapping concatenation(const QString &left, const QStringList &operands,
+                           const QStringList &operators) const override;
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
     QString likeOperand(const QString &operand) const override;

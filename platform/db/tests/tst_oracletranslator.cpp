@@ -8,6 +8,7 @@
 #include <QTest>
 #include <sqlite3.h>
 
+#include <ctime>
 #include <memory>
 
 using db::OracleTranslator;
@@ -413,6 +414,11 @@ private slots:
     void passThroughSetRoleKeepsThePasswordSecret();
     void postgresTakesEveryLibraryText_data();
     void postgresTakesEveryLibraryText();
+    void deepNestingIsAnError_data();
+    void deepNestingIsAnError();
+    void longFlatTextsAreNoNesting();
+    void sqliteKeywordsStandAsNames();
+    void translationTimeGrowsLinearly();
 };
 
 void TestOracleTranslator::translation_data()
@@ -510,8 +516,26 @@ void TestOracleTranslator::translation_data()
     QTest::newRow("update")
         << u"update korva_fis.empresa e set razao_social = '' , codigo_empresa = (select 1 from dual) where e.codigo_empresa = :c"_qs
         << u"UPDATE KORVA_FIS__EMPRESA AS E SET RAZAO_SOCIAL = NULL, CODIGO_EMPRESA = (SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL) WHERE E.CODIGO_EMPRESA = ?1"_qs;
+    QTest::newRow("SET of columns named by the alias")
+        << u"update korva.t x set x.a = 1, b = x.a where x.c = 2"_qs
+        << u"UPDATE KORVA__T AS X SET A = 1, B = X.A WHERE X.C = 2"_qs;
+    QTest::newRow("a rewritten operand keeps apart from the word before it")
+        << u"select 1 from t where a between(a / b) / -c and 1"_qs
+        << u"SELECT 1 FROM T WHERE A BETWEEN ORA_DIV((ORA_DIV(A, B)), -C) AND 1"_qs;
     QTest::newRow("trailing semicolon dropped")
         << u"select 1 from dual;"_qs << u"SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("a word against a number is an alias of its own")
+        << u"select 1z, 0x10, 2.5e3y from dual"_qs
+        << u"SELECT 1 Z, 0 X10, 2.5e3 Y FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("a string against a keyword stays a string")
+        << u"select 1 from t where a like'x%'and b in('y')"_qs
+        << u"SELECT 1 FROM T WHERE A LIKE 'x%'AND B IN('y')"_qs;
+    QTest::newRow("SQLite keywords as names are quoted")
+        << u"select glob, t.limit, a regexp, b as match, c.returning from t do, korva.x offset_"_qs
+        << u"SELECT \"GLOB\", T.\"LIMIT\", A \"REGEXP\", B AS \"MATCH\", C.\"RETURNING\" FROM T AS \"DO\", KORVA__X AS OFFSET_"_qs;
+    QTest::newRow("conditions one operator at a time")
+        << u"select 1 from t where not not a = (select 1 from dual) and b is not null and c not like 'x' escape '!' and d not between 1 and 2"_qs
+        << u"SELECT 1 FROM T WHERE NOT NOT A = (SELECT 1 FROM (SELECT 'X' AS DUMMY) AS DUAL) AND B IS NOT NULL AND C NOT LIKE 'x' ESCAPE '!' AND D NOT BETWEEN 1 AND 2"_qs;
 }
 
 void TestOracleTranslator::translation()
@@ -676,6 +700,16 @@ void TestOracleTranslator::rejected_data()
     QTest::newRow("current_date") << u"select current_date from dual"_qs << u"CURRENT_DATE"_qs;
     QTest::newRow("four-part schema name")
         << u"select korva.a.b.c from dual"_qs << u"more than three parts"_qs;
+    QTest::newRow("four parts outside the known schemas")
+        << u"select \"A\".\"B\".c.d from t"_qs
+        << u"name \"A\".\"B\".c.d outside the known schemas"_qs;
+    QTest::newRow("star of a qualified name outside the known schemas")
+        << u"select a.b.* from t"_qs << u"name a.b.* outside the known schemas"_qs;
+    QTest::newRow("star inside an expression")
+        << u"select 1 + t.* from t"_qs << u"t.* in an expression"_qs;
+    QTest::newRow("table function outside the known schemas")
+        << u"select p.x from table(other.pkg.f(1)) p"_qs
+        << u"function other.pkg.f outside the known schemas"_qs;
     QTest::newRow("function in FROM without TABLE")
         << u"select * from korva.f(1)"_qs << u"without TABLE()"_qs;
     QTest::newRow("other statement") << u"create table x (a number)"_qs << u"statement CREATE"_qs;
@@ -688,6 +722,61 @@ void TestOracleTranslator::rejected_data()
     QTest::newRow("unterminated string")
         << u"select 'a from dual"_qs << u"Unterminated string literal"_qs;
     QTest::newRow("empty text") << u"  -- nothing\n"_qs << u"Empty SQL text"_qs;
+    QTest::newRow("shift operator")
+        << u"select 8 >>1 from dual"_qs << u"Unexpected \">\" where an expression"_qs;
+    QTest::newRow("double equals")
+        << u"select 1 from dual where 1==1"_qs << u"Unexpected \"=\" where an expression"_qs;
+    QTest::newRow("two comparisons in a row")
+        << u"select 1 from dual where 1 < > 2"_qs << u"Unexpected \">\" where an expression"_qs;
+    QTest::newRow("IS with anything but NULL")
+        << u"select 1 from dual where 1 is 1"_qs << u"where NULL was expected after IS"_qs;
+    QTest::newRow("IN without a list") << u"select 1 from t where a in t"_qs << u"after IN"_qs;
+    QTest::newRow("NOT as an operand")
+        << u"select 1 from t where a = not b"_qs << u"Unexpected \"not\" where an expression"_qs;
+    QTest::newRow("ESCAPE without LIKE")
+        << u"select 1 from t where a = 'x' escape '!'"_qs << u"without LIKE before it"_qs;
+    QTest::newRow("EXISTS with no sub-query in its brackets")
+        << u"select 1 from t where exists (a)"_qs << u"after EXISTS"_qs;
+    QTest::newRow("SET of a column of another table")
+        << u"update korva.t x set y.a = 1"_qs << u"column y.a in SET"_qs;
+    QTest::newRow("SET without =") << u"update korva.t set a := 1"_qs << u"PL/SQL assignment"_qs;
+    QTest::newRow("BETWEEN without AND")
+        << u"select a between 1 from t"_qs << u"where AND was expected after BETWEEN"_qs;
+    QTest::newRow("comparison with ANY")
+        << u"select 1 from t where a = any (select 1 from dual)"_qs << u"comparison with ANY"_qs;
+    QTest::newRow("DISTINCT in a function that is no aggregate")
+        << u"select nvl(distinct a, 1) from t"_qs << u"no aggregate"_qs;
+    QTest::newRow("star with DISTINCT")
+        << u"select count(distinct *) from t"_qs << u"where an argument was expected"_qs;
+    QTest::newRow("star outside COUNT")
+        << u"select sum(*) from t"_qs << u"where an argument was expected"_qs;
+    QTest::newRow("EXISTS without a sub-query")
+        << u"select 1 from t where exists t"_qs << u"after EXISTS"_qs;
+    QTest::newRow("call of a parameter")
+        << u"call :x(:y)"_qs << u"where a procedure name was expected after CALL"_qs;
+    QTest::newRow("number with two points")
+        << u"select 1.2.3 from dual"_qs << u"number written as 1.2.3"_qs;
+    QTest::newRow("number and two dots")
+        << u"select 1..2 from dual"_qs << u"number written as 1."_qs;
+    QTest::newRow("exponent without digits")
+        << u"select 1e from dual"_qs << u"number written as 1e"_qs;
+    QTest::newRow("binary floating-point suffix")
+        << u"select 1.5f, 2d from dual"_qs << u"number written as 1.5f"_qs;
+    QTest::newRow("number against a name")
+        << u"select t.5 from t"_qs << u"number written as t.5"_qs;
+    QTest::newRow("NUL inside a string")
+        << u"select 'a\0b' from dual"_qs
+        << u"NUL character in the SQL text starting at character 10"_qs;
+    QTest::newRow("NUL between tokens")
+        << u"select 1\0 from dual"_qs << u"NUL character in the SQL text"_qs;
+    QTest::newRow("literal prefix other than N")
+        << u"select x'41' from dual"_qs << u"Unexpected \"'41'\""_qs;
+    QTest::newRow("digit of another script")
+        << u"select \u0663 from dual"_qs << u"character \u0663 (U+0663)"_qs;
+    QTest::newRow("reserved word as an alias")
+        << u"select a size from t"_qs << u"Unexpected \"size\""_qs;
+    QTest::newRow("reserved word as a column")
+        << u"select number from t"_qs << u"Unexpected \"number\" where an expression"_qs;
 }
 
 void TestOracleTranslator::rejected()
@@ -895,4 +984,170 @@ void TestOracleTranslator::postgresTakesEveryLibraryText()
 }
 
 QTEST_GUILESS_MAIN(TestOracleTranslator)
+namespace {
+
+// `levels` copies of `open`, then `core`, then `levels` copies of `close`.
+QString nested(const QString &open, const QString &core, const QString &close, int levels)
+{
+    return open.repeated(levels) + core + close.repeated(levels);
+}
+
+// Processor time of this thread, in seconds.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+} // namespace
+
+void TestOracleTranslator::deepNestingIsAnError_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("core");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<QString>("suffix");
+
+    QTest::newRow("brackets") << u"select "_qs << u"("_qs << u"1"_qs << u")"_qs << u" from dual"_qs;
+    QTest::newRow("CASE") << u"select "_qs << u"case when 1 = 1 then "_qs << u"1"_qs << u" end"_qs
+                          << u" from dual"_qs;
+    QTest::newRow("function arguments")
+        << u"select "_qs << u"nvl(1, "_qs << u"1"_qs << u")"_qs << u" from dual"_qs;
+    QTest::newRow("sub-queries in the select list")
+        << u"select "_qs << u"(select "_qs << u"1"_qs << u" from dual)"_qs << u" from dual"_qs;
+    QTest::newRow("sub-queries in FROM")
+        << u"select * from "_qs << u"(select * from "_qs << u"t"_qs << u")"_qs << QString();
+    QTest::newRow("joins in brackets")
+        << u"select * from "_qs << u"(t join "_qs << u"t"_qs << u" using (a))"_qs << QString();
+    QTest::newRow("signs and brackets")
+        << u"select "_qs << u"-(+"_qs << u"1"_qs << u")"_qs << u" from dual"_qs;
+    QTest::newRow("IN lists") << u"select 1 from t where "_qs << u"a in (1, "_qs << u"1"_qs
+                              << u")"_qs << QString();
+    QTest::newRow("compound members")
+        << QString() << u"("_qs << u"select 1 from dual"_qs << u")"_qs << QString();
+}
+
+void TestOracleTranslator::deepNestingIsAnError()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, open);
+    QFETCH(QString, core);
+    QFETCH(QString, close);
+    QFETCH(QString, suffix);
+    const auto statement = [&](int levels) {
+        return prefix + nested(open, core, close, levels) + suffix;
+    };
+    for (const db::Dialect *dialect :
+         std::initializer_list<const db::Dialect *>{&sqlite, &passThrough}) {
+        try {
+            translator(*dialect).translate(statement(40));
+        } catch (const db::DbError &e) {
+            QFAIL(e.what());
+        }
+        for (int levels : {300, 10000}) {
+            const QString message = errorOf(statement(levels), *dialect);
+            QVERIFY2(message.startsWith(u"SQL text nested more than 256 levels deep"_qs),
+                     qPrintable(message));
+        }
+    }
+}
+
+void TestOracleTranslator::longFlatTextsAreNoNesting()
+{
+    // Long lists and chains are read in loops, not by going deeper.
+    const QString terms = u"a + "_qs.repeated(20000) + u"a"_qs;
+    const QString nots = u"not "_qs.repeated(20000);
+    const QString list = u"1, "_qs.repeated(20000) + u"1"_qs;
+    for (const QString &text :
+         {u"select "_qs + terms + u" from t"_qs, u"select 1 from t where "_qs + nots + u"a = 1"_qs,
+          u"select 1 from t where a in ("_qs + list + u")"_qs,
+          u"select "_qs + u"- "_qs.repeated(20000) + u"1 from dual"_qs}) {
+        try {
+            QVERIFY(!translator().translate(text).statements.first().sql.isEmpty());
+        } catch (const db::DbError &e) {
+            QFAIL(e.what());
+        }
+    }
+}
+
+void TestOracleTranslator::sqliteKeywordsStandAsNames()
+{
+    const Database db = stubDatabase();
+    QStringList keywords;
+    for (int i = 0; i < sqlite3_keyword_count(); ++i) {
+        const char *name = nullptr;
+        int size = 0;
+        sqlite3_keyword_name(i, &name, &size);
+        keywords << QString::fromUtf8(name, size);
+    }
+    QString columns;
+    for (const QString &keyword : std::as_const(keywords))
+        columns += u", \""_qs + keyword + u'"';
+    const QByteArray create = (u"CREATE TABLE KW (A"_qs + columns + u')').toUtf8();
+    QCOMPARE(sqlite3_exec(db.get(), create.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+
+    // Words the server takes as names in every one of these places.
+    const QStringList mustPass{u"GLOB"_qs,    u"REGEXP"_qs, u"MATCH"_qs, u"DO"_qs,
+                               u"ANALYZE"_qs, u"PRAGMA"_qs, u"KEY"_qs,   u"ABORT"_qs};
+    for (const QString &keyword : std::as_const(keywords)) {
+        const QString name = keyword.toLower();
+        const QStringList texts{u"select "_qs + name + u" from kw"_qs,
+                                u"select kw."_qs + name + u" from kw"_qs,
+                                u"select a "_qs + name + u" from kw"_qs,
+                                u"select "_qs + name + u".a from kw "_qs + name};
+        for (const QString &text : texts) {
+            OracleTranslator::Translation translation;
+            try {
+                translation = translator().translate(text);
+            } catch (const db::DbError &e) {
+                QVERIFY2(!mustPass.contains(keyword), qPrintable(text + u": "_qs + e.message()));
+                continue;
+            }
+            const Prepared prepared = prepare(db.get(), translation.statements.first().sql);
+            QVERIFY2(prepared, qPrintable(text + u" -> "_qs + translation.statements.first().sql));
+            if (text.startsWith(u"select a "_qs))
+                QCOMPARE(QString::fromUtf8(sqlite3_column_name(prepared.get(), 0)), keyword);
+        }
+    }
+}
+
+void TestOracleTranslator::translationTimeGrowsLinearly()
+{
+    // `||` and `+` in turn, the worst case of a translator that rewrites the
+    // text built so far at every operator.
+    const auto statement = [](int kilobytes) {
+        const QString pair = u"a || b + "_qs;
+        return u"select "_qs + pair.repeated(kilobytes * 1024 / int(pair.size())) + u"c from t"_qs;
+    };
+    const QString small = statement(100);
+    const QString large = statement(1000);
+
+    // The fastest of a few runs: the least disturbed by the machine's load.
+    const auto fastest = [](const QString &text, int runs) {
+        double seconds = 1e9;
+        for (int i = 0; i < runs; ++i) {
+            const double start = threadSeconds();
+            translator().translate(text);
+            seconds = std::min(seconds, threadSeconds() - start);
+        }
+        return seconds;
+    };
+    const double smallSeconds = fastest(small, 5);
+    const double largeSeconds = fastest(large, 2);
+    const auto translation = translator().translate(large);
+
+    const QString &sql = translation.statements.first().sql;
+    QVERIFY(sql.startsWith(u"SELECT ORA_ADD(ORA_CONCAT(ORA_ADD(ORA_CONCAT("_qs));
+    QVERIFY(sql.endsWith(u", C) FROM T"_qs));
+    QCOMPARE(sql.count(u"ORA_ADD("_qs), large.count(u'+'));
+    // Ten times the text: about ten times the time when linear, a hundred
+    // or more when quadratic. The bound leaves room for a busy machine.
+    const double ratio = largeSeconds / std::max(smallSeconds, 1e-4);
+    qInfo("100 KB: %.1f ms, 1 MB: %.1f ms, ratio %.1f", smallSeconds * 1e3, largeSeconds * 1e3,
+          ratio);
+    QVERIFY2(ratio < 50, qPrintable(QString::number(ratio)));
+}
+
 #include "tst_oracletranslator.moc"
