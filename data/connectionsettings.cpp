@@ -1,11 +1,13 @@
 #include "data/connectionsettings.h"
 
 #include "base/error.h"
+#include "base/secret.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 
 namespace {
 
@@ -29,6 +31,13 @@ QString ConnectionSettings::configPath()
     return qEnvironmentVariable("SUMARIO_CONFIG");
 }
 
+ConnectionSettings::~ConnectionSettings()
+{
+    for (QString *secret : {&password, &rolePassword})
+        if (secret->isDetached())
+            base::wipe(*secret);
+}
+
 ConnectionSettings ConnectionSettings::load()
 {
     return load(configPath());
@@ -44,12 +53,25 @@ QHash<QString, QString> readIni(const QString &path)
 {
     QHash<QString, QString> values;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    // Unbuffered: no copy of the file stays behind in a read buffer. A line's
+    // CR goes with its trailing white space.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return values;
     QString section;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    // The file holds passwords: what was read of it is wiped once the values
+    // are taken (each value is a text of its own).
+    QByteArray bytes = file.readAll();
+    QString text = QString::fromUtf8(bytes);
+    base::wipe(bytes);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    base::wipe(text);
+    const auto wipeLines = qScopeGuard([&lines] { base::wipe(lines); });
+    for (QString line : std::as_const(lines)) {
         line = line.trimmed();
+        const auto wipeLine = qScopeGuard([&line] {
+            if (line.isDetached())
+                base::wipe(line);
+        });
         if (line.startsWith(QLatin1Char('['))) {
             section = line.mid(1, line.indexOf(QLatin1Char(']')) - 1).trimmed().toLower();
             continue;
@@ -58,8 +80,13 @@ QHash<QString, QString> readIni(const QString &path)
         if (eq <= 0 || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
             continue;
         const QString key = line.left(eq).trimmed().toLower();
-        const QString raw = line.mid(eq + 1).trimmed();
+        QString raw = line.mid(eq + 1).trimmed();
+        const auto wipeRaw = qScopeGuard([&raw] {
+            if (raw.isDetached())
+                base::wipe(raw);
+        });
         QString value;
+        value.reserve(raw.size());
         if (raw.startsWith(QLatin1Char('"'))) {
             for (qsizetype i = 1; i < raw.size() && raw[i] != QLatin1Char('"'); ++i) {
                 if (raw[i] == QLatin1Char('\\') && i + 1 < raw.size())
@@ -67,13 +94,15 @@ QHash<QString, QString> readIni(const QString &path)
                 value += raw[i];
             }
         } else {
-            value = raw;
+            qsizetype end = raw.size();
             for (const QLatin1Char c : {QLatin1Char(';'), QLatin1Char('#')}) {
-                const qsizetype at = value.indexOf(c);
+                const qsizetype at = raw.indexOf(c);
                 if (at >= 0)
-                    value.truncate(at);
+                    end = qMin(end, at);
             }
-            value = value.trimmed();
+            while (end > 0 && raw.at(end - 1).isSpace())
+                --end;
+            value.append(QStringView(raw).left(end));
         }
         values.insert(section + QLatin1Char('/') + key, value);
     }

@@ -6,6 +6,7 @@
 // report (modal, or modeless with --modeless), then calls LibExit and unloads
 // the library. With --close WAY a scripted user closes the report as a person
 // would.
+#include "base/secret.h"
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
 #include "hosthandle.h"
@@ -79,7 +80,7 @@ int main(int argc, char **argv)
         err << "sumario-host: no database configured (--config FILE or SUMARIO_CONFIG)\n";
         return 2;
     }
-    const ConnectionSettings settings = ConnectionSettings::load();
+    ConnectionSettings settings = ConnectionSettings::load();
     // The library reads its driver from the same file, so --server can only
     // say it again: a host and a library on different back ends cannot meet.
     if (parser.isSet(serverOption)) {
@@ -113,6 +114,10 @@ int main(int argc, char **argv)
             HostSession session(db);
             if (!settings.rolePassword.isEmpty())
                 session.enableRole(settings.role, settings.rolePassword);
+            // Done with: neither password stays in the host's memory (libpq
+            // keeps the login's for the handle).
+            base::wipe(settings.rolePassword);
+            base::wipe(settings.password);
             // The connection's own parameters travel to the library; its
             // password stays with the host.
             session.writeRows({{QStringLiteral("LANGUAGE"), parser.value(language)},
