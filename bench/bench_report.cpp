@@ -1051,32 +1051,33 @@ int runConcurrent(const Options &options, const QString &outDir)
     auto at = [&walls](double q) {
         return walls.isEmpty() ? 0.0 : walls.at(qMin(walls.size() - 1, int(q * walls.size())));
     };
-    out()
-        << "\nThe large plant's report (inventory " << options.inventory << ", " << alone.pages
-        << " pages), " << options.concurrent << " runs at once on " << options.server
-        << ", each a process with a connection of its own\n"
-        << QStringLiteral("  %1 %2 %3\n")
-               .arg(QString(), -48)
-               .arg(QStringLiteral("wall s"), 8)
-               .arg(QStringLiteral("cpu s"), 8)
-        << row(QStringLiteral("   one run alone (client + its server process)"), alone.pdf) << '\n'
-        << row(QStringLiteral("   all runs at once (children's processor)"), total,
-               QStringLiteral("%1 x one run's processor").arg(total.cpu / alone.pdf.cpu, 0, 'f', 2))
-        << '\n'
-        << QStringLiteral("   server processes' processor, all runs: %1 s\n")
-               .arg(serverCpu, 0, 'f', 3)
-        << QStringLiteral("   a run's wall time under the load: min %1 s, median %2 s, "
-                          "90th percentile %3 s, max %4 s\n")
-               .arg(at(0), 0, 'f', 2)
-               .arg(at(0.5), 0, 'f', 2)
-               .arg(at(0.9), 0, 'f', 2)
-               .arg(walls.isEmpty() ? 0.0 : walls.last(), 0, 'f', 2)
-        << QStringLiteral("   peak memory: a client %1 MB, a server process %2 MB\n")
-               .arg(peakMb, 0, 'f', 1)
-               .arg(serverPeakMb, 0, 'f', 1)
-        << QStringLiteral("   runs failed: %1; PDFs differing from the lone run's: %2\n")
-               .arg(failed)
-               .arg(different);
+    out() << "\nThe large plant's report (inventory " << options.inventory << ", " << alone.pages
+          << " pages), " << options.concurrent << " runs at once on " << options.server
+          << ", each a process with a connection of its own\n"
+          << QStringLiteral("  %1 %2 %3\n")
+                 .arg(QString(), -48)
+                 .arg(QStringLiteral("wall s"), 8)
+                 .arg(QStringLiteral("cpu s"), 8)
+          << row(QStringLiteral("   one run alone (client + its server process)"), alone.pdf)
+          << '\n'
+          << row(QStringLiteral("   all runs at once (the clients' processor)"), total) << '\n'
+          << QStringLiteral("   server processes' processor, all runs: %1 s; clients and "
+                            "servers together %2 x %3 lone runs\n")
+                 .arg(serverCpu, 0, 'f', 3)
+                 .arg((total.cpu + serverCpu) / (alone.pdf.cpu * options.concurrent), 0, 'f', 2)
+                 .arg(options.concurrent)
+          << QStringLiteral("   a run's wall time under the load: min %1 s, median %2 s, "
+                            "90th percentile %3 s, max %4 s\n")
+                 .arg(at(0), 0, 'f', 2)
+                 .arg(at(0.5), 0, 'f', 2)
+                 .arg(at(0.9), 0, 'f', 2)
+                 .arg(walls.isEmpty() ? 0.0 : walls.last(), 0, 'f', 2)
+          << QStringLiteral("   peak memory: a client %1 MB, a server process %2 MB\n")
+                 .arg(peakMb, 0, 'f', 1)
+                 .arg(serverPeakMb, 0, 'f', 1)
+          << QStringLiteral("   runs failed: %1; PDFs differing from the lone run's: %2\n")
+                 .arg(failed)
+                 .arg(different);
     out().flush();
     return failed == 0 && different == 0 ? 0 : 1;
 }

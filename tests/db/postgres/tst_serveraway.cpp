@@ -224,7 +224,10 @@ void tst_ServerAway::serverNotRunningFailsClearly()
 void tst_ServerAway::sessionEndedDuringAReportLeavesNoFile()
 {
     const QString pdf = m_dir.filePath(u"ended.pdf"_s);
-    QVERIFY(count(u"SELECT 1 FROM pg_stat_activity LIMIT 1"_s) == 1);
+    const auto listing = [this] {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    const QStringList before = listing();
     // A writer holds the inventory's rows: the report's query waits for it.
     PGconn *writer = static_cast<PGconn *>(m_server->openConnection());
     PQclear(PQexec(writer, "BEGIN"));
@@ -240,7 +243,8 @@ void tst_ServerAway::sessionEndedDuringAReportLeavesNoFile()
     QVERIFY2(err.startsWith(u"sumario-inventario: database error: 57P01: "_s) ||
                  err.startsWith(u"sumario-inventario: database error: 08006: "_s),
              qPrintable(err));
-    QCOMPARE(QDir(m_dir.path()).entryList({u"ended.pdf*"_s, u".ended.pdf*"_s}), QStringList());
+    // Neither the PDF nor any file half-written on its way.
+    QCOMPARE(listing(), before);
 
     const Result again = run(reportArguments(pdf));
     QVERIFY2(again.exitCode == 0, qPrintable(again.err));
