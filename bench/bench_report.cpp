@@ -85,6 +85,9 @@ struct Options
     // PDFs can be compared byte for byte.
     QDateTime printedAt;
     int pages = 0; // --mode preview: the report's pages
+    // --concurrent N: N whole reports to PDF at once, each in a process and
+    // over a connection of its own.
+    int concurrent = 0;
 };
 
 // The report query's open time on the large plant before the server's
@@ -116,14 +119,18 @@ const char usage[] =
     "usage: bench_report [--db FILE] [--scales 1,5,10] [--inventory N] [--basis 0..3]\n"
     "                    [--python EXE] [--script FILE] [--extension FILE] [--keep DIR]\n"
     "                    [--repeat N] [--server sqlite|postgres] [--pg-database NAME]\n"
-    "                    [--pg-host H] [--pg-port N] [--pg-user U]\n"
+    "                    [--pg-host H] [--pg-port N] [--pg-user U] [--concurrent N]\n"
     "Generates the large demo database at FILE when missing (default out/bench-large.db)\n"
     "and the plants of the other scales beside it (FILE-5x.db: 5 times the large plant),\n"
     "then times the report on each with box details on, prints the figures by scale\n"
     "and the targets; with --repeat N each measure runs N times and the fastest run\n"
     "counts. With --server postgres the same measures run on the large plant in the\n"
     "PostgreSQL database NAME too (installed and written there when it holds none;\n"
-    "the user must be a superuser), beside the SQLite figures in one table.\n";
+    "the user must be a superuser), beside the SQLite figures in one table.\n"
+    "With --concurrent N the large plant's report runs N times at once (each in a\n"
+    "process and over a connection of its own) on the back end of --server, each PDF\n"
+    "compared with a lone run's; prints the wall and processor time under that load\n"
+    "and the spread of the runs' times.\n";
 
 // The demo price table the stock valuation uses (number 100).
 constexpr double DemoPriceTable = 11;
@@ -383,9 +390,21 @@ double ensurePostgres(const Options &options)
     return stopwatch.elapsed().wall;
 }
 
+qint64 processPeakKb(int pid);
+
 qint64 peakResidentKb()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    return processPeakKb(0);
+}
+
+// The peak resident memory of process `pid` (0: this one), in KB; -1 when it
+// cannot be read (another user's process without rights, no such process).
+qint64 processPeakKb(int pid)
+{
+    if (pid < 0)
+        return -1;
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid)
+                     : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -443,7 +462,7 @@ int runPdf(const Options &options)
           << " main_cpu=" << threadCpu() - mainCpuBefore << " pages=" << pages
           << " bytes=" << QFileInfo(options.out).size() << " peak_kb=" << peakResidentKb()
           << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
-          << Qt::endl;
+          << " server_peak_kb=" << processPeakKb(connection.serverPid()) << Qt::endl;
     return 0;
 }
 
@@ -964,12 +983,113 @@ int runBothBackEnds(const Options &options, const QString &outDir)
     return 0;
 }
 
+// The large plant's report N times at once, each run a child with its own
+// connection, after a lone run whose PDF each must equal byte for byte (one
+// emission time for all). Wall time of the whole, processor time of the
+// children and of their server processes, the spread of the runs' times.
+int runConcurrent(const Options &options, const QString &outDir)
+{
+    if (options.server == QStringLiteral("postgres"))
+        ensurePostgres(options);
+    Options base = options;
+    base.printedAt = QDateTime::currentDateTime();
+    base.printedAt.setTime(QTime(base.printedAt.time().hour(), base.printedAt.time().minute(),
+                                 base.printedAt.time().second()));
+    const QString lone = QDir(outDir).filePath(QStringLiteral("bench-lone.pdf"));
+    Figures alone;
+    measurePdf(alone, base, lone, 1);
+
+    struct Run
+    {
+        std::unique_ptr<QProcess> process;
+        QString pdf;
+        double wall = 0;
+    };
+    std::vector<Run> runs(size_t(options.concurrent));
+    const double cpuBefore = Stopwatch::childrenCpu();
+    const Stopwatch stopwatch;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        runs[i].pdf = QDir(outDir).filePath(QStringLiteral("bench-concurrent-%1.pdf").arg(i + 1));
+        runs[i].process = std::make_unique<QProcess>();
+        runs[i].process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        runs[i].process->start(QCoreApplication::applicationFilePath(),
+                               childArguments(base, QStringLiteral("pdf"))
+                                   << QStringLiteral("--out") << runs[i].pdf);
+    }
+    // Each run's time is taken when it is seen finished.
+    for (size_t left = runs.size(); left > 0;) {
+        for (Run &run : runs) {
+            if (run.wall > 0 || !run.process->waitForFinished(5))
+                continue;
+            run.wall = stopwatch.elapsed().wall;
+            --left;
+        }
+    }
+    const Stopwatch::Span total{stopwatch.elapsed().wall, Stopwatch::childrenCpu() - cpuBefore};
+
+    double serverCpu = 0;
+    double peakMb = 0;
+    double serverPeakMb = 0;
+    int failed = 0;
+    int different = 0;
+    QList<double> walls;
+    for (Run &run : runs) {
+        const QString output = QString::fromUtf8(run.process->readAllStandardOutput()).trimmed();
+        if (run.process->exitStatus() != QProcess::NormalExit || run.process->exitCode() != 0) {
+            ++failed;
+            continue;
+        }
+        walls << run.wall;
+        serverCpu += reportedNumber(output, QStringLiteral("server_cpu"));
+        peakMb = qMax(peakMb, reportedNumber(output, QStringLiteral("peak_kb")) / 1024.0);
+        serverPeakMb =
+            qMax(serverPeakMb, reportedNumber(output, QStringLiteral("server_peak_kb")) / 1024.0);
+        if (!sameFile(lone, run.pdf))
+            ++different;
+    }
+    std::sort(walls.begin(), walls.end());
+    auto at = [&walls](double q) {
+        return walls.isEmpty() ? 0.0 : walls.at(qMin(walls.size() - 1, int(q * walls.size())));
+    };
+    out() << "\nThe large plant's report (inventory " << options.inventory << ", " << alone.pages
+          << " pages), " << options.concurrent << " runs at once on " << options.server
+          << ", each a process with a connection of its own\n"
+          << QStringLiteral("  %1 %2 %3\n")
+                 .arg(QString(), -48)
+                 .arg(QStringLiteral("wall s"), 8)
+                 .arg(QStringLiteral("cpu s"), 8)
+          << row(QStringLiteral("   one run alone (client + its server process)"), alone.pdf)
+          << '\n'
+          << row(QStringLiteral("   all runs at once (the clients' processor)"), total) << '\n'
+          << QStringLiteral("   server processes' processor, all runs: %1 s; clients and "
+                            "servers together %2 x %3 lone runs\n")
+                 .arg(serverCpu, 0, 'f', 3)
+                 .arg((total.cpu + serverCpu) / (alone.pdf.cpu * options.concurrent), 0, 'f', 2)
+                 .arg(options.concurrent)
+          << QStringLiteral("   a run's wall time under the load: min %1 s, median %2 s, "
+                            "90th percentile %3 s, max %4 s\n")
+                 .arg(at(0), 0, 'f', 2)
+                 .arg(at(0.5), 0, 'f', 2)
+                 .arg(at(0.9), 0, 'f', 2)
+                 .arg(walls.isEmpty() ? 0.0 : walls.last(), 0, 'f', 2)
+          << QStringLiteral("   peak memory: a client %1 MB, a server process %2 MB\n")
+                 .arg(peakMb, 0, 'f', 1)
+                 .arg(serverPeakMb, 0, 'f', 1)
+          << QStringLiteral("   runs failed: %1; PDFs differing from the lone run's: %2\n")
+                 .arg(failed)
+                 .arg(different);
+    out().flush();
+    return failed == 0 && different == 0 ? 0 : 1;
+}
+
 int runAll(const Options &options)
 {
     ensureDatabase(options.db, 1);
     QTemporaryDir scratch;
     const QString outDir = options.keep.isEmpty() ? scratch.path() : options.keep;
     QDir().mkpath(outDir);
+    if (options.concurrent > 0)
+        return runConcurrent(options, outDir);
     if (options.server == QStringLiteral("postgres"))
         return runBothBackEnds(options, outDir);
 
@@ -1213,7 +1333,11 @@ Options parse(const QStringList &arguments)
                                             "2026-12-15T14:30:00");
         } else if (arg == QStringLiteral("--pages"))
             options.pages = value.toInt();
-        else
+        else if (arg == QStringLiteral("--concurrent")) {
+            options.concurrent = value.toInt();
+            if (options.concurrent < 1 || options.concurrent > 100)
+                throw std::invalid_argument("--concurrent takes a number from 1 to 100");
+        } else
             throw std::invalid_argument("unknown argument " + arg.toStdString());
     }
     return options;

@@ -3,12 +3,14 @@
 #include "base/atomicfile.h"
 #include "base/error.h"
 #include "base/nativepath.h"
+#include "base/secret.h"
 #include "i18n/langdispatcher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -36,6 +38,13 @@ QString ConnectionSettings::configPath()
         return explicitPath();
     // The variable's bytes, so that a file name that is not UTF-8 is found.
     return base::NativePath::decode(qgetenv("SUMARIO_CONFIG"));
+}
+
+ConnectionSettings::~ConnectionSettings()
+{
+    for (QString *secret : {&password, &rolePassword})
+        if (secret->isDetached())
+            base::wipe(*secret);
 }
 
 ConnectionSettings ConnectionSettings::load()
@@ -94,10 +103,18 @@ QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
         text.remove(0, 1);
     QHash<QString, QString> values;
     QString section;
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    // The file holds passwords: what was read of it is wiped once the values
+    // are taken (each value is a text of its own).
+    QStringList lines = text.split(QLatin1Char('\n'));
+    base::wipe(text);
+    const auto wipeLines = qScopeGuard([&lines] { base::wipe(lines); });
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const int lineNumber = int(n + 1);
         QString line = lines[n];
+        const auto wipeLine = qScopeGuard([&line] {
+            if (line.isDetached())
+                base::wipe(line);
+        });
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         line = line.trimmed();
@@ -129,8 +146,13 @@ QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
                            QStringLiteral("no es un ajuste (clave=valor) ni una sección."),
                            QStringLiteral("is neither a setting (key=value) nor a section.")));
         const QString key = line.left(eq).trimmed().toLower();
-        const QString raw = line.mid(eq + 1).trimmed();
+        QString raw = line.mid(eq + 1).trimmed();
+        const auto wipeRaw = qScopeGuard([&raw] {
+            if (raw.isDetached())
+                base::wipe(raw);
+        });
         QString value;
+        value.reserve(raw.size());
         if (raw.startsWith(QLatin1Char('"'))) {
             qsizetype i = 1;
             for (; i < raw.size() && raw[i] != QLatin1Char('"'); ++i) {
@@ -154,13 +176,15 @@ QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
                                QStringLiteral("hay texto después del valor entre comillas."),
                                QStringLiteral("there is text after the quoted value.")));
         } else {
-            value = raw;
+            qsizetype end = raw.size();
             for (const QLatin1Char c : {QLatin1Char(';'), QLatin1Char('#')}) {
-                const qsizetype at = value.indexOf(c);
+                const qsizetype at = raw.indexOf(c);
                 if (at >= 0)
-                    value.truncate(at);
+                    end = qMin(end, at);
             }
-            value = value.trimmed();
+            while (end > 0 && raw.at(end - 1).isSpace())
+                --end;
+            value.append(QStringView(raw).left(end));
         }
         values.insert(section + QLatin1Char('/') + key, value);
     }
@@ -235,7 +259,9 @@ QByteArray readSettingsFile(const QString &path)
 
 ConnectionSettings ConnectionSettings::load(const QString &path)
 {
-    return parse(readSettingsFile(path), path);
+    QByteArray bytes = readSettingsFile(path);
+    const auto wipeBytes = qScopeGuard([&bytes] { base::wipe(bytes); });
+    return parse(bytes, path);
 }
 
 ConnectionSettings ConnectionSettings::parse(const QByteArray &bytes, const QString &path)

@@ -37,6 +37,14 @@
 //   locale=pt_BR                     ; optional; the system locale otherwise
 struct ConnectionSettings
 {
+    ConnectionSettings() = default;
+    ConnectionSettings(const ConnectionSettings &) = default;
+    ConnectionSettings(ConnectionSettings &&) = default;
+    ConnectionSettings &operator=(const ConnectionSettings &) = default;
+    ConnectionSettings &operator=(ConnectionSettings &&) = default;
+    // The last holder of a password's text wipes it.
+    ~ConnectionSettings();
+
     QString driver = QStringLiteral("SQLITE");
     QString file;
     QString host;

@@ -140,6 +140,7 @@ void TDataModule_Library::Database1AfterConnect(db::Database *sender)
             QStringLiteral("The configured role password is missing or not made of letters and "
                            "digits"));
 
+    // The query wipes its text once done with it; the settings wipe theirs.
     db::Query q(QStringLiteral("Data_Base"));
     q.setSql({QStringLiteral("SET ROLE ") + settings.role + QStringLiteral(" IDENTIFIED BY ") +
               settings.rolePassword});

@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSvgRenderer>
 #include <QToolButton>
@@ -81,6 +82,23 @@ QString mensagemTecnica(const std::exception &e)
 QString nomeTeclaEnter(int language)
 {
     return language == PrintFormLang::Spanish ? QStringLiteral("Intro") : QStringLiteral("Enter");
+}
+
+// The server translates messages, so it cannot translate the ones saying it
+// cannot be reached. Those are told here, in the words the server uses for
+// them, with what the user can do; null for any other message.
+QString mensagemSemServidor(const QString &message)
+{
+    static const QRegularExpression lost(
+        QStringLiteral("^\\s*(08000|08003|08006|57P01|57P02|57P03|ORA-03113|ORA-03114):"));
+    static const QRegularExpression unreachable(QStringLiteral("^\\s*(08001|08004):"));
+    const QString retry = QStringLiteral("Verifique se o servidor está disponível e tente "
+                                         "novamente.");
+    if (lost.match(message).hasMatch())
+        return QStringLiteral("A conexão com o banco de dados foi perdida.\n") + retry;
+    if (unreachable.match(message).hasMatch())
+        return QStringLiteral("Não foi possível conectar ao banco de dados.\n") + retry;
+    return {};
 }
 
 QPixmap figura(const QString &resource, const QSize &size)
@@ -279,8 +297,15 @@ void TF_Erro::exibe(const QString &message, QString technical, QStringList failu
     } catch (const app::Abort &) {
         throw;
     } catch (const std::exception &failure) {
-        failures.append(messageOf(failure));
-        shown = message;
+        shown = mensagemSemServidor(message);
+        if (shown.isNull()) {
+            failures.append(messageOf(failure));
+            shown = message;
+        } else {
+            // Why the server could not be asked adds nothing for the user;
+            // it stays with the technical message.
+            technical += CrLf + CrLf + messageOf(failure);
+        }
     }
 
     QStringList memoLines = linhas(shown);

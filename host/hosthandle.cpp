@@ -1,6 +1,7 @@
 #include "hosthandle.h"
 
 #include "base/nativepath.h"
+#include "base/secret.h"
 
 #include "server/connectionsetup.h"
 #include "server/postgressetup.h"
@@ -96,6 +97,9 @@ void HostHandle::openPostgres(const QVariantMap &options, const QString &passwor
     pointers.push_back(nullptr);
 
     PGconn *conn = PQconnectdbParams(keywords.data(), pointers.data(), 0);
+    // libpq has the password now (it keeps its own for the handle).
+    for (QByteArray &v : values)
+        base::wipe(v);
     if (!conn)
         throw std::runtime_error("cannot connect to the PostgreSQL server: out of memory");
     if (PQstatus(conn) != CONNECTION_OK) {

@@ -1,5 +1,6 @@
 #include "hostsession.h"
 
+#include "base/secret.h"
 #include "db/query.h"
 #include "hosthandle.h"
 
@@ -28,8 +29,13 @@ void HostSession::enableRole(const QString &role, const QString &password)
         throw std::runtime_error(
             "the configured role password is missing or not made of letters and digits");
     // The translation binds the password; it never reaches the server's text.
+    // The query wipes its own copies of the text once done; this one is
+    // wiped here.
     db::Query q(m_database.databaseName());
-    q.setSqlText(QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password);
+    QString text =
+        QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password;
+    q.setSqlText(text);
+    base::wipe(text);
     q.execSql();
 }
 

@@ -7,6 +7,7 @@
 // the library. With --close WAY a scripted user closes the report as a person
 // would.
 #include "base/error.h"
+#include "base/secret.h"
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
 #include "hosthandle.h"
@@ -125,6 +126,10 @@ int main(int argc, char **argv)
             HostSession session(db);
             if (!settings.rolePassword.isEmpty())
                 session.enableRole(settings.role, settings.rolePassword);
+            // Done with: neither password stays in the host's memory (libpq
+            // keeps the login's for the handle).
+            base::wipe(settings.rolePassword);
+            base::wipe(settings.password);
             // The connection's own parameters travel to the library; its
             // password stays with the host.
             session.writeRows({{QStringLiteral("LANGUAGE"), parser.value(language)},

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void failureWhileReportingKeepsTheOriginalError();
     void serverErrorsReadTheSameOnEveryServer_data();
     void serverErrorsReadTheSameOnEveryServer();
+    void unreachableServerIsToldWithoutIt_data();
+    void unreachableServerIsToldWithoutIt();
 
 private:
     int inconsistencyRows()
@@ -609,6 +611,58 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
             sqlite3_set_authorizer(server.sqliteHandle(), nullptr, nullptr);
         QCOMPARE(inconsistencyRows(), 0);
     }
+}
+
+void tst_Erro::unreachableServerIsToldWithoutIt_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("memo");
+
+    const QString retry =
+        QStringLiteral("Verifique se o servidor está disponível e tente novamente.");
+    const QStringList lost{QStringLiteral("A conexão com o banco de dados foi perdida."), retry};
+    QTest::newRow("session ended by the administrator")
+        << QStringLiteral("57P01: terminating connection due to administrator command") << lost;
+    QTest::newRow("connection broken")
+        << QStringLiteral("08006: server closed the connection unexpectedly") << lost;
+    QTest::newRow("lost during a transaction")
+        << QStringLiteral("08003: The connection to the server was lost during a transaction; "
+                          "its work was undone")
+        << lost;
+    QTest::newRow("server not running")
+        << QStringLiteral("08001: connection to server on socket \"/tmp/.s.PGSQL.5432\" "
+                          "failed: No such file or directory")
+        << QStringList{QStringLiteral("Não foi possível conectar ao banco de dados."), retry};
+}
+
+// An error saying the server cannot be reached cannot be translated by the
+// server: the dialog says so in the server's words and what to do, and keeps
+// why the translation failed for the technical message only.
+void tst_Erro::unreachableServerIsToldWithoutIt()
+{
+    QFETCH(QString, message);
+    QFETCH(QStringList, memo);
+
+    TestServer &server = *m_fixture->server;
+    m_fixture->module->Database1->setHandle(nullptr);
+    QVariantMap options = server.connectOptions();
+    options.insert(options.contains(QStringLiteral("file")) ? QStringLiteral("file")
+                                                            : QStringLiteral("host"),
+                   QStringLiteral("/nonexistent/folder/server"));
+    m_fixture->module->Database1->setDriverOptions(options);
+
+    QStringList shown;
+    ModalWatcher watcher([&](QWidget *modal) {
+        shown = m_dialog->Memo1->toPlainText().split(QLatin1Char('\n'));
+        modal->close();
+    });
+    app::guard(nullptr, [&] { throw db::DbError::make(message, 0, QStringLiteral("POSTGRES")); });
+
+    QCOMPARE(watcher.seen, QStringList{QStringLiteral("F_Erro")});
+    QCOMPARE(shown, memo);
+    QVERIFY2(m_dialog->sMensagemTecnica.startsWith(message + QStringLiteral("\r\n\r\n")),
+             qPrintable(m_dialog->sMensagemTecnica));
+    QVERIFY(m_dialog->sMensagemTecnica.size() > message.size() + 4);
 }
 
 void tst_Erro::serverErrorsReadTheSameOnEveryServer_data()

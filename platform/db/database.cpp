@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include "base/secret.h"
+
 #include "db/dberror.h"
 #include "db/fetchahead.h"
 #include "db/query.h"
@@ -7,6 +9,17 @@
 namespace db {
 
 namespace {
+
+// A parameter list's password lines are wiped when the list lets them go.
+void wipePasswords(QStringList &params)
+{
+    for (QString &line : params)
+        if (line.isDetached() &&
+            line.section(u'=', 0, 0)
+                    .trimmed()
+                    .compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
+            base::wipe(line);
+}
 
 QList<Database *> &registry()
 {
@@ -25,6 +38,8 @@ Database::~Database()
 {
     close();
     registry().removeAll(this);
+    if (m_params.isDetached())
+        wipePasswords(m_params);
 }
 
 Database *Database::find(const QString &databaseName)
@@ -62,7 +77,9 @@ void Database::setParams(const QStringList &params)
             QStringLiteral("Cannot change the parameters of database '%1' while it holds a "
                            "connection handle")
                 .arg(m_databaseName));
-    m_params = params;
+    QStringList old = std::exchange(m_params, params);
+    if (old.isDetached())
+        wipePasswords(old);
 }
 
 QString Database::paramValue(const QString &name) const
@@ -107,20 +124,25 @@ void Database::open()
     if (!driver)
         throw DbError::make(QStringLiteral("Unknown database driver: '%1'").arg(m_driverName));
     m_connection = driver->connect(m_params, m_driverOptions);
+    m_renewPending = false;
     if (!m_afterConnect)
         return;
+    m_inAfterConnect = true;
     try {
         m_afterConnect(this);
     } catch (...) {
+        m_inAfterConnect = false;
         close();
         throw;
     }
+    m_inAfterConnect = false;
 }
 
 void Database::close()
 {
     closeDataSets();
     m_connection.reset();
+    m_renewPending = false;
 }
 
 void Database::closeDataSets()
@@ -144,8 +166,33 @@ void Database::setAfterConnect(std::function<void(Database *)> callback)
 
 Connection &Database::connection()
 {
-    if (!m_connection)
+    if (!m_connection) {
         open();
+        return *m_connection;
+    }
+    if (m_inAfterConnect)
+        return *m_connection;
+    if (m_connection->renew())
+        m_renewPending = true;
+    if (m_renewPending) {
+        // The old session's data sets are gone with it; what was fetched
+        // ahead on it is not taken.
+        const QList<FetchAhead *> workers = m_workers;
+        for (FetchAhead *worker : workers)
+            worker->stop();
+        if (m_afterConnect) {
+            m_inAfterConnect = true;
+            try {
+                m_afterConnect(this);
+            } catch (...) {
+                // Tried again before the next statement.
+                m_inAfterConnect = false;
+                throw;
+            }
+            m_inAfterConnect = false;
+        }
+        m_renewPending = false;
+    }
     return *m_connection;
 }
 

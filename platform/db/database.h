@@ -64,6 +64,9 @@ public:
     void setAfterConnect(std::function<void(Database *)> callback);
 
     // The live connection, connecting by itself first when no handle is held.
+    // A connection whose server session was lost gets a new one first, and
+    // the after-connect callback runs on it again (also on an adopted handle:
+    // the session the host had set up is gone with the old one).
     Connection &connection();
 
 private:
@@ -78,6 +81,10 @@ private:
     QStringList m_params;
     std::unique_ptr<Connection> m_connection;
     std::function<void(Database *)> m_afterConnect;
+    // A renewed session not yet set up by the after-connect callback, and
+    // the callback running (its own statements must not renew again).
+    bool m_renewPending = false;
+    bool m_inAfterConnect = false;
     QList<QPointer<Query>> m_dataSets;
     QList<FetchAhead *> m_workers;
 };

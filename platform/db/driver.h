@@ -52,6 +52,16 @@ public:
     // May be called from any thread: the driver holds callLock() throughout.
     virtual ResultSet run(const QString &sql, const QList<Binding> &params) = 0;
 
+    // When the server's session behind the connection is gone (the server
+    // ended it, went down, or the network failed), makes a new one on the same
+    // native handle, readied as the driver readies a connection it opens, and
+    // answers true; the caller then redoes its own session set-up. Answers
+    // false while the session is alive, and for back ends whose sessions
+    // cannot be lost. Throws DbError when no new session can be had (the next
+    // call tries again), and once, without renewing, when the session was lost
+    // inside a transaction: its work was undone and the caller must know.
+    virtual bool renew() { return false; }
+
     // The lock a driver takes around every call that uses the native handle,
     // so that a worker thread and the UI thread can share one connection, one
     // call at a time (a native client library need not be thread-safe). All

@@ -1,11 +1,32 @@
 #include "db/query.h"
 
+#include "base/secret.h"
 #include "db/database.h"
 #include "db/dberror.h"
 #include "db/fetchahead.h"
 #include "sqltokenizer_p.h"
 
+#include <QRegularExpression>
+#include <QScopeGuard>
+
 namespace db {
+
+namespace {
+
+// SET ROLE r IDENTIFIED BY pw: the one text that carries a password.
+bool setsRole(const QStringList &lines)
+{
+    static const QRegularExpression setRole(QStringLiteral("^\\s*SET\\s+ROLE\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &line : lines) {
+        if (line.trimmed().isEmpty())
+            continue;
+        return setRole.match(line).hasMatch();
+    }
+    return false;
+}
+
+} // namespace
 
 Query::Query(QObject *parent) : QObject(parent) {}
 
@@ -18,6 +39,8 @@ Query::~Query()
     if (m_ahead)
         m_ahead->stop();
     close();
+    if (m_secretText)
+        base::wipe(m_sql);
 }
 
 void Query::setDatabaseName(const QString &name)
@@ -31,7 +54,10 @@ void Query::setDatabaseName(const QString &name)
 void Query::setSql(const QStringList &lines)
 {
     close();
+    if (m_secretText)
+        base::wipe(m_sql);
     m_sql = lines;
+    m_secretText = setsRole(m_sql);
     rebuildParams();
 }
 
@@ -44,7 +70,8 @@ void Query::rebuildParams()
 {
     QStringList names;
     try {
-        names = SqlTokenizer::parameterNames(sqlText());
+        if (!m_secretText)
+            names = SqlTokenizer::parameterNames(sqlText());
     } catch (const DbError &) {
         // A text that does not tokenize has no usable parameters; opening it
         // reports the fault with the server's own words.
@@ -125,11 +152,15 @@ void Query::execSql()
 
 void Query::run(bool wantRows)
 {
-    if (m_sql.join(QString()).trimmed().isEmpty())
+    if (!m_secretText && m_sql.join(QString()).trimmed().isEmpty())
         throw DbError::make(QStringLiteral("No SQL statement available"), 0, objectName());
     const QList<Binding> values = bindings();
     Database &db = database();
-    const QString text = sqlText();
+    QString text = sqlText();
+    const auto wipeText = qScopeGuard([this, &text] {
+        if (m_secretText)
+            base::wipe(text);
+    });
     ResultSet result;
     if (!wantRows || !m_ahead || !m_ahead->take(m_databaseName, text, values, &result))
         result = db.connection().run(text, values);

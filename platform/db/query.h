@@ -87,6 +87,9 @@ private:
 
     QString m_databaseName;
     QStringList m_sql;
+    // The text sets a role with its password (SET ROLE r IDENTIFIED BY pw):
+    // it is never tokenized, and every copy of it is wiped once done with.
+    bool m_secretText = false;
     std::vector<std::unique_ptr<Param>> m_params;
     std::vector<std::unique_ptr<Field>> m_fields;
     QList<QVariantList> m_rows;

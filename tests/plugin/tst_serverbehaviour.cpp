@@ -329,8 +329,9 @@ void tst_ServerBehaviour::reportReadsCommittedRowsWhileAnotherConnectionWrites()
 
 // The server ends the report's connection while the report's query runs (an
 // administrator ends the session; a server stopping does the same): the
-// error dialog tells the user, no PDF appears, and the next attempt on the
-// dead connection fails the same way instead of crashing.
+// error dialog tells the user the connection was lost, no PDF appears, and
+// the next attempt runs on a new session of the same handle and writes the
+// report, without the host starting again.
 void tst_ServerBehaviour::connectionLostDuringReport()
 {
     if (TestServer::backEnd() != TestServer::BackEnd::Postgres)
@@ -353,13 +354,13 @@ void tst_ServerBehaviour::connectionLostDuringReport()
     }
     native(locker, "ROLLBACK");
     QVERIFY2(shown.startsWith(QStringLiteral("F_Erro|")), qPrintable(shown));
-    QVERIFY2(shown.contains(QStringLiteral("terminat")), qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("A conexão com o banco de dados foi perdida.")),
+             qPrintable(shown));
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 
-    const QString again = print(pdf);
-    QVERIFY2(again.startsWith(QStringLiteral("F_Erro|")), qPrintable(again));
-    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(print(pdf), QString());
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("Sumário de Inventário")));
 }
 
 // A block runs all or nothing, also when the connection is lost between its

@@ -1,13 +1,16 @@
 #include "postgresconnection_p.h"
 
+#include "base/secret.h"
 #include "db/dberror.h"
 #include "db/postgresdialect.h"
 #include "postgreserror_p.h"
 #include "postgresvalue_p.h"
 
 #include <QAtomicInteger>
+#include <QScopeGuard>
 #include <libpq-fe.h>
 #include <memory>
+#include <poll.h>
 #include <stdexcept>
 #include <vector>
 
@@ -47,28 +50,36 @@ QStringList secretsOf(const OracleTranslator::Statement &st, const QList<Binding
 } // namespace
 
 PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect &dialect,
-                                       QStringList schemas)
+                                       QStringList schemas, SetUp setUp, QStringList params)
     : m_conn(handle), m_owns(owns), m_schemas(std::move(schemas)), m_dialect(dialect),
       m_translator(m_dialect, m_schemas, [this](const QString &name) { return tableExists(name); }),
-      m_serverColumnNames(dynamic_cast<const PostgresDialect *>(&dialect) != nullptr)
+      m_serverColumnNames(dynamic_cast<const PostgresDialect *>(&dialect) != nullptr),
+      m_setUp(std::move(setUp)), m_params(std::move(params)), m_lastTransactionStatus(PQTRANS_IDLE)
 {
     // The session's settings are read while no other thread uses the handle.
     const std::lock_guard<std::mutex> lock(callLock());
+    try {
+        checkSession();
+    } catch (...) {
+        if (m_owns)
+            PQfinish(m_conn);
+        throw;
+    }
+}
+
+void PostgresConnection::checkSession()
+{
     // Texts go to the server as UTF-8 and date-times come back as ISO text;
     // a session set otherwise would be misread, so it is refused.
     const char *encoding = pg_encoding_to_char(PQclientEncoding(m_conn));
     if (qstrcmp(encoding, "UTF8") != 0) {
         const QString name = QString::fromLatin1(encoding);
-        if (m_owns)
-            PQfinish(m_conn);
         throw clientError(
             QStringLiteral("The connection's client encoding is %1; UTF8 is required").arg(name));
     }
     const char *dateStyle = PQparameterStatus(m_conn, "DateStyle");
     if (!dateStyle || qstrncmp(dateStyle, "ISO", 3) != 0) {
         const QString name = QString::fromLatin1(dateStyle ? dateStyle : "");
-        if (m_owns)
-            PQfinish(m_conn);
         throw clientError(
             QStringLiteral("The connection's DateStyle is %1; the ISO style is required")
                 .arg(name));
@@ -199,9 +210,20 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
     const QByteArray sql = st.sql.toUtf8();
     Result res;
     if (secret) {
-        // A statement with a secret is never kept on the server.
+        // A statement with a secret is never kept on the server, and its
+        // values are wiped once sent. libpq keeps the message it sent in its
+        // output buffer until the next one overwrites it: an empty statement
+        // as long follows at once.
         res.reset(PQexecParams(m_conn, sql.constData(), int(count), types.data(), values.data(),
                                nullptr, nullptr, 0));
+        qsizetype sent = sql.size() + 64;
+        for (value::Encoded &e : encoded) {
+            sent += e.text.size() + 16;
+            base::wipe(e.text);
+        }
+        values.clear();
+        if (PQstatus(m_conn) == CONNECTION_OK)
+            Result(PQexec(m_conn, QByteArray("/*" + QByteArray(sent, ' ') + "*/").constData()));
     } else {
         // The types are part of the statement: a parameter prepared as one
         // type reads back as that type.
@@ -276,13 +298,69 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
     }
 }
 
+bool PostgresConnection::renew()
+{
+    const std::lock_guard<std::mutex> lock(callLock());
+    // libpq learns that the server ended an idle session only when it next
+    // reads: a session with nothing pending whose socket has something to
+    // read (the server's farewell, or its end) is read now.
+    // The farewell and the end of the stream may come apart: read on while
+    // more is there, a moment at most.
+    if (PQstatus(m_conn) == CONNECTION_OK && PQtransactionStatus(m_conn) == PQTRANS_IDLE) {
+        for (int round = 0; round < 4 && PQstatus(m_conn) == CONNECTION_OK; ++round) {
+            pollfd socket{PQsocket(m_conn), POLLIN, 0};
+            if (socket.fd < 0 || poll(&socket, 1, round == 0 ? 0 : 50) <= 0)
+                break;
+            if (!PQconsumeInput(m_conn))
+                break;
+        }
+    }
+    if (PQstatus(m_conn) != CONNECTION_BAD)
+        return false;
+    if (m_lastTransactionStatus == PQTRANS_INTRANS || m_lastTransactionStatus == PQTRANS_INERROR) {
+        m_lastTransactionStatus = PQTRANS_IDLE;
+        throw clientError(QStringLiteral("08003: The connection to the server was lost during a "
+                                         "transaction; its work was undone"));
+    }
+    // The server's prepared statements went with the session.
+    m_statements.clear();
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw connectError(m_conn);
+    try {
+        if (m_setUp)
+            m_setUp(m_conn, m_params);
+        checkSession();
+    } catch (const DbError &) {
+        throw;
+    } catch (const std::exception &e) {
+        throw clientError(QString::fromUtf8(e.what()));
+    }
+    m_lastTransactionStatus = PQTRANS_IDLE;
+    return true;
+}
+
 ResultSet PostgresConnection::run(const QString &sql, const QList<Binding> &params)
 {
     // libpq is not thread-safe on one connection: one call at a time,
     // whichever thread makes it.
     const std::lock_guard<std::mutex> lock(callLock());
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        m_lastTransactionStatus = PQtransactionStatus(m_conn);
     const OracleTranslator::Translation t = translation(sql);
     m_uncached = {};
+    // A secret bound by the text itself (a role password) is wiped once the
+    // statement ran, however it ended.
+    const auto wipeSecrets = qScopeGuard([&t] {
+        for (const auto &statement : t.statements) {
+            for (const Binding &b : statement.fixedBindings) {
+                if (!b.secret)
+                    continue;
+                QString value = b.value.toString();
+                base::wipe(value);
+            }
+        }
+    });
     ResultSet result;
     atomically(t.block, [&] {
         if (!t.block) {

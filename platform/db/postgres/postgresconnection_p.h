@@ -2,6 +2,7 @@
 
 #include "db/driver.h"
 #include "db/oracletranslator.h"
+#include "db/postgres/postgresdriver.h"
 #include "positionaldialect_p.h"
 
 #include <QByteArray>
@@ -22,20 +23,28 @@ namespace db::postgres {
 // itself (a savepoint around it), so the transaction goes on. An anonymous
 // block runs all or nothing: in a transaction of its own, or inside a
 // savepoint of the caller's.
+//
+// A session the server ended (or lost with the network) is renewed on the
+// same handle with libpq's reset, which logs in again with the settings the
+// handle was opened with, and `setUp` runs on it again with `params` (the
+// database's list without its password).
 class PostgresConnection : public Connection
 {
 public:
     // `dialect` must outlive the connection; `schemas` are the registration's
     // schema list. Throws DbError when the session does not speak UTF-8 or
     // does not write dates in the ISO style.
-    PostgresConnection(PGconn *handle, bool owns, const Dialect &dialect, QStringList schemas);
+    PostgresConnection(PGconn *handle, bool owns, const Dialect &dialect, QStringList schemas,
+                       SetUp setUp = {}, QStringList params = {});
     ~PostgresConnection() override;
 
     void *nativeHandle() const override { return m_conn; }
     bool ownsHandle() const override { return m_owns; }
     ResultSet run(const QString &sql, const QList<Binding> &params) override;
+    bool renew() override;
 
 private:
+    void checkSession();
     const OracleTranslator::Translation &translation(const QString &sql);
     void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,
                       ResultSet *result);
@@ -55,6 +64,11 @@ private:
     // Result columns take the server's names (PostgresDialect::serverColumnName)
     // when the statements are the server's text.
     bool m_serverColumnNames;
+    SetUp m_setUp;
+    QStringList m_params;
+    // The transaction state the last statement started in: a session lost
+    // inside the caller's transaction is not renewed without a word.
+    int m_lastTransactionStatus = 0;
 };
 
 } // namespace db::postgres

@@ -1,5 +1,6 @@
 #include "db/postgres/postgresdriver.h"
 
+#include "base/secret.h"
 #include "db/dberror.h"
 #include "db/passthroughdialect.h"
 #include "postgresconnection_p.h"
@@ -39,39 +40,61 @@ std::unique_ptr<Connection> PostgresDriver::connect(const QStringList &params,
             return value;
         return paramValue(params, QString::fromLatin1(param));
     };
-    const QString password = setting("password", "PASSWORD");
-    const QList<QPair<const char *, QByteArray>> given{
+    // The password's copies made here are wiped once libpq has it; libpq
+    // keeps its own in the handle, which logs in again with it when a lost
+    // session is renewed, and wipes it when the handle is closed.
+    // A copy of its own: the caller's option or parameter stays as it is.
+    const QString configured = setting("password", "PASSWORD");
+    QString password = QString::fromUtf16(configured.utf16(), configured.size());
+    QList<QPair<const char *, QByteArray>> given{
         {"host", setting("host", nullptr).toUtf8()},
         {"port", setting("port", nullptr).toUtf8()},
         {"dbname", setting("database", "SERVER NAME").toUtf8()},
         {"user", setting("user", "USER NAME").toUtf8()},
         {"password", password.toUtf8()},
     };
+    const QStringList secrets{password};
     std::vector<const char *> keywords;
     std::vector<const char *> values;
-    for (const auto &[keyword, value] : given) {
+    for (const auto &[keyword, value] : std::as_const(given)) {
         if (value.isEmpty())
             continue;
         keywords.push_back(keyword);
         values.push_back(value.constData());
     }
     // What the connection reads and writes depends on these; whatever the
-    // server's defaults say.
-    keywords.insert(keywords.end(), {"client_encoding", "options", "fallback_application_name"});
-    values.insert(values.end(), {"UTF8", "-c DateStyle=ISO,YMD", "sumario-inventario"});
+    // server's defaults say. A server that does not answer is given up after
+    // a while rather than waited for without end.
+    keywords.insert(keywords.end(),
+                    {"client_encoding", "options", "fallback_application_name", "connect_timeout"});
+    values.insert(values.end(), {"UTF8", "-c DateStyle=ISO,YMD", "sumario-inventario", "10"});
     keywords.push_back(nullptr);
     values.push_back(nullptr);
 
     PGconn *handle = PQconnectdbParams(keywords.data(), values.data(), 0);
-    if (!handle)
+    base::wipe(given.last().second);
+    if (!handle) {
+        base::wipe(password);
         throw clientError(QStringLiteral("Out of memory while connecting to the server"));
+    }
     if (PQstatus(handle) != CONNECTION_OK) {
-        const DbError error = serverError(nullptr, handle, {password});
+        const DbError error = connectError(handle, secrets);
+        base::wipe(password);
         PQfinish(handle);
         throw error;
     }
+    base::wipe(password);
+    // The set-up sees the parameters again when a lost session is renewed;
+    // they are kept without the password.
+    QStringList kept;
+    for (const QString &p : params)
+        if (!p.section(u'=', 0, 0)
+                 .trimmed()
+                 .startsWith(QLatin1String("PASSWORD"), Qt::CaseInsensitive))
+            kept << p;
     auto connection = std::make_unique<PostgresConnection>(
-        handle, true, m_options.dialect ? *m_options.dialect : passThrough, m_options.schemas);
+        handle, true, m_options.dialect ? *m_options.dialect : passThrough, m_options.schemas,
+        m_options.setUp, kept);
     try {
         if (m_options.setUp)
             m_options.setUp(handle, params);
@@ -89,7 +112,8 @@ std::unique_ptr<Connection> PostgresDriver::adopt(void *nativeHandle)
     if (!handle || PQstatus(handle) != CONNECTION_OK)
         throw clientError(QStringLiteral("Invalid database handle"));
     return std::make_unique<PostgresConnection>(
-        handle, false, m_options.dialect ? *m_options.dialect : passThrough, m_options.schemas);
+        handle, false, m_options.dialect ? *m_options.dialect : passThrough, m_options.schemas,
+        m_options.setUp);
 }
 
 void registerDriver(Options options)

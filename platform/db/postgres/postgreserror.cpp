@@ -22,9 +22,11 @@ QString blotted(QString text, const QStringList &secrets)
 
 } // namespace
 
-DbError serverError(const PGresult *result, const PGconn *connection, const QStringList &secrets)
+namespace {
+
+DbError stateError(QString state, const PGresult *result, const PGconn *connection,
+                   const QStringList &secrets)
 {
-    const QString state = field(result, PG_DIAG_SQLSTATE);
     QString primary = field(result, PG_DIAG_MESSAGE_PRIMARY);
     if (primary.isEmpty()) {
         const char *text = result ? PQresultErrorMessage(result) : nullptr;
@@ -49,6 +51,21 @@ DbError serverError(const PGresult *result, const PGconn *connection, const QStr
     if (!hint.isEmpty())
         context += u'\n' + hint;
     return DbError::make(blotted(message, secrets), 0, blotted(context, secrets));
+}
+
+} // namespace
+
+DbError serverError(const PGresult *result, const PGconn *connection, const QStringList &secrets)
+{
+    QString state = field(result, PG_DIAG_SQLSTATE);
+    if (state.isEmpty() && connection && PQstatus(connection) == CONNECTION_BAD)
+        state = QStringLiteral("08006");
+    return stateError(state, result, connection, secrets);
+}
+
+DbError connectError(const PGconn *connection, const QStringList &secrets)
+{
+    return stateError(QStringLiteral("08001"), nullptr, connection, secrets);
 }
 
 DbError clientError(const QString &text)

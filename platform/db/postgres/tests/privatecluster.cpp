@@ -94,6 +94,18 @@ bool PrivateCluster::start(QString *error)
               QStringLiteral("--no-sync")},
              error))
         return false;
+    return launch(error);
+}
+
+bool PrivateCluster::restart(QString *error)
+{
+    stop();
+    return launch(error);
+}
+
+bool PrivateCluster::launch(QString *error)
+{
+    const QString data = m_dir.filePath(QStringLiteral("data"));
     if (!run({binaries + QStringLiteral("pg_ctl"), QStringLiteral("-D"), data, QStringLiteral("-w"),
               QStringLiteral("-l"), m_dir.filePath(QStringLiteral("server.log")),
               QStringLiteral("-o"),

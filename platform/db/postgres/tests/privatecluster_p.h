@@ -18,7 +18,10 @@ public:
 
     // Starts the server; false with the reason in `error` when it cannot.
     bool start(QString *error);
+    // Stops the server at once, as a crash or a power cut would (its
+    // sessions end without a word), and starts it again on the same data.
     void stop();
+    bool restart(QString *error);
 
     QString socketDirectory() const;
     QString port() const { return QStringLiteral("5432"); }
@@ -28,6 +31,7 @@ public:
 
 private:
     bool run(const QStringList &command, QString *error) const;
+    bool launch(QString *error);
 
     QTemporaryDir m_dir;
     QString m_password;

@@ -6,6 +6,7 @@
 #include "privatecluster_p.h"
 #include "tests/support/timezonescope.h"
 
+#include <QScopeGuard>
 #include <QTest>
 #include <libpq-fe.h>
 #include <stdexcept>
@@ -49,6 +50,11 @@ private Q_SLOTS:
     void blockRunsAllOrNothing();
     void failedStatementLeavesTheCallersTransaction();
     void databaseAndQueryOnTheServer();
+    void lostSessionIsRenewedBeforeTheNextStatement_data();
+    void lostSessionIsRenewedBeforeTheNextStatement();
+    void serverDownGivesConnectionErrorsUntilItIsBack();
+    void sessionLostInsideATransactionIsToldOnce();
+    void statementTimeoutCancelsOnlyTheStatement();
 
 private:
     QVariantMap options(const QString &password = {}) const;
@@ -417,28 +423,34 @@ void tst_PostgresDriver::lostStatementsArePreparedAgain()
     PQfinish(host);
 }
 
-// A session the server ends under a running program gives the error with the
-// server's words on every later statement, never a crash.
+// A session the server ends under a running program fails the statement
+// that meets it with the server's words, never a crash; the next statement
+// runs on a new session.
 void tst_PostgresDriver::brokenSessionFailsWithTheServersText()
 {
     postgres::PostgresDriver driver;
     auto connection = driver.connect({}, options());
     const QString sql = QStringLiteral("SELECT x FROM um");
     QCOMPARE(connection->run(sql, {}).rows.size(), 1);
-    const int pid = PQbackendPID(static_cast<PGconn *>(connection->nativeHandle()));
+    auto *handle = static_cast<PGconn *>(connection->nativeHandle());
+    const int pid = PQbackendPID(handle);
     QCOMPARE(count(QByteArray("SELECT count(*) FROM pg_terminate_backend(" +
                               QByteArray::number(pid) + ")")
                        .constData()),
              1);
-    for (int i = 0; i < 2; ++i) {
-        try {
-            connection->run(sql, {});
-            QFAIL("a statement on an ended session must fail");
-        } catch (const DbError &e) {
-            QVERIFY2(!e.message().isEmpty(), "the error has a text");
-            QVERIFY2(e.context().startsWith(QStringLiteral("POSTGRES")), qPrintable(e.context()));
-        }
+    try {
+        connection->run(sql, {});
+        QFAIL("a statement on an ended session must fail");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("57P01: ")) ||
+                     e.message().startsWith(QStringLiteral("08006: ")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.context().startsWith(QStringLiteral("POSTGRES")), qPrintable(e.context()));
     }
+    QVERIFY(connection->renew());
+    QVERIFY(PQbackendPID(handle) != pid);
+    QCOMPARE(connection->run(sql, {}).rows.size(), 1);
+    QVERIFY(!connection->renew());
 }
 
 void tst_PostgresDriver::blockRunsAllOrNothing_data()
@@ -541,6 +553,215 @@ void tst_PostgresDriver::databaseAndQueryOnTheServer()
     database.setHandle(nullptr);
     QCOMPARE(PQstatus(host), CONNECTION_OK);
     PQfinish(host);
+}
+
+void tst_PostgresDriver::lostSessionIsRenewedBeforeTheNextStatement_data()
+{
+    QTest::addColumn<bool>("adopted");
+    QTest::addColumn<bool>("restartServer");
+    QTest::newRow("own connection, session ended by the administrator") << false << false;
+    QTest::newRow("own connection, server restarted") << false << true;
+    QTest::newRow("host's handle, session ended by the administrator") << true << false;
+    QTest::newRow("host's handle, server restarted") << true << true;
+}
+
+// A session lost while the program waited (ended by the administrator, or
+// the server restarted) is found before the next statement and renewed on the
+// same handle: the driver's set-up and the database's after-connect step run
+// on the new session, and the statement runs there; no error reaches the
+// user.
+void tst_PostgresDriver::lostSessionIsRenewedBeforeTheNextStatement()
+{
+    QFETCH(bool, adopted);
+    QFETCH(bool, restartServer);
+    int setUps = 0;
+    postgres::registerDriver(withSetUp([&setUps](PGconn *handle, const QStringList &) {
+        ++setUps;
+        PQclear(PQexec(handle, "SET application_name = 'preparada'"));
+    }));
+    Database database;
+    database.setDatabaseName(QStringLiteral("Base_Renovada"));
+    database.setDriverName(QStringLiteral("POSTGRES"));
+    int afterConnects = 0;
+    database.setAfterConnect([&afterConnects](Database *db) {
+        ++afterConnects;
+        PQclear(PQexec(static_cast<PGconn *>(db->handle()), "SET si.papel = 'ativo'"));
+    });
+    PGconn *host = nullptr;
+    if (adopted) {
+        host = openHandle();
+        database.setHandle(host);
+    } else {
+        database.setDriverOptions(options());
+        database.open();
+        QCOMPARE(setUps, 1);
+        QCOMPARE(afterConnects, 1);
+    }
+    auto *handle = static_cast<PGconn *>(database.handle());
+    const int before = PQbackendPID(handle);
+
+    Query query(QStringLiteral("Base_Renovada"));
+    query.setSql({QStringLiteral("SELECT x FROM um")});
+    // The session's state as the set-up and the after-connect step left it.
+    auto sessionState = [handle] {
+        PGresult *r = PQexec(handle, "SELECT current_setting('application_name') || '/' || "
+                                     "current_setting('si.papel', true)");
+        const QString state = QString::fromUtf8(PQgetvalue(r, 0, 0));
+        PQclear(r);
+        return state;
+    };
+    query.open();
+    query.close();
+    if (restartServer) {
+        PQfinish(m_admin);
+        QString error;
+        QVERIFY2(m_cluster.restart(&error), qPrintable(error));
+        m_admin = openHandle();
+        QCOMPARE(PQstatus(m_admin), CONNECTION_OK);
+    } else {
+        count(QByteArray("SELECT count(*) FROM pg_terminate_backend(" + QByteArray::number(before) +
+                         ")")
+                  .constData());
+        // The server's farewell reaches the socket.
+        QTRY_VERIFY(count(QByteArray("SELECT count(*) FROM pg_stat_activity WHERE pid = " +
+                                     QByteArray::number(before))
+                              .constData()) == 0);
+    }
+
+    query.open();
+    QCOMPARE(query.fieldByName(QStringLiteral("x")).asInteger(), 1);
+    query.close();
+    QCOMPARE(sessionState(), QStringLiteral("preparada/ativo"));
+    QVERIFY(PQbackendPID(handle) != before);
+    QCOMPARE(database.handle(), static_cast<void *>(handle));
+    QCOMPARE(setUps, adopted ? 1 : 2);
+    QCOMPARE(afterConnects, adopted ? 1 : 2);
+
+    database.setHandle(nullptr);
+    database.close();
+    if (host) {
+        QCOMPARE(PQstatus(host), CONNECTION_OK);
+        PQfinish(host);
+    }
+}
+
+// With the server down, connecting and every statement fail with a clear
+// connection error (no crash, no hang, no password); once it is back, the same
+// database object works again without being made anew.
+void tst_PostgresDriver::serverDownGivesConnectionErrorsUntilItIsBack()
+{
+    const QString password = m_cluster.password();
+    auto connectionError = [&password](const std::function<void()> &work) -> QString {
+        try {
+            work();
+        } catch (const DbError &e) {
+            if (e.message().contains(password) || e.context().contains(password))
+                return QStringLiteral("the password is in the error");
+            return e.message().left(7);
+        }
+        return QStringLiteral("no error");
+    };
+    Database down;
+    down.setDatabaseName(QStringLiteral("Base_Fora"));
+    down.setDriverName(QStringLiteral("POSTGRES"));
+    down.setDriverOptions(options());
+    Database connected;
+    connected.setDatabaseName(QStringLiteral("Base_Ligada"));
+    connected.setDriverName(QStringLiteral("POSTGRES"));
+    connected.setDriverOptions(options());
+    connected.open();
+    Query query(QStringLiteral("Base_Ligada"));
+    query.setSql({QStringLiteral("SELECT x FROM um")});
+
+    PQfinish(m_admin);
+    m_admin = nullptr;
+    m_cluster.stop();
+    auto serverBack = [this] {
+        QString error;
+        QVERIFY2(m_cluster.restart(&error), qPrintable(error));
+        m_admin = openHandle();
+        QCOMPARE(PQstatus(m_admin), CONNECTION_OK);
+    };
+    auto restartOnFailure = qScopeGuard([&] {
+        if (!m_admin)
+            serverBack();
+    });
+
+    QCOMPARE(connectionError([&] { down.open(); }), QStringLiteral("08001: "));
+    QVERIFY(!down.isConnected());
+    // The statement that meets the lost session, and those after it while
+    // the server is away.
+    const QString first = connectionError([&] { query.open(); });
+    QVERIFY2(first == QStringLiteral("08006: ") || first == QStringLiteral("08001: ") ||
+                 first == QStringLiteral("57P01: "),
+             qPrintable(first));
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(connectionError([&] { query.open(); }), QStringLiteral("08001: "));
+
+    serverBack();
+    query.open();
+    QCOMPARE(query.fieldByName(QStringLiteral("x")).asInteger(), 1);
+    query.close();
+    down.open();
+    QVERIFY(down.isConnected());
+}
+
+// A session lost inside the caller's transaction is not renewed without a
+// word: the work of the transaction is gone, and the caller hears it once
+// (08003) before the next statement runs on a new session.
+void tst_PostgresDriver::sessionLostInsideATransactionIsToldOnce()
+{
+    postgres::PostgresDriver driver;
+    auto connection = driver.connect({}, options());
+    auto *handle = static_cast<PGconn *>(connection->nativeHandle());
+    PQclear(PQexec(handle, "BEGIN"));
+    connection->run(QStringLiteral("INSERT INTO amostra (s) VALUES ('perdida')"), {});
+    count(QByteArray("SELECT count(*) FROM pg_terminate_backend(" +
+                     QByteArray::number(PQbackendPID(handle)) + ")")
+              .constData());
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, connection->run(QStringLiteral("INSERT INTO amostra (s) VALUES ('depois')"), {}));
+    try {
+        connection->renew();
+        QFAIL("the lost transaction must be told");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("08003: ")), qPrintable(e.message()));
+    }
+    QVERIFY(connection->renew());
+    connection->run(QStringLiteral("INSERT INTO amostra (s) VALUES ('nova')"), {});
+    QCOMPARE(PQtransactionStatus(handle), PQTRANS_IDLE);
+    QCOMPARE(count("SELECT count(*) FROM amostra"), 1);
+    QCOMPARE(count("SELECT count(*) FROM amostra WHERE s = 'nova'"), 1);
+}
+
+// A statement the server cancels for running too long fails with the
+// server's words (57014); the session lives on, unrenewed.
+void tst_PostgresDriver::statementTimeoutCancelsOnlyTheStatement()
+{
+    postgres::PostgresDriver driver;
+    auto connection = driver.connect({}, options());
+    auto *handle = static_cast<PGconn *>(connection->nativeHandle());
+    const int pid = PQbackendPID(handle);
+    PQclear(PQexec(handle, "SET statement_timeout = '100ms'"));
+    // Another session holds the table: the statement waits until cancelled.
+    PGconn *other = openHandle();
+    PQclear(PQexec(other, "BEGIN"));
+    PQclear(PQexec(other, "LOCK TABLE um IN ACCESS EXCLUSIVE MODE"));
+    const auto release = qScopeGuard([other] {
+        PQclear(PQexec(other, "ROLLBACK"));
+        PQfinish(other);
+    });
+    try {
+        connection->run(QStringLiteral("SELECT x FROM um"), {});
+        QFAIL("the statement must be cancelled");
+    } catch (const DbError &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("57014: canceling statement due to "
+                                                       "statement timeout")),
+                 qPrintable(e.message()));
+    }
+    QVERIFY(!connection->renew());
+    QCOMPARE(connection->run(QStringLiteral("SELECT s FROM amostra"), {}).rows.size(), 0);
+    QCOMPARE(PQbackendPID(handle), pid);
 }
 
 QTEST_GUILESS_MAIN(tst_PostgresDriver)
