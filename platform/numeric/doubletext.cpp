@@ -14,16 +14,40 @@ std::string DoubleText::fixed(double value, int places)
         places = 0;
     const std::size_t decimals = std::size_t(places);
 
-    // The shortest form in fixed notation needs at most 309 integer digits
-    // (DBL_MAX) or 327 characters below one (the smallest subnormal).
-    char shortest[400];
-    const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof shortest,
-                                                       std::fabs(value), std::chars_format::fixed);
+    // The shortest round-trip digits and their exponent. Fixed notation
+    // straight from the standard library would write a large value's exact
+    // binary expansion (1e23 as 99999999999999991611392), not the decimal
+    // the double stands for.
+    char shortest[32];
+    const std::to_chars_result written = std::to_chars(
+        shortest, shortest + sizeof shortest, std::fabs(value), std::chars_format::scientific);
     const std::string_view text(shortest, std::size_t(written.ptr - shortest));
-    const std::size_t point = text.find('.');
-    const std::string_view integer = point == std::string_view::npos ? text : text.substr(0, point);
-    std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    const std::size_t e = text.find('e');
+    std::string significant(text.substr(0, e));
+    if (significant.size() > 1)
+        significant.erase(1, 1); // the point after the first digit
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                    exponent);
+
+    // The same digits in fixed notation: integer part and fraction.
+    std::string integer;
+    std::string wholeFraction;
+    if (exponent >= 0) {
+        const std::size_t integerDigits = std::size_t(exponent) + 1;
+        if (significant.size() <= integerDigits) {
+            integer = significant;
+            integer.append(integerDigits - significant.size(), '0');
+        } else {
+            integer = significant.substr(0, integerDigits);
+            wholeFraction = significant.substr(integerDigits);
+        }
+    } else {
+        integer = "0";
+        wholeFraction.assign(std::size_t(-exponent - 1), '0');
+        wholeFraction.append(significant);
+    }
+    std::string_view fraction = wholeFraction;
     bool carry = false;
     if (fraction.size() > decimals) {
         carry = fraction[decimals] >= '5';

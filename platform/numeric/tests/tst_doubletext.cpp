@@ -39,6 +39,11 @@ void tst_DoubleText::fixed_data()
     QTest::newRow("tiny value") << 1e-300 << 3 << "0.000";
     QTest::newRow("smallest subnormal") << std::numeric_limits<double>::denorm_min() << 0 << "0";
     QTest::newRow("huge value written out") << 1e20 << 1 << "100000000000000000000.0";
+    QTest::newRow("large value as the decimal it stands for")
+        << 1e23 << 0 << "100000000000000000000000";
+    QTest::newRow("beyond 2^53 with its shortest digits")
+        << -9.5912638049965555e+95 << 1
+        << QStringLiteral("-9591263804996556") + QString(80, u'0') + QStringLiteral(".0");
     QTest::newRow("many decimals keep the shortest form") << 0.1 << 20 << "0.10000000000000000000";
     QTest::newRow("infinity") << std::numeric_limits<double>::infinity() << 2 << "";
     QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 2 << "";
