@@ -10,7 +10,7 @@ set(SI_PLATFORM_ROOMS
     platform/i18n platform/base platform/numeric platform/regional platform/db
     platform/report platform/xlsx platform/office platform/app)
 set(SI_ROOMS ${SI_PLATFORM_ROOMS} platform/db/sqlite platform/db/postgres
-    server data forms search errors reports plugin host bench tests)
+    server data forms search errors reports plugin host bench tests fuzz)
 
 set(SI_USES_platform/i18n "")
 set(SI_USES_platform/base platform/i18n)
@@ -44,6 +44,10 @@ set(SI_USES_plugin ALL)
 set(SI_USES_host ALL)
 set(SI_USES_bench ALL)
 set(SI_USES_tests ALL)
+# The fuzz targets sit at the top too. Like a library's own tests they look
+# inside: they may include any room's private headers (name_p.h).
+set(SI_USES_fuzz ALL)
+set(SI_SEES_PRIVATE fuzz)
 
 # Arrows the table forbids that are still being taken out, as ROOM:OTHER
 # pairs: reported as warnings by both checks instead of failing them. Empty

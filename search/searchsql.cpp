@@ -14,6 +14,40 @@ bool isOrdering(const QString &operador)
     return operador == u"<" || operador == u"<=" || operador == u">" || operador == u">=";
 }
 
+// Whether `line` holds `marker` as a comment of its own: the marker's text
+// inside a string literal or a quoted identifier (a typed word, a column
+// named like a marker) is no marker, nor is it inside another comment.
+bool holdsMarker(const QString &line, QLatin1StringView marker)
+{
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = line.at(i);
+        if (c == u'\'' || c == u'"') {
+            // To the closing quote; a doubled quote inside reopens at once.
+            const qsizetype close = line.indexOf(c, i + 1);
+            if (close < 0)
+                return false;
+            i = close + 1;
+        } else if (c == u'/' && i + 1 < n && line.at(i + 1) == u'*') {
+            if (QStringView(line).sliced(i).startsWith(marker))
+                return true;
+            const qsizetype close = line.indexOf(QLatin1String("*/"), i + 2);
+            if (close < 0)
+                return false;
+            i = close + 2;
+        } else if (c == u'-' && i + 1 < n && line.at(i + 1) == u'-') {
+            const qsizetype end = line.indexOf(u'\n', i + 2);
+            if (end < 0)
+                return false;
+            i = end + 1;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 QString quoteIdentifier(const QString &name)
@@ -113,7 +147,7 @@ QStringList wrapStatement(const QString &head, const QString &sql, const QString
 int markerLine(const QStringList &lines, QLatin1StringView marker)
 {
     for (int i = int(lines.size()) - 1; i >= 0; --i) {
-        if (lines.at(i).contains(marker))
+        if (lines.at(i).contains(marker) && holdsMarker(lines.at(i), marker))
             return i;
     }
     return -1;

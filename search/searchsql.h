@@ -53,7 +53,10 @@ QString orderLine(const QString &column);
 QStringList wrapStatement(const QString &head, const QString &sql, const QString &tail,
                           const QString &orderField = {});
 
-// Index (from 0) of the last line containing `marker`; -1 when none does.
+// Index (from 0) of the last line containing `marker` as a comment; -1 when
+// none does. The marker's text inside a string literal or a double-quoted
+// identifier (a word the user typed, a column named like a marker) does not
+// count.
 int markerLine(const QStringList &lines, QLatin1StringView marker);
 
 // The lines with the filter under the WHERE marker replaced by `filter`; the

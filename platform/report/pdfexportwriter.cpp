@@ -172,6 +172,18 @@ PdfExportWriter::PdfExportWriter(const QString &fileName, const QString &title,
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
 }
 
+PdfExportWriter::PdfExportWriter(QByteArray *buffer, const QString &title, const QSizeF &pagePoints)
+    : m_buffer(buffer), m_title(title), m_pagePoints(pagePoints),
+      m_device(1, 1, QImage::Format_ARGB32)
+{
+    const int dotsPerMetre = qRound(Resolution / 0.0254);
+    m_device.setDotsPerMeterX(dotsPerMetre);
+    m_device.setDotsPerMeterY(dotsPerMetre);
+    m_plain = std::make_unique<PlainTextLayout>(&m_device);
+    m_offsets.assign(4, 0); // 1 catalogue, 2 page tree, 3 document information
+    write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
 PdfExportWriter::~PdfExportWriter() = default;
 
 void PdfExportWriter::EndDeflate::operator()(z_stream_s *stream) const
@@ -206,7 +218,9 @@ QByteArray PdfExportWriter::compressed(const QByteArray &data)
 
 void PdfExportWriter::write(const QByteArray &bytes)
 {
-    if (m_file.write(bytes) != bytes.size())
+    if (m_buffer)
+        m_buffer->append(bytes);
+    else if (m_file.write(bytes) != bytes.size())
         throw ReportError(cannotWrite(m_file));
     m_offset += bytes.size();
 }
@@ -272,9 +286,43 @@ PdfExportWriter::Font &PdfExportWriter::fontFor(const QRawFont &rawFont, double 
     return *font;
 }
 
+QString PdfExportWriter::shownText(const QString &text)
+{
+    QString shown;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            const char32_t code = QChar::surrogateToUcs4(c, text.at(i + 1));
+            if (shown.isNull() && (code & 0xFFFE) != 0xFFFE) {
+                ++i;
+                continue;
+            }
+            if (shown.isNull())
+                shown = text.left(i);
+            if ((code & 0xFFFE) == 0xFFFE)
+                shown += QChar::ReplacementCharacter;
+            else
+                shown += text.mid(i, 2);
+            ++i;
+            continue;
+        }
+        const QChar::Category category = c.category();
+        const bool replaced = c.isSurrogate() || category == QChar::Other_Control ||
+                              category == QChar::Separator_Line ||
+                              category == QChar::Separator_Paragraph || c.unicode() == 0xFFFE ||
+                              c.unicode() == 0xFFFF;
+        if (replaced && shown.isNull())
+            shown = text.left(i);
+        if (!shown.isNull())
+            shown += replaced ? QChar(QChar::ReplacementCharacter) : c;
+    }
+    return shown.isNull() ? text : shown;
+}
+
 void PdfExportWriter::glyphs(QByteArray &out, Font &font, double size, double x, double y,
                              const quint32 *glyphIndexes, const QPointF *positions, qsizetype count,
-                             const QString &text)
+                             const QString &text, bool plain)
 {
     if (m_currentFont != &font || m_currentSize != size) {
         out += '/' + font.resource + ' ';
@@ -326,17 +374,22 @@ void PdfExportWriter::glyphs(QByteArray &out, Font &font, double size, double x,
                     : qint32(std::lround(advances.first().x() * PointsPerDot / size * 1000000));
             font.widths.emplace(glyph, advance);
             Face &face = *font.face;
-            if (face.glyphs.insert(glyph).second) {
-                // One character per glyph for plain texts; the characters
-                // of a shaped text that map to the glyph otherwise.
-                if (count == text.size()) {
+            // The missing glyph stands for no character in particular.
+            if (face.glyphs.insert(glyph).second && glyph != 0) {
+                // One character per glyph for plain texts; for a shaped text
+                // (whose glyphs may be reordered, joined or split) the
+                // character of the text that the font maps to the glyph.
+                if (plain) {
                     face.texts.emplace(glyph, QString(text.at(i)));
                 } else {
-                    for (const QChar c : text) {
-                        const QList<quint32> mapped =
-                            face.rawFont.glyphIndexesForString(QString(c));
-                        if (!mapped.isEmpty() && mapped.first() == glyph) {
-                            face.texts.emplace(glyph, QString(c));
+                    for (qsizetype k = 0; k < text.size(); ++k) {
+                        const qsizetype length =
+                            text.at(k).isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
+                        const QString character = text.mid(k, length);
+                        k += length - 1;
+                        const QList<quint32> mapped = face.rawFont.glyphIndexesForString(character);
+                        if (mapped.size() == 1 && mapped.first() == glyph) {
+                            face.texts.emplace(glyph, character);
                             break;
                         }
                     }
@@ -412,20 +465,34 @@ void PdfExportWriter::text(QByteArray &out, const TextRun &run, double sx, doubl
         Font &pdfFont = fontFor(*m_line.rawFont, size);
         const double x = place(m_line.width * PointsPerDot);
         glyphs(out, pdfFont, size, x, top - m_line.ascent * PointsPerDot, m_line.glyphs.constData(),
-               m_line.positions.constData(), m_line.glyphs.size(), run.text);
+               m_line.positions.constData(), m_line.glyphs.size(), run.text, true);
         return;
     }
 
-    const Shaped &shaped = shape(run.text);
+    const QString shown = shownText(run.text);
+    const Shaped &shaped = shape(shown);
     const double x = place(shaped.width * PointsPerDot);
+    const qsizetype start = out.size();
+    QString mapped; // what the glyphs give back through the fonts' maps
     for (qsizetype i = 0; i < shaped.runs.size(); ++i) {
         const QGlyphRun &glyphRun = shaped.runs.at(i);
         const QList<quint32> indexes = glyphRun.glyphIndexes();
         const QList<QPointF> positions = glyphRun.positions();
         if (indexes.isEmpty())
             continue;
-        glyphs(out, *shaped.fonts.at(i), size, x, top, indexes.constData(), positions.constData(),
-               indexes.size(), run.text);
+        Font &font = *shaped.fonts.at(i);
+        glyphs(out, font, size, x, top, indexes.constData(), positions.constData(), indexes.size(),
+               shown, false);
+        for (const quint32 glyph : indexes) {
+            const auto character = font.face->texts.find(glyph);
+            if (character != font.face->texts.end())
+                mapped += character->second;
+        }
+    }
+    if (mapped != shown) {
+        // The glyphs do not read back as the text: it goes beside them.
+        out.insert(start, "/Span << /ActualText " + textString(shown) + " >> BDC\n");
+        out += "EMC\n";
     }
 }
 
@@ -462,7 +529,16 @@ PdfExportWriter::Shaped PdfExportWriter::layOut(const QString &text)
         layout.endLayout();
         shaped.width = line.naturalTextWidth();
         shaped.runs = layout.glyphRuns();
-        for (const QGlyphRun &glyphRun : std::as_const(shaped.runs)) {
+        for (QGlyphRun &glyphRun : shaped.runs) {
+            const QRawFont &runFont = glyphRun.rawFont();
+            if (!runFont.isValid() || runFont.fontTable("head").isEmpty()) {
+                // No font of the system has the script: the layout drew its
+                // glyphs as boxes of a font that is no file (and has no
+                // name). Each shows as the missing-glyph box of the text's
+                // own font.
+                glyphRun.setRawFont(QRawFont::fromFont(QFont(m_sizedFont, &m_device)));
+                glyphRun.setGlyphIndexes(QList<quint32>(glyphRun.glyphIndexes().size(), 0));
+            }
             m_lastRawFont = nullptr; // the run's font is a temporary
             shaped.fonts.append(&fontFor(glyphRun.rawFont(), m_sizedFont.pointSizeF()));
             m_lastRawFont = nullptr;
@@ -680,6 +756,8 @@ void PdfExportWriter::finish()
     write(table);
     write("trailer\n<< /Size " + QByteArray::number(m_offsets.size()) +
           " /Root 1 0 R /Info 3 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n");
+    if (m_buffer)
+        return;
     if (!m_file.flush() || m_file.error() != QFileDevice::NoError)
         throw ReportError(cannotWrite(m_file));
     m_file.close();

@@ -38,8 +38,22 @@ struct TextRun;
 class PdfExportWriter
 {
 public:
+    // A text as the writer shows it. A text is one line: the characters
+    // that would break it or act on it rather than show (control characters,
+    // line and paragraph separators), and code units that are no character
+    // (a lone surrogate, U+FFFE, U+FFFF), are each shown as U+FFFD, the
+    // replacement character. Everything else is shown as laid out; a
+    // character no font draws shows as the font's missing-glyph box. Where
+    // the glyphs do not give the shown text back through the fonts' maps to
+    // characters (ligatures, right-to-left text, missing glyphs, characters
+    // sharing a glyph), the text is written beside them as the glyphs'
+    // actual text, so that copying and searching read the text itself.
+    static QString shownText(const QString &text);
+
     // Throws ReportError when the file cannot be created.
     PdfExportWriter(const QString &fileName, const QString &title, const QSizeF &pagePoints);
+    // Writes the file into `buffer` (appended to it) instead: the same bytes.
+    PdfExportWriter(QByteArray *buffer, const QString &title, const QSizeF &pagePoints);
     ~PdfExportWriter();
     PdfExportWriter(const PdfExportWriter &) = delete;
     PdfExportWriter &operator=(const PdfExportWriter &) = delete;
@@ -97,9 +111,10 @@ private:
     void text(QByteArray &out, const TextRun &run, double sx, double sy);
     const Shaped &shape(const QString &text);
     Shaped layOut(const QString &text);
+    // `plain`: one glyph per character of `text`, in its order.
     void glyphs(QByteArray &out, Font &font, double size, double x, double y,
                 const quint32 *glyphIndexes, const QPointF *positions, qsizetype count,
-                const QString &text);
+                const QString &text, bool plain);
     void writeFace(Face &face);
     void writeFont(const Font &font);
 
@@ -109,6 +124,7 @@ private:
     };
 
     QFile m_file;
+    QByteArray *m_buffer = nullptr; // when writing into memory
     std::unique_ptr<z_stream_s, EndDeflate> m_deflate;
     QString m_title;
     QSizeF m_pagePoints;

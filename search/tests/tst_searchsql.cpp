@@ -37,6 +37,8 @@ private Q_SLOTS:
     void wrappedStatement();
     void filterReplacesPreviousAndKeepsOrder();
     void lastMarkerCounts();
+    void markerTextInsideQuotesIsNoMarker_data();
+    void markerTextInsideQuotesIsNoMarker();
     void orderReplacesOrderingAndKeepsFilter();
     void keyRouting_data();
     void keyRouting();
@@ -243,6 +245,46 @@ void tst_SearchSql::lastMarkerCounts()
     QCOMPARE(ordered.at(1), sql);
     QCOMPARE(ordered.mid(3), lines({"/* Clausula WHERE */", "WHERE x", "/* Clausula ORDER BY */",
                                     "ORDER BY \"A\""}));
+}
+
+void tst_SearchSql::markerTextInsideQuotesIsNoMarker_data()
+{
+    // A column name or a typed word may spell a marker; inside the quotes
+    // that make it an identifier or a literal it is no marker, and a second
+    // search or a sort still replaces the dialog's own lines only.
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("column named like the WHERE marker") << "/* Clausula WHERE */"
+                                                        << "carne";
+    QTest::newRow("column named like the ORDER BY marker") << "/* Clausula ORDER BY */"
+                                                           << "carne";
+    QTest::newRow("word holding the WHERE marker") << "Nome"
+                                                   << "x/* Clausula WHERE */";
+    QTest::newRow("word holding the ORDER BY marker") << "Nome"
+                                                      << "/* Clausula ORDER BY */ '";
+    QTest::newRow("both, with quotes") << "a\"/* Clausula WHERE */"
+                                       << "it's /* Clausula WHERE */";
+}
+
+void tst_SearchSql::markerTextInsideQuotesIsNoMarker()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, word);
+    const QStringList base =
+        wrapStatement(QStringLiteral("SELECT * FROM ("), QStringLiteral("select 1 \"x\" from dual"),
+                      QStringLiteral(")"));
+    const QString filter = filterLine(column, CaseMode::Identical, QStringLiteral("="), word);
+    const QStringList expected{base.at(0),           base.at(1), base.at(2),
+                               QString(whereMarker), filter,     QString(orderByMarker),
+                               orderLine(column)};
+    // Sorted, searched, searched again, sorted again: one filter, one order.
+    QStringList text = withOrder(base, column);
+    text = withFilter(text, filter);
+    text = withFilter(text, filter);
+    QCOMPARE(text, expected);
+    QCOMPARE(withOrder(text, column), expected);
+    QCOMPARE(markerLine(expected, whereMarker), 3);
+    QCOMPARE(markerLine(expected, orderByMarker), 5);
 }
 
 void tst_SearchSql::orderReplacesOrderingAndKeepsFilter()

@@ -1,4 +1,5 @@
 #include "../pdfexport_p.h"
+#include "../pdfexportwriter_p.h"
 #include "base/concurrency.h"
 #include "report/page.h"
 #include "report/pagepainter.h"
@@ -206,6 +207,8 @@ private Q_SLOTS:
     void failedWriteReachesTheCaller();
     void unfinishedExportStops();
     void textsShapedAgainAreTheSame();
+    void textsReadBackAsShown_data();
+    void textsReadBackAsShown();
 
 private:
     QTemporaryDir m_dir;
@@ -441,6 +444,53 @@ void TestPdfExport::textsShapedAgainAreTheSame()
     QCOMPARE(streams.size(), 62);
     QVERIFY(streams.first().contains("TJ"));
     QCOMPARE(streams.last(), streams.first());
+}
+
+void TestPdfExport::textsReadBackAsShown_data()
+{
+    // Any text makes a file whose text reads back as the writer shows it:
+    // characters that would break or steer the line as the replacement
+    // character, the rest as given, in reading order.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a script no font of the system has")
+        << QStringLiteral("Carne नमस्ते fim") << QStringLiteral("Carne नमस्ते fim");
+    QTest::newRow("control characters")
+        << QStringLiteral("a\tb\nc\x1b") << QStringLiteral("a\uFFFDb\uFFFDc\uFFFD");
+    QTest::newRow("line separator keeps the rest of the line")
+        << QStringLiteral("primeira\u2028segunda") << QStringLiteral("primeira\uFFFDsegunda");
+    QTest::newRow("right-to-left text")
+        << QStringLiteral("שלום עולם") << QStringLiteral("שלום עולם");
+    QTest::newRow("ligatures") << QStringLiteral("fifl office") << QStringLiteral("fifl office");
+    QTest::newRow("emoji outside the basic plane")
+        << QStringLiteral("Picanha 😀 boa") << QStringLiteral("Picanha 😀 boa");
+    QTest::newRow("combining marks")
+        << QStringLiteral("cafe\u0301 no\u0303o") << QStringLiteral("cafe\u0301 no\u0303o");
+    QTest::newRow("a lone surrogate")
+        << QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
+        << QStringLiteral("a\uFFFDb");
+}
+
+void TestPdfExport::textsReadBackAsShown()
+{
+    QFETCH(QString, input);
+    QFETCH(QString, shown);
+    QCOMPARE(PdfExportWriter::shownText(input), shown);
+    const QString file = m_dir.filePath(QStringLiteral("shown.pdf"));
+    PdfExport pdf(file, QStringLiteral("Report"), landscape().fullRectPoints().size());
+    pdf.addPage(pageOf({text(10, 10, 200, QStringLiteral("Antes"), font(8)),
+                        text(10, 20, 200, input, font(8)),
+                        text(10, 30, 200, QStringLiteral("Depois"), font(8))}));
+    pdf.finish();
+    QString extracted = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    // pdftotext marks right-to-left runs with directional embeddings.
+    extracted.remove(QRegularExpression(QStringLiteral("[\u202A-\u202E]")));
+    QStringList lines;
+    for (const QString &line : extracted.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty()) // the page's end is a form feed
+            lines << line;
+    }
+    QCOMPARE(lines, QStringList({QStringLiteral("Antes"), shown, QStringLiteral("Depois")}));
 }
 
 QTEST_MAIN(TestPdfExport)
