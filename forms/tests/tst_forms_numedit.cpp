@@ -1,9 +1,11 @@
 #include "../numedit_p.h"
 #include "regional/regionalsettings.h"
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -82,6 +84,8 @@ private Q_SLOTS:
     void setterRoundsAsWritten_data();
     void setterRoundsAsWritten();
     void dropsAreRefused();
+    void contextMenuPasteFollowsThePasteRules_data();
+    void contextMenuPasteFollowsThePasteRules();
     void outOfRangeKeepsTheFocus_data();
     void outOfRangeKeepsTheFocus();
     void inRangeExits();
@@ -357,6 +361,46 @@ void TestNumEdit::dropsAreRefused()
 {
     TNumEdit edit;
     QVERIFY(!edit.acceptDrops());
+}
+
+void TestNumEdit::contextMenuPasteFollowsThePasteRules_data()
+{
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("beeps");
+    QTest::newRow("a number goes in") << "-1.234,5"
+                                      << "-1234,5" << 0;
+    QTest::newRow("text with a minus inside is refused") << "3-5"
+                                                         << "12,00" << 1;
+}
+
+void TestNumEdit::contextMenuPasteFollowsThePasteRules()
+{
+    QFETCH(QString, clipboard);
+    QFETCH(QString, text);
+    QFETCH(int, beeps);
+    Window w;
+    QVERIFY(w.active());
+    w.edit->SetValue(12);
+    w.edit->setFocus();
+    QGuiApplication::clipboard()->setText(clipboard);
+    QSignalSpy beeped(w.edit, &TNumEdit::Beeped);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            w.edit->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(w.edit, &event);
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *paste = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste"))
+            paste = action;
+    }
+    QVERIFY(paste);
+    QVERIFY(paste->isEnabled());
+    paste->trigger();
+    menu->close();
+    QCOMPARE(w.edit->text(), text);
+    QCOMPARE(beeped.size(), beeps);
 }
 
 void TestNumEdit::outOfRangeKeepsTheFocus_data()
