@@ -237,13 +237,15 @@ void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's Paste is the action wired to the edit's own paste: it goes
+    // through the paste rules instead.
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {
-        if (action->objectName() == QLatin1String("edit-paste")) {
-            disconnect(action, &QAction::triggered, nullptr, nullptr);
+        const bool paste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+                           disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
+        if (paste)
             connect(action, &QAction::triggered, this,
                     [this] { PasteText(QGuiApplication::clipboard()->text()); });
-        }
     }
     menu->popup(event->globalPos());
     event->accept();

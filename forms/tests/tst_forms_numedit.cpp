@@ -392,7 +392,7 @@ void TestNumEdit::contextMenuPasteFollowsThePasteRules()
     QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
     QAction *paste = nullptr;
     for (QAction *action : menu->actions()) {
-        if (action->objectName() == QLatin1String("edit-paste"))
+        if (action->text().remove(u'&').startsWith(QLatin1String("Paste")))
             paste = action;
     }
     QVERIFY(paste);
