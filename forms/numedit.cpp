@@ -1,11 +1,14 @@
 #include "numedit_p.h"
 
-#include "numeditkeymachine_p.h"
 #include "regional/regionalsettings.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMetaMethod>
 #include <QPainter>
 #include <QPointer>
@@ -73,6 +76,9 @@ bool isUserFocusChange(Qt::FocusReason reason)
 TNumEdit::TNumEdit(QWidget *parent) : QLineEdit(parent)
 {
     setAlignment(qtAlignment(FAlignment));
+    // Text only comes in through the key rules and the paste rules: a drop
+    // would put any text in.
+    setAcceptDrops(false);
     // Setting the decimals writes the value back: a new box shows "0,00".
     SetDecimals(2);
 }
@@ -184,37 +190,28 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
         return;
     }
 
-    NumEditKeyMachine::State state;
-    state.text = text();
-    state.selStart = hasSelectedText() ? selectionStart() : cursorPosition();
-    state.selLength = hasSelectedText() ? int(selectedText().size()) : 0;
-    const NumEditKeyMachine machine(FDecimals, decimalSeparator());
-    const NumEditKeyMachine::Result result = machine.keyPress(state, typed);
+    NumEditKeyMachine::State state = CurrentState();
+    const NumEditKeyMachine::Result result = Machine().keyPress(state, typed);
     event->accept();
 
-    const auto apply = [this](const NumEditKeyMachine::State &edited) {
-        if (edited.text != text())
-            setText(edited.text);
-        if (edited.selLength > 0)
-            setSelection(edited.selStart, edited.selLength);
-        else
-            setCursorPosition(edited.selStart);
-    };
     switch (result.outcome) {
     case NumEditKeyMachine::Outcome::Discarded:
         if (result.beep)
             Beep();
         return;
     case NumEditKeyMachine::Outcome::Consumed:
-        apply(state);
+        ApplyState(state);
         return;
     case NumEditKeyMachine::Outcome::Typed:
         break;
     }
-    apply(state);
+    ApplyState(state);
     const char16_t key = result.key.unicode();
-    if (key == NumEditKeyMachine::Copy || key == NumEditKeyMachine::Paste ||
-        key == NumEditKeyMachine::Cut) {
+    if (key == NumEditKeyMachine::Paste) {
+        PasteText(QGuiApplication::clipboard()->text());
+        return;
+    }
+    if (key == NumEditKeyMachine::Copy || key == NumEditKeyMachine::Cut) {
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -225,7 +222,70 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     if (key != NumEditKeyMachine::Backspace &&
         ((maxLength() > 0 && typedState.text.size() > maxLength()) || !FitsWidth(typedState.text)))
         return;
-    apply(typedState);
+    ApplyState(typedState);
+}
+
+void TNumEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text composed by an input method goes in as pasted text does.
+    event->accept();
+    if (!event->commitString().isEmpty())
+        PasteText(event->commitString());
+}
+
+void TNumEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu's Paste is the action wired to the edit's own paste: it goes
+    // through the paste rules instead.
+    const QList<QAction *> actions = menu->actions();
+    for (QAction *action : actions) {
+        const bool paste = disconnect(action, &QAction::triggered, this, &QLineEdit::paste) ||
+                           disconnect(action, SIGNAL(triggered()), this, SLOT(paste()));
+        if (paste)
+            connect(action, &QAction::triggered, this,
+                    [this] { PasteText(QGuiApplication::clipboard()->text()); });
+    }
+    menu->popup(event->globalPos());
+    event->accept();
+}
+
+NumEditKeyMachine TNumEdit::Machine() const
+{
+    return NumEditKeyMachine(FDecimals, decimalSeparator(), thousandSeparator());
+}
+
+NumEditKeyMachine::State TNumEdit::CurrentState() const
+{
+    NumEditKeyMachine::State state;
+    state.text = text();
+    state.selStart = hasSelectedText() ? selectionStart() : cursorPosition();
+    state.selLength = hasSelectedText() ? int(selectedText().size()) : 0;
+    return state;
+}
+
+void TNumEdit::ApplyState(const NumEditKeyMachine::State &edited)
+{
+    if (edited.text != text())
+        setText(edited.text);
+    if (edited.selLength > 0)
+        setSelection(edited.selStart, edited.selLength);
+    else
+        setCursorPosition(edited.selStart);
+}
+
+void TNumEdit::PasteText(const QString &pasted)
+{
+    if (isReadOnly())
+        return;
+    NumEditKeyMachine::State state = CurrentState();
+    if (!Machine().paste(state, pasted) || (maxLength() > 0 && state.text.size() > maxLength()) ||
+        !FitsWidth(state.text)) {
+        Beep();
+        return;
+    }
+    ApplyState(state);
 }
 
 void TNumEdit::focusInEvent(QFocusEvent *event)

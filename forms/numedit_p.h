@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/numeditkeymachine.h"
+
 #include <QLineEdit>
 
 // An edit box for one number. While it has the focus it shows the plain
@@ -61,6 +63,8 @@ Q_SIGNALS:
 protected:
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -71,6 +75,12 @@ private:
     void Beep();
     void ShowFixed();
     bool FitsWidth(const QString &text) const;
+    NumEditKeyMachine Machine() const;
+    NumEditKeyMachine::State CurrentState() const;
+    void ApplyState(const NumEditKeyMachine::State &edited);
+    // Puts text from the clipboard or an input method over the selection,
+    // or beeps when the result would be no number the box holds.
+    void PasteText(const QString &pasted);
 
     TAlignment FAlignment = TAlignment::RightJustify;
     int FDecimals = 2;

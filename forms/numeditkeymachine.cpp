@@ -1,4 +1,8 @@
-#include "numeditkeymachine_p.h"
+#include "forms/numeditkeymachine.h"
+
+#include "numeric/doubletext.h"
+
+#include <cmath>
 
 namespace {
 
@@ -17,36 +21,114 @@ bool isEditCommand(QChar key)
            c == NumEditKeyMachine::Paste || c == NumEditKeyMachine::Cut;
 }
 
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// An optional leading minus, digits, and at most one separator followed by
+// at most `maxDecimals` digits; no separator at all when `maxDecimals` is 0.
+bool hasNumberShape(const QString &text, QChar separator, int maxDecimals)
+{
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    bool separatorSeen = false;
+    int decimals = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (isDigit(c)) {
+            if (separatorSeen)
+                ++decimals;
+        } else if (c == separator && !separatorSeen && maxDecimals > 0) {
+            separatorSeen = true;
+        } else {
+            return false;
+        }
+    }
+    return decimals <= maxDecimals;
+}
+
+// A number written with thousands grouping: an optional minus, one to three
+// digits, groups of a separator and three digits, then optionally the decimal
+// separator and digits ("-1.234.567,89").
+bool isGrouped(const QString &text, const QString &thousands, QChar decimal)
+{
+    if (thousands.isEmpty() || thousands == QString(decimal))
+        return false;
+    qsizetype i = text.startsWith(u'-') ? 1 : 0;
+    const qsizetype lead = i;
+    while (i < text.size() && isDigit(text.at(i)))
+        ++i;
+    if (i == lead || i - lead > 3)
+        return false;
+    int groups = 0;
+    while (QStringView(text).mid(i).startsWith(thousands)) {
+        i += thousands.size();
+        for (int k = 0; k < 3; ++k, ++i) {
+            if (i >= text.size() || !isDigit(text.at(i)))
+                return false;
+        }
+        ++groups;
+    }
+    if (groups == 0)
+        return false;
+    if (i < text.size() && text.at(i) == decimal) {
+        for (++i; i < text.size(); ++i) {
+            if (!isDigit(text.at(i)))
+                return false;
+        }
+    }
+    return i == text.size();
+}
+
 } // namespace
 
-NumEditKeyMachine::NumEditKeyMachine(int decimals, QChar decimalSeparator)
-    : m_decimals(decimals), m_separator(decimalSeparator)
+NumEditKeyMachine::NumEditKeyMachine(int decimals, QChar decimalSeparator,
+                                     const QString &thousandSeparator)
+    : m_decimals(decimals), m_separator(decimalSeparator), m_thousands(thousandSeparator)
 {}
+
+int NumEditKeyMachine::decimalsIn(const QString &text) const
+{
+    const qsizetype point = text.indexOf(m_separator);
+    return point < 0 ? 0 : int(text.size() - point - 1);
+}
+
+bool NumEditKeyMachine::isWellFormed(const QString &text) const
+{
+    return hasNumberShape(text, m_separator, m_decimals);
+}
 
 NumEditKeyMachine::Result NumEditKeyMachine::keyPress(State &state, QChar key) const
 {
-    const auto discard = [](QChar k) { return Result{Outcome::Discarded, k, true}; };
+    const State before = state;
+    const auto discard = [&](QChar k) {
+        state = before;
+        return Result{Outcome::Discarded, k, true};
+    };
     if (key == u',' || key == u'.')
         key = m_separator;
     if (!isAccepted(key) && key != m_separator)
         return discard(key);
 
     const double value = valueOf(state.text, m_separator);
+    const bool signedText = state.text.startsWith(u'-');
     const bool allSelected = state.selLength == state.text.size();
 
-    // Nothing goes in front of the minus sign.
-    if (value < 0 && state.selStart == 0 && state.selLength == 0 && key != u'-')
+    // Nothing goes in front of the minus sign, also while it stands alone
+    // ("-" typed into an empty box) or on a zero.
+    if (signedText && state.selStart == 0 && state.selLength == 0 && key != u'-')
         return discard(key);
     if (key == m_separator && m_decimals == 0)
         return discard(key);
 
     if (key == u'-' && !allSelected) {
         // The minus toggles the sign; the caret stays among the same digits.
+        // A sign without a number behind it ("-", "-0") goes as well.
         const qsizetype oldLength = state.text.size();
-        if (value > 0)
-            state.text.prepend(u'-');
-        else if (value < 0)
+        if (signedText)
             state.text.remove(0, 1);
+        else if (value != 0)
+            state.text.prepend(u'-');
         state.selStart = qMax(0, int(state.selStart + state.text.size() - oldLength));
         state.selLength = 0;
         return {Outcome::Consumed, key, false};
@@ -76,6 +158,17 @@ NumEditKeyMachine::Result NumEditKeyMachine::keyPress(State &state, QChar key) c
         else
             return discard(key);
     }
+
+    // Whatever the rules above did, a text that reads as a number stays one:
+    // a key that would put a character in front of the minus (a selection
+    // holding the sign, then cut short by the separator) is refused.
+    const int limit = qMax(m_decimals, decimalsIn(before.text));
+    if (hasNumberShape(before.text, m_separator, limit)) {
+        State after = state;
+        type(after, key);
+        if (!hasNumberShape(after.text, m_separator, limit))
+            return discard(key);
+    }
     return {Outcome::Typed, key, false};
 }
 
@@ -98,12 +191,35 @@ void NumEditKeyMachine::type(State &state, QChar key)
     state.selLength = 0;
 }
 
+bool NumEditKeyMachine::paste(State &state, const QString &pasted) const
+{
+    QString text = pasted.trimmed();
+    if (text.isEmpty())
+        return false;
+    if (isGrouped(text, m_thousands, m_separator)) {
+        text.remove(m_thousands);
+    } else {
+        for (QChar &c : text) {
+            if (c == u',' || c == u'.')
+                c = m_separator;
+        }
+    }
+    QString candidate = state.text;
+    candidate.replace(state.selStart, state.selLength, text);
+    if (!hasNumberShape(candidate, m_separator, qMax(m_decimals, decimalsIn(state.text))))
+        return false;
+    state.text = candidate;
+    state.selStart += int(text.size());
+    state.selLength = 0;
+    return true;
+}
+
 double NumEditKeyMachine::valueOf(const QString &text, QChar decimalSeparator)
 {
     QString digits = QStringLiteral("0");
     bool separatorSeen = false;
     for (const QChar c : text) {
-        if (c >= u'0' && c <= u'9') {
+        if (isDigit(c)) {
             digits.append(c);
         } else if (c == decimalSeparator && !separatorSeen) {
             digits.append(u'.');
@@ -118,9 +234,8 @@ double NumEditKeyMachine::valueOf(const QString &text, QChar decimalSeparator)
 
 QString NumEditKeyMachine::fixed(double value, int decimals, QChar decimalSeparator)
 {
-    if (value == 0)
-        value = 0; // no "-0"
-    QString text = QString::number(value, 'f', decimals);
+    QString text = QString::fromStdString(
+        numeric::DoubleText::fixed(std::isfinite(value) ? value : 0.0, decimals));
     const qsizetype point = text.indexOf(u'.');
     if (point >= 0)
         text[point] = decimalSeparator;

@@ -1,4 +1,4 @@
-#include "../numeditkeymachine_p.h"
+#include "forms/numeditkeymachine.h"
 
 #include <QTest>
 
@@ -55,6 +55,8 @@ class TestNumEditKeys : public QObject
 private Q_SLOTS:
     void typedCharacters_data();
     void typedCharacters();
+    void paste_data();
+    void paste();
     void valueOfText_data();
     void valueOfText();
     void formatting_data();
@@ -103,6 +105,18 @@ void TestNumEditKeys::typedCharacters_data()
         false);
     row("copy inside a full decimal part leaves the text", 2, "1,2|3", "Ctrl+C", "1,2|3", false);
     row("paste is left to the edit", 0, "12|", "Ctrl+V", "12|", false);
+    row("digit in front of a lone minus beeps", 0, "|-", "3", "|-", true);
+    row("digit in front of the minus of a zero beeps", 2, "|-0", "3", "|-0", true);
+    row("separator in front of a lone minus beeps", 2, "|-", ",", "|-", true);
+    row("digit after a lone minus", 0, "-|", "3", "-3|", false);
+    row("minus takes away a lone minus", 0, "-|", "-", "|", false);
+    row("minus takes away the minus of a zero", 2, "-0,0|0", "-", "0,0|0", false);
+    row("minus typed into an empty box", 0, "|", "-", "-|", false);
+    row("digit over the selected minus replaces it", 0, "[-]123", "5", "5|123", false);
+    row("separator cutting the text with the minus selected beeps", 2, "[-]123", ",", "[-]123",
+        true);
+    row("separator right after the minus", 2, "-|123", ",", "-,|12", false);
+    row("backspace at the start of a negative beeps", 0, "|-12", "Backspace", "|-12", true);
 }
 
 void TestNumEditKeys::typedCharacters()
@@ -121,6 +135,53 @@ void TestNumEditKeys::typedCharacters()
     QCOMPARE(render(state), after);
     QCOMPARE(result.beep, beep);
     QCOMPARE(result.outcome == NumEditKeyMachine::Outcome::Discarded, beep);
+    // A number stays a number.
+    QVERIFY(machine.isWellFormed(state.text));
+}
+
+void TestNumEditKeys::paste_data()
+{
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+
+    const auto row = [](const char *name, int decimals, const char *before, const char *pasted,
+                        const char *after) {
+        QTest::newRow(name) << decimals << QString::fromUtf8(before) << QString::fromUtf8(pasted)
+                            << QString::fromUtf8(after);
+    };
+    row("digits at the caret", 2, "1|2", "34", "134|2");
+    row("over the whole text", 2, "[12,50]", "7", "7|");
+    row("negative number over the whole text", 2, "[12]", "-7,5", "-7,5|");
+    row("grouped number loses its grouping", 2, "[0,00]", "1.234.567,89", "1234567,89|");
+    row("spaces around are dropped", 2, "|", " 42 ", "42|");
+    row("full stop stands for the separator", 2, "|", "3.5", "3,5|");
+    row("a letter is refused", 2, "12|", "1a", "12|");
+    row("a minus inside is refused", 0, "1|2", "-", "1|2");
+    row("a minus in front of a minus is refused", 0, "-|12", "-3", "-|12");
+    row("a minus in front of the text", 0, "|12", "-", "-|12");
+    row("a second separator is refused", 2, "1,5|", ",2", "1,5|");
+    row("too many decimals are refused", 2, "1,5|", "23", "1,5|");
+    row("decimals up to the limit", 2, "1,5|", "2", "1,52|");
+    row("a separator without decimals is refused", 0, "12|", ",5", "12|");
+    row("thousands grouping in the wrong places is refused", 2, "|", "12.34,5", "|");
+    row("empty text changes nothing", 2, "1[2]", "", "1[2]");
+}
+
+void TestNumEditKeys::paste()
+{
+    QFETCH(int, decimals);
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+
+    const NumEditKeyMachine machine(decimals, u',', QStringLiteral("."));
+    State state = parse(before);
+    const bool accepted = machine.paste(state, pasted);
+    QCOMPARE(render(state), after);
+    QCOMPARE(accepted, before != after);
+    QVERIFY(machine.isWellFormed(state.text));
 }
 
 void TestNumEditKeys::valueOfText_data()
@@ -162,6 +223,24 @@ void TestNumEditKeys::formatting_data()
         << -123.0 << 0 << QStringLiteral("-123") << QStringLiteral("-123");
     QTest::newRow("negative zero shows as zero")
         << -0.0 << 0 << QStringLiteral("0") << QStringLiteral("0");
+    QTest::newRow("half rounds away from zero")
+        << 2.5 << 0 << QStringLiteral("3") << QStringLiteral("3");
+    QTest::newRow("negative half rounds away from zero")
+        << -0.5 << 0 << QStringLiteral("-1") << QStringLiteral("-1");
+    QTest::newRow("cents half as written, not as stored")
+        << 1.005 << 2 << QStringLiteral("1,01") << QStringLiteral("1,01");
+    QTest::newRow("another binary-inexact half")
+        << 2.675 << 2 << QStringLiteral("2,68") << QStringLiteral("2,68");
+    QTest::newRow("half beyond 2^52") << 1e15 + 0.5 << 0 << QStringLiteral("1000000000000001")
+                                      << QStringLiteral("1.000.000.000.000.001");
+    QTest::newRow("carry adds a group")
+        << 999999.995 << 2 << QStringLiteral("1000000,00") << QStringLiteral("1.000.000,00");
+    QTest::newRow("negative rounding to zero has no sign")
+        << -0.004 << 2 << QStringLiteral("0,00") << QStringLiteral("0,00");
+    QTest::newRow("infinity shows as zero")
+        << qInf() << 1 << QStringLiteral("0,0") << QStringLiteral("0,0");
+    QTest::newRow("not a number shows as zero")
+        << qQNaN() << 0 << QStringLiteral("0") << QStringLiteral("0");
 }
 
 void TestNumEditKeys::formatting()

@@ -130,8 +130,12 @@ std::optional<Decimal> Decimal::fromDouble(double value)
         if (r / kExactPowers[std::size_t(k)] == value)
             return make(Int(std::int64_t(r)), -k);
     }
+    // Scientific notation: the plain form is the shorter text for some large
+    // whole numbers and then writes the exact binary expansion
+    // (12345678901234567168 for 1.2345678901234567e19), not the shortest digits.
     char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    const std::to_chars_result written =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
     return parse(std::string_view(text, std::size_t(written.ptr - text)));
 }
 

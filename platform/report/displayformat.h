@@ -12,7 +12,9 @@ namespace report {
 //
 // Numbers: up to three sections separated by ';' (positive;negative;zero).
 // '0' is a digit always shown, '#' a digit shown when significant, ',' asks
-// for thousands grouping, '.' marks the decimals; other characters are copied.
+// for thousands grouping, '.' marks the decimals; text in single or double
+// quotes is copied without them, other characters as they are. An empty
+// negative or zero section stands for the positive one.
 // Rounding is half away from zero on the value as written in decimal. Without
 // a negative section a minus sign is put in front; a negative value that
 // rounds to zero shows without a sign.

@@ -1,10 +1,11 @@
 #include "report/numberformat.h"
 
+#include "numeric/doubletext.h"
+
 #include <QStringList>
-#include <QVarLengthArray>
-#include <charconv>
+
 #include <cmath>
-#include <string_view>
+#include <string>
 
 namespace report {
 
@@ -15,44 +16,91 @@ bool isNumberPlaceholder(QChar c)
     return c == u'#' || c == u'0' || c == u',' || c == u'.';
 }
 
+bool isQuote(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The format's sections, split at the semicolons outside quoted text.
+QStringList splitSections(const QString &format)
+{
+    QStringList sections(1);
+    QChar quote;
+    for (const QChar c : format) {
+        if (quote.isNull() && c == u';') {
+            sections.append(QString());
+            continue;
+        }
+        if (quote.isNull() && isQuote(c))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();
+        sections.last().append(c);
+    }
+    return sections;
+}
+
 } // namespace
 
 NumberFormat::NumberFormat(const QString &displayFormat) : m_displayFormat(displayFormat)
 {
-    const QStringList sections = displayFormat.split(u';');
+    // An empty negative or zero section stands for the positive one.
+    const QStringList sections = splitSections(displayFormat);
     m_positive = parseSection(sections.at(0));
-    m_hasNegative = sections.size() > 1;
+    m_hasNegative = sections.size() > 1 && !sections.at(1).isEmpty();
     m_negative = m_hasNegative ? parseSection(sections.at(1)) : m_positive;
-    m_hasZero = sections.size() > 2;
+    m_hasZero = sections.size() > 2 && !sections.at(2).isEmpty();
     if (m_hasZero)
-        m_zero = sections.at(2);
+        m_zero = parseSection(sections.at(2));
 }
 
 NumberFormat::Section NumberFormat::parseSection(const QString &section)
 {
+    // Quoted text is copied without its quotes; its characters are never
+    // placeholders.
+    QString plain;
+    QList<bool> literal;
+    QChar quote;
+    for (const QChar c : section) {
+        if (quote.isNull() && isQuote(c)) {
+            quote = c;
+        } else if (c == quote) {
+            quote = QChar();
+        } else {
+            plain.append(c);
+            literal.append(!quote.isNull());
+        }
+    }
+    const auto placeholder = [&](qsizetype i) {
+        return !literal.at(i) && isNumberPlaceholder(plain.at(i));
+    };
+
     Section parsed;
     qsizetype begin = -1;
     qsizetype end = -1;
-    for (qsizetype i = 0; i < section.size(); ++i) {
-        if (section.at(i) == u'#' || section.at(i) == u'0') {
+    for (qsizetype i = 0; i < plain.size(); ++i) {
+        if (!literal.at(i) && (plain.at(i) == u'#' || plain.at(i) == u'0')) {
             if (begin < 0)
                 begin = i;
             end = i + 1;
         }
     }
     if (begin < 0) {
-        parsed.prefix = section;
+        parsed.prefix = plain;
+        parsed.digits = false;
         return parsed;
     }
-    while (begin > 0 && isNumberPlaceholder(section.at(begin - 1)))
+    while (begin > 0 && placeholder(begin - 1))
         --begin;
-    while (end < section.size() && isNumberPlaceholder(section.at(end)))
+    while (end < plain.size() && placeholder(end))
         ++end;
-    parsed.prefix = section.left(begin);
-    parsed.suffix = section.mid(end);
+    parsed.prefix = plain.left(begin);
+    parsed.suffix = plain.mid(end);
     bool inDecimals = false;
     for (qsizetype i = begin; i < end; ++i) {
-        const QChar c = section.at(i);
+        const QChar c = plain.at(i);
+        if (!placeholder(i))
+            continue; // text between the digits is not printed
         if (c == u'.') {
             inDecimals = true;
         } else if (c == u',') {
@@ -122,56 +170,28 @@ QString NumberFormat::format(double value, const RegionalSettings &settings) con
     const Section &chosen = negative ? m_negative : m_positive;
     const int decimals = chosen.maxDecimals;
 
-    // The shortest decimal form that reads back as the same double, in fixed
-    // notation, rounded half away from zero to the section's decimals: 2.675
-    // rounds as written.
-    char shortest[400];
-    const std::to_chars_result written = std::to_chars(shortest, shortest + sizeof shortest,
-                                                       std::fabs(value), std::chars_format::fixed);
-    const std::string_view text(shortest, size_t(written.ptr - shortest));
-    const size_t point = text.find('.');
-    const std::string_view integer = point == std::string_view::npos ? text : text.substr(0, point);
-    std::string_view fraction =
-        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-    bool carry = false;
-    if (fraction.size() > size_t(decimals)) {
-        carry = fraction[size_t(decimals)] >= '5';
-        fraction = fraction.substr(0, size_t(decimals));
-    }
-    // One place in front for a carry out of the first digit.
-    QVarLengthArray<char, 512> digits;
-    digits.append('0');
-    digits.append(integer.data(), qsizetype(integer.size()));
-    digits.append(fraction.data(), qsizetype(fraction.size()));
-    for (size_t i = fraction.size(); i < size_t(decimals); ++i)
-        digits.append('0');
-    for (qsizetype i = digits.size() - 1; carry && i >= 0; --i) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            carry = false;
-        }
-    }
-    int integerDigits = int(integer.size()) + 1;
-    const char *first = digits.constData();
-    if (digits[0] == '0') {
-        ++first;
-        --integerDigits;
-    }
+    // The decimal the double stands for, rounded half away from zero to the
+    // section's decimals: 2.675 rounds as written, 1e23 is a one and zeros.
+    std::string digits = numeric::DoubleText::fixed(std::fabs(value), decimals);
+    const size_t point = digits.find('.');
+    const int integerDigits = int(point == std::string::npos ? digits.size() : point);
+    if (point != std::string::npos)
+        digits.erase(point, 1);
+    const char *first = digits.c_str();
 
     bool zero = true;
-    for (const char *c = first; c != digits.constData() + digits.size(); ++c) {
+    for (const char *c = first; c != digits.c_str() + digits.size(); ++c) {
         if (*c != '0') {
             zero = false;
             break;
         }
     }
     if (zero) {
-        if (m_hasZero)
-            return m_zero;
-        const QByteArray zeros(1 + m_positive.maxDecimals, '0');
-        return apply(m_positive, zeros.constData(), 1, false, settings);
+        const Section &shown = m_hasZero ? m_zero : m_positive;
+        if (!shown.digits)
+            return shown.prefix;
+        const QByteArray zeros(1 + shown.maxDecimals, '0');
+        return apply(shown, zeros.constData(), 1, false, settings);
     }
     return apply(chosen, first, integerDigits, negative && !m_hasNegative, settings);
 }

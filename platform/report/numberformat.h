@@ -10,8 +10,9 @@ namespace report {
 // of a report prints every value of the run through the same one. The rules
 // are those of DisplayFormat (which formats through this class): up to three
 // sections (positive;negative;zero), '0' a digit always shown, '#' a digit
-// shown when significant, ',' thousands grouping, '.' the decimals; rounding
-// half away from zero on the value as written in decimal.
+// shown when significant, ',' thousands grouping, '.' the decimals; text in
+// single or double quotes copied as it is; rounding half away from zero on
+// the value as written in decimal.
 class NumberFormat
 {
 public:
@@ -30,6 +31,7 @@ private:
         int minIntegerDigits = 0;
         int minDecimals = 0;
         int maxDecimals = 0;
+        bool digits = true; // false: the section is text only, in `prefix`
     };
     static Section parseSection(const QString &section);
     static QString apply(const Section &section, const char *digits, int integerDigits, bool minus,
@@ -40,7 +42,7 @@ private:
     Section m_negative; // the second section's, else the first's
     bool m_hasNegative = false;
     bool m_hasZero = false;
-    QString m_zero; // the third section, shown for values that round to zero
+    Section m_zero; // the third section's, for values that round to zero
 };
 
 } // namespace report

@@ -184,6 +184,11 @@ void tst_Decimal::doublesStandForTheirShortestDecimal()
     QCOMPARE(sum.toDouble(), 108.325);
     QCOMPARE(QString::fromStdString(Decimal::fromDouble(0.1 + 0.2)->toString()),
              QStringLiteral("0.30000000000000004"));
+    // Large whole numbers too: their shortest digits, not the binary expansion.
+    QCOMPARE(QString::fromStdString(Decimal::fromDouble(1.2345678901234567e19)->toString()),
+             QStringLiteral("12345678901234567000"));
+    QCOMPARE(QString::fromStdString(Decimal::fromDouble(1e23)->toString()),
+             QStringLiteral("100000000000000000000000"));
     QVERIFY(!Decimal::fromDouble(std::numeric_limits<double>::infinity()));
     QVERIFY(Decimal::fromDouble(-0.0)->isZero());
     QVERIFY(Decimal::fromInteger(-42).isInt64());
@@ -195,7 +200,7 @@ void tst_Decimal::doublesStandForTheirShortestDecimal()
 }
 
 // The quick ways of reading a double must give the decimal of its shortest
-// round-trip text, as std::to_chars writes it.
+// round-trip digits, as std::to_chars writes them in scientific notation.
 void tst_Decimal::shortestFormAgreesWithTheStandardLibrary()
 {
     QRandomGenerator random(20261215);
@@ -208,7 +213,8 @@ void tst_Decimal::shortestFormAgreesWithTheStandardLibrary()
         if (i % 7 == 0)
             value = random.generateDouble() * scale; // full 17 digits
         char text[64];
-        const auto written = std::to_chars(text, text + sizeof text, value);
+        const auto written =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
         const std::string reference =
             Decimal::parse(std::string_view(text, std::size_t(written.ptr - text)))->toString();
         const std::string quick = Decimal::fromDouble(value)->toString();

@@ -85,6 +85,26 @@ void TestDisplayFormat::numbers_data()
     QTest::newRow("padded zeros grouped too")
         << QVariant(5.25) << QStringLiteral("0,000000.0") << "0.000.005,3";
     QTest::newRow("carry adds a group") << QVariant(999.9996) << three << "1.000,000";
+    QTest::newRow("large value as the decimal it stands for")
+        << QVariant(1e23) << whole << "100.000.000.000.000.000.000.000";
+    QTest::newRow("power of two beyond 2^53 as its shortest decimal")
+        << QVariant(1180591620717411303424.0) << QStringLiteral("0") << "1180591620717411300000";
+    QTest::newRow("quoted text is copied without its quotes")
+        << QVariant(1234.5) << QStringLiteral("#,0.00 \"kg\"") << "1.234,50 kg";
+    QTest::newRow("quoted digits are text")
+        << QVariant(7) << QStringLiteral("'No. 0' 0") << "No. 0 7";
+    QTest::newRow("semicolon in quotes does not split, positive")
+        << QVariant(5) << QStringLiteral("0\" a;b\";(0)") << "5 a;b";
+    QTest::newRow("semicolon in quotes does not split, negative")
+        << QVariant(-5) << QStringLiteral("0\" a;b\";(0)") << "(5)";
+    QTest::newRow("empty negative section stands for the positive one")
+        << QVariant(-1234.5) << QStringLiteral("#,0.00;") << "-1.234,50";
+    QTest::newRow("empty zero section stands for the positive one")
+        << QVariant(0.0) << QStringLiteral("#,0.00;-#,0.00;") << "0,00";
+    QTest::newRow("zero section with placeholders")
+        << QVariant(0) << QStringLiteral("#,0;-#,0;0.0") << "0,0";
+    QTest::newRow("zero section quoted")
+        << QVariant(-0.001) << QStringLiteral("#,0;-#,0;'nada'") << "nada";
     QTest::newRow("only decimals below one")
         << QVariant(-0.25) << QStringLiteral("#.00;(#.00)") << "(,25)";
 }
