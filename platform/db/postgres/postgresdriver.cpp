@@ -45,7 +45,7 @@ std::unique_ptr<Connection> PostgresDriver::connect(const QStringList &params,
     // session is renewed, and wipes it when the handle is closed.
     // A copy of its own: the caller's option or parameter stays as it is.
     const QString configured = setting("password", "PASSWORD");
-    QString password = QString::fromUtf16(configured.utf16(), configured.size());
+    QString password(configured.constData(), configured.size());
     QList<QPair<const char *, QByteArray>> given{
         {"host", setting("host", nullptr).toUtf8()},
         {"port", setting("port", nullptr).toUtf8()},
