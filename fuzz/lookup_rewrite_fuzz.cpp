@@ -157,6 +157,7 @@ QString expectedValue(const Choice &c, const QString &word)
         value = word.toUpper();
     else if (c.mode == search::CaseMode::Lower)
         value = word.toLower();
+    value.remove(QChar(0));
     value = value.trimmed();
     if (c.operador == u"Iniciado")
         return value + u'%';

@@ -66,7 +66,11 @@ QString quoteLiteral(const QString &value)
 
 QString Predicado(const QString &operador, const QString &valor)
 {
-    const QString value = valor.trimmed();
+    // A NUL would end the statement on every server, and none keeps one in a
+    // text: the word goes without it.
+    QString value = valor;
+    value.remove(QChar(0));
+    value = value.trimmed();
     const QChar percent = QLatin1Char('%');
     if (operador == QLatin1String("Iniciado"))
         return QLatin1String("LIKE ") + quoteLiteral(value + percent) + QLatin1Char(' ');

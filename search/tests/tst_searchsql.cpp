@@ -87,6 +87,11 @@ void tst_SearchSql::predicate_data()
     QTest::newRow("wildcards pass as wildcards") << "Iniciado"
                                                  << "5%_"
                                                  << "LIKE '5%_%' ";
+    // No server keeps a NUL in a text, and every one would end the statement
+    // at it: a pasted NUL is dropped from the word.
+    QTest::newRow("NUL dropped from the word")
+        << "Contendo" << QString(QStringLiteral("a") + QChar(0) + QStringLiteral("b ") + QChar(0))
+        << "LIKE '%ab%' ";
 }
 
 void tst_SearchSql::predicate()
