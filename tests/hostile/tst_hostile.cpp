@@ -163,8 +163,9 @@ void tst_Hostile::settingsFile_data()
     QTest::newRow("a newline inside the quoted password")
         << QStringLiteral("bytes") << start + "role_password=\"SEGREDO\nSEGREDO\"\n"
         << QStringLiteral("linha 4");
+    static const char nulInPath[] = "[database]\nfile=demo.db\0.SEGREDO\n";
     QTest::newRow("a NUL inside the database path")
-        << QStringLiteral("bytes") << QByteArray("[database]\nfile=demo.db\0.SEGREDO\n", 36)
+        << QStringLiteral("bytes") << QByteArray(nulInPath, sizeof nulInPath - 1)
         << QStringLiteral("caractere de controle");
     QTest::newRow("a control character in the role password")
         << QStringLiteral("bytes") << start + "role_password=SEGREDO\x01\n"

@@ -92,14 +92,33 @@ int occurrences(qint64 pid, const QByteArray &needle, QStringList *where)
         const QList<QByteArray> range = fields[0].split('-');
         const quint64 begin = range[0].toULongLong(nullptr, 16);
         const quint64 end = range[1].toULongLong(nullptr, 16);
-        QByteArray bytes(qsizetype(end - begin), Qt::Uninitialized);
-        const ssize_t got = pread(mem, bytes.data(), size_t(bytes.size()), off_t(begin));
-        if (got <= 0)
+        // Terabyte-sized reservations (a sanitizer's shadow memory) hold no
+        // heap; everything else is read a piece at a time, the pieces
+        // overlapping by the needle's length so nothing is missed at a seam.
+        constexpr quint64 hugeMapping = quint64(1) << 32;
+        if (end - begin > hugeMapping)
             continue;
-        bytes.truncate(got);
-        for (qsizetype at = bytes.indexOf(needle); at >= 0; at = bytes.indexOf(needle, at + 1)) {
-            ++found;
-            *where << QString::fromLatin1(name);
+        constexpr quint64 piece = quint64(16) << 20;
+        const quint64 overlap = quint64(needle.size()) - 1;
+        QByteArray bytes;
+        for (quint64 from = begin; from < end;) {
+            const quint64 size = qMin(piece, end - from);
+            bytes.resize(qsizetype(size));
+            const ssize_t got = pread(mem, bytes.data(), size_t(size), off_t(from));
+            if (got <= 0)
+                break;
+            bytes.truncate(got);
+            for (qsizetype at = bytes.indexOf(needle); at >= 0;
+                 at = bytes.indexOf(needle, at + 1)) {
+                // A match wholly inside the overlap was counted with the piece before.
+                if (from != begin && quint64(at) + quint64(needle.size()) <= overlap)
+                    continue;
+                ++found;
+                *where << QString::fromLatin1(name);
+            }
+            if (quint64(got) < size || from + quint64(got) >= end)
+                break;
+            from += quint64(got) - overlap;
         }
     }
     ::close(mem);
