@@ -177,7 +177,8 @@ void tst_Files::pdfTargetThatIsAFolder()
     QCOMPARE(r.exitCode, 1);
     QVERIFY2(r.err.contains("\"" + folder + "\"") && r.err.contains("é uma pasta"),
              r.err.constData());
-    QCOMPARE(entries(m_root), before);
+    const QSet<QByteArray> sqliteOwn{"demo.db-wal", "demo.db-shm"};
+    QCOMPARE(entries(m_root) - sqliteOwn, before - sqliteOwn);
     QVERIFY(entries(folder).isEmpty());
 }
 
@@ -200,7 +201,10 @@ void tst_Files::twoReportsToOneTarget()
     QVERIFY2(r.exitCode == 0, r.err.constData());
     QCOMPARE(contents(target), contents(lone));
     QCOMPARE(contents(target + ".partial"), QByteArray("the user's"));
-    QCOMPARE(entries(m_root), before + QSet<QByteArray>{"same.pdf"});
+    // Two connections that end together may both leave the database's
+    // write-ahead log and its index to the next one (SQLite's own files).
+    const QSet<QByteArray> sqliteOwn{"demo.db-wal", "demo.db-shm"};
+    QCOMPARE(entries(m_root) - sqliteOwn, (before - sqliteOwn) + QSet<QByteArray>{"same.pdf"});
 }
 
 void tst_Files::reportKilledWhileWriting()
