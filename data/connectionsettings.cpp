@@ -186,6 +186,12 @@ QHash<QString, QString> readIni(const QByteArray &bytes, const QString &origin)
                 --end;
             value.append(QStringView(raw).left(end));
         }
+        // An escape may stand between the bytes of one character: the value
+        // is the text of its bytes, as a path's is.
+        QByteArray valueBytes = base::NativePath::encode(value);
+        base::wipe(value);
+        value = base::NativePath::decode(valueBytes);
+        base::wipe(valueBytes);
         values.insert(section + QLatin1Char('/') + key, value);
     }
     return values;

@@ -49,6 +49,9 @@ void tst_SettingsReader::reads_data()
     QTest::newRow("a path that is not UTF-8 keeps its bytes")
         << QByteArray("[database]\nfile=/d\xff\xe9.db\n")
         << base::NativePath::decode("/d\xff\xe9.db") << QString();
+    QTest::newRow("an escape between the bytes of one character")
+        << QByteArray("[database]\nfile=\"/d\xc3\\\xa9.db\"\npassword=\"\xe2\x82\\\xac\"\n")
+        << QStringLiteral("/d\u00e9.db") << QStringLiteral("\u20ac");
 }
 
 void tst_SettingsReader::reads()
