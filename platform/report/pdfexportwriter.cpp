@@ -4,6 +4,7 @@
 
 #include "report/page.h"
 #include "report/reporterror.h"
+#include "fonttablecache_p.h"
 #include "truetypesubset_p.h"
 
 #include <QGlyphRun>
@@ -140,7 +141,7 @@ QByteArray fontProgram(const QRawFont &font)
                                        "hmtx", "loca", "maxp", "name", "post", "prep"};
     QList<QPair<QByteArray, QByteArray>> tables;
     for (const char *tag : tags) {
-        const QByteArray table = font.fontTable(tag);
+        const QByteArray table = FontTableCache::table(font, tag);
         if (!table.isEmpty())
             tables.append({QByteArray(tag), table});
     }
@@ -665,7 +666,8 @@ void PdfExportWriter::writeFace(Face &face)
     // Only the glyphs the pages show are embedded, under a name marked as a
     // subset.
     QByteArray program =
-        TrueTypeSubset::build([&raw](const char *tag) { return raw.fontTable(tag); }, face.glyphs);
+        TrueTypeSubset::build([&raw](const char *tag) { return FontTableCache::table(raw, tag); },
+                              face.glyphs);
     face.name = face.baseName;
     if (program.isEmpty())
         program = fontProgram(raw);
@@ -673,7 +675,7 @@ void PdfExportWriter::writeFace(Face &face)
         face.name = TrueTypeSubset::tag(face.baseName, face.glyphs) + '+' + face.baseName;
     const double em = raw.unitsPerEm();
     const double perPixel = 1000.0 / raw.pixelSize();
-    const QByteArray head = raw.fontTable("head");
+    const QByteArray head = FontTableCache::table(raw, "head");
     QByteArray box = "0 0 1000 1000";
     if (head.size() >= 44) {
         auto unit = [&](int offset) { return qint16(bigEndian16(head, offset)) * 1000.0 / em; };

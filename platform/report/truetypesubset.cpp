@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QList>
 #include <QPair>
+#include <cstring>
 
 namespace report {
 
@@ -44,27 +45,26 @@ void put32(QByteArray &out, quint32 value)
     put16(out, quint16(value));
 }
 
+// The sum of a table's big-endian words, the last padded with zeros.
 quint32 checksum(const QByteArray &data)
 {
+    const auto *p = reinterpret_cast<const uchar *>(data.constData());
+    const qsizetype whole = data.size() / 4 * 4;
     quint32 sum = 0;
-    for (qsizetype i = 0; i < data.size(); i += 4) {
-        quint32 word = 0;
-        for (int j = 0; j < 4; ++j)
-            word = (word << 8) | (i + j < data.size() ? uchar(data.at(i + j)) : 0);
-        sum += word;
-    }
-    return sum;
+    for (qsizetype i = 0; i < whole; i += 4)
+        sum += (quint32(p[i]) << 24) | (quint32(p[i + 1]) << 16) | (quint32(p[i + 2]) << 8) |
+               quint32(p[i + 3]);
+    quint32 last = 0;
+    for (qsizetype i = whole; i < whole + 4; ++i)
+        last = (last << 8) | (i < data.size() ? p[i] : 0);
+    return whole == data.size() ? sum : sum + last;
 }
 
-// Glyph table offsets from loca, one more than there are glyphs.
-QList<quint32> glyphOffsets(const QByteArray &loca, int glyphCount, bool longOffsets)
+// Where a glyph's outline starts in glyf, from loca.
+quint32 glyphOffset(const QByteArray &loca, quint32 glyph, bool longOffsets)
 {
-    QList<quint32> offsets;
-    offsets.reserve(glyphCount + 1);
-    for (int i = 0; i <= glyphCount; ++i)
-        offsets.append(longOffsets ? get32(loca, qsizetype(i) * 4)
-                                   : quint32(get16(loca, qsizetype(i) * 2)) * 2);
-    return offsets;
+    return longOffsets ? get32(loca, qsizetype(glyph) * 4)
+                       : quint32(get16(loca, qsizetype(glyph) * 2)) * 2;
 }
 
 // The glyphs a composite glyph is made of (none for a simple glyph).
@@ -104,6 +104,10 @@ QByteArray writeFontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
         ++log;
     }
     QByteArray out;
+    qsizetype total = 12 + 16 * qsizetype(count);
+    for (const auto &[tag, table] : tables)
+        total += (table.size() + 3) & ~3;
+    out.reserve(total);
     put32(out, 0x00010000);
     put16(out, count);
     put16(out, quint16(power * 16));
@@ -111,22 +115,28 @@ QByteArray writeFontFile(const QList<QPair<QByteArray, QByteArray>> &tables)
     put16(out, quint16(count * 16 - power * 16));
     quint32 offset = 12 + 16 * count;
     qsizetype headOffset = -1;
+    quint32 tablesSum = 0;
     for (const auto &[tag, table] : tables) {
         if (tag == "head")
             headOffset = offset;
         out += tag;
-        put32(out, checksum(table));
+        const quint32 sum = checksum(table);
+        tablesSum += sum;
+        put32(out, sum);
         put32(out, offset);
         put32(out, quint32(table.size()));
         offset += quint32((table.size() + 3) & ~3);
     }
+    // Every table starts on a word and is padded with zeros: the file's sum
+    // is the directory's and the tables'.
+    const quint32 fileSum = checksum(out) + tablesSum;
     for (const auto &[tag, table] : tables) {
         out += table;
         out.append(int((4 - table.size() % 4) % 4), '\0');
     }
     // The whole file sums to the magic number through head's adjustment.
     if (headOffset >= 0)
-        set32(out, headOffset + 8, 0xB1B0AFBAu - checksum(out));
+        set32(out, headOffset + 8, 0xB1B0AFBAu - fileSum);
     return out;
 }
 
@@ -149,10 +159,11 @@ QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint
     const bool longOffsets = get16(head, 50) != 0;
     if (loca.size() < qsizetype(glyphCount + 1) * (longOffsets ? 4 : 2))
         return {};
-    const QList<quint32> offsets = glyphOffsets(loca, glyphCount, longOffsets);
+    // Only the glyphs kept are looked up: a large font has tens of
+    // thousands.
     auto glyphData = [&](quint32 glyph) {
-        const quint32 begin = offsets.at(glyph);
-        const quint32 end = offsets.at(glyph + 1);
+        const quint32 begin = glyphOffset(loca, glyph, longOffsets);
+        const quint32 end = glyphOffset(loca, glyph + 1, longOffsets);
         if (end <= begin || end > quint32(glyf.size()))
             return QByteArray();
         return glyf.mid(begin, end - begin);
@@ -178,15 +189,15 @@ QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint
         --kept;
 
     QByteArray newGlyf;
-    QByteArray newLoca;
+    QByteArray newLoca(qsizetype(kept + 1) * 4, Qt::Uninitialized);
     for (int glyph = 0; glyph < kept; ++glyph) {
-        put32(newLoca, quint32(newGlyf.size()));
+        set32(newLoca, qsizetype(glyph) * 4, quint32(newGlyf.size()));
         if (!keep[size_t(glyph)])
             continue;
         newGlyf += glyphData(quint32(glyph));
         newGlyf.append(int((4 - newGlyf.size() % 4) % 4), '\0');
     }
-    put32(newLoca, quint32(newGlyf.size()));
+    set32(newLoca, qsizetype(kept) * 4, quint32(newGlyf.size()));
 
     set16(head, 50, 1); // long loca offsets
     set32(head, 8, 0);  // checksum adjustment, set over the whole file
@@ -210,7 +221,7 @@ QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint
             glyph < metrics ? qsizetype(glyph) * 4 : qsizetype(metrics) * 4 + (glyph - metrics) * 2;
         const int width = glyph < metrics ? 4 : 2;
         if (at + width <= hmtx.size())
-            hmtx.replace(at, width, QByteArray(width, '\0'));
+            std::memset(hmtx.data() + at, 0, size_t(width));
     }
 
     // Glyph names go: version 3 of post has none.

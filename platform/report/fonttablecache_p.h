@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+
+class QRawFont;
+
+namespace report {
+
+// The tables of the fonts documents embed, kept for the process. A font's
+// tables are read from its file on every request, and the outline table of a
+// large font runs to megabytes: a process that writes many documents with the
+// same fonts reads each table once. Shared by every thread; bounded in size,
+// the tables used least recently go first.
+class FontTableCache
+{
+public:
+    // The font's table of this tag ("glyf", "head", ...), empty when absent.
+    static QByteArray table(const QRawFont &font, const char *tag);
+};
+
+} // namespace report
