@@ -290,11 +290,17 @@ void tst_Files::namesThatAreNotUtf8()
     r = run({"report", "--inventory", "1", "--pdf", viaEnvironment}, {"SUMARIO_CONFIG=" + ini});
     QVERIFY2(r.exitCode == 0, r.err.constData());
     // The main job's folder, made by its bytes.
-    r = run({"--config", ini, "demo", "--out", folder + "/sa\xED" "da"});
+    r = run({"--config", ini, "demo", "--out",
+             folder + "/sa\xED"
+                      "da"});
     QVERIFY2(r.exitCode == 0, r.err.constData());
-    QCOMPARE(entries(folder + "/sa\xED" "da"), QSet<QByteArray>{"sumario-inventario-1.pdf"});
+    QCOMPARE(entries(folder + "/sa\xED"
+                              "da"),
+             QSet<QByteArray>{"sumario-inventario-1.pdf"});
     QCOMPARE(entries(folder), (QSet<QByteArray>{"base\xE9.db", "conf\xE9.ini", "relat\xF3rio.pdf",
-                                                "config\xE7.pdf", "ambiente\xE7.pdf", "sa\xED" "da"}));
+                                                "config\xE7.pdf", "ambiente\xE7.pdf",
+                                                "sa\xED"
+                                                "da"}));
 
     // A name that is not there is reported readably.
     r = run({"sql", "--db", folder + "/falta\xE9.db", "select 1 from dual"});

@@ -7,8 +7,10 @@
 #include "reports/tf_rsumarioinventariofisico.h"
 #include "search/tf_pesquisaglobal5.h"
 #include "tests/support/scripteddialogs.h"
+#include "tests/support/sessionterminator.h"
 #include "tests/support/testserver.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -48,6 +51,8 @@ private Q_SLOTS:
     void reportReadsCommittedRowsWhileAnotherConnectionWrites();
     void connectionLostDuringReport();
     void connectionLostInsideABlock();
+    void lookupFailsAndWorksOnceTheServerIsBack_data();
+    void lookupFailsAndWorksOnceTheServerIsBack();
 
 private:
     // The library's side, on the server's host connection.
@@ -116,68 +121,6 @@ void native(void *handle, const char *sql)
         throw std::runtime_error(message + " in: " + sql);
     }
 }
-
-// A superuser's connection of its own to the test's PostgreSQL database, as
-// an administrator at the server would open one.
-PGconn *administratorConnection(const TestServer &server)
-{
-    const QVariantMap options = server.connectOptions();
-    const QByteArray host = options.value(QStringLiteral("host")).toString().toUtf8();
-    const QByteArray port = options.value(QStringLiteral("port")).toString().toUtf8();
-    const QByteArray database = options.value(QStringLiteral("database")).toString().toUtf8();
-    const QByteArray user = qgetenv("SUMARIO_PG_USER");
-    const char *keywords[] = {"host", "port", "dbname", "user", nullptr};
-    const char *values[] = {host.constData(), port.constData(), database.constData(),
-                            user.constData(), nullptr};
-    PGconn *conn = PQconnectdbParams(keywords, values, 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string message = PQerrorMessage(conn);
-        PQfinish(conn);
-        throw std::runtime_error(message);
-    }
-    return conn;
-}
-
-// The administrator ends the backend `pid` as soon as it waits for a lock:
-// a server going away under a statement that is running. Works on a
-// connection of its own, in a thread of its own, since the statement holds
-// the test's thread.
-class Terminator
-{
-public:
-    Terminator(const TestServer &server, int pid) : m_conn(administratorConnection(server))
-    {
-        m_thread = std::thread([this, pid] {
-            const QByteArray waiting =
-                QByteArrayLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
-                                  "WHERE wait_event_type = 'Lock' AND pid = ") +
-                QByteArray::number(pid);
-            for (int i = 0; i < 1500 && !m_done; ++i) {
-                PGresult *r = PQexec(m_conn, waiting.constData());
-                const bool ended = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
-                PQclear(r);
-                if (ended) {
-                    m_terminated = true;
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        });
-    }
-    ~Terminator()
-    {
-        m_done = true;
-        m_thread.join();
-        PQfinish(m_conn);
-    }
-    bool terminated() const { return m_terminated; }
-
-private:
-    PGconn *m_conn;
-    std::atomic<bool> m_done{false};
-    std::atomic<bool> m_terminated{false};
-    std::thread m_thread;
-};
 
 } // namespace
 
@@ -348,7 +291,7 @@ void tst_ServerBehaviour::connectionLostDuringReport()
     native(locker, "BEGIN; LOCK TABLE korva_pcp.lote_entrada IN ACCESS EXCLUSIVE MODE");
     QString shown;
     {
-        Terminator terminator(server, PQbackendPID(server.postgresHandle()));
+        SessionTerminator terminator(server, PQbackendPID(server.postgresHandle()));
         shown = print(pdf);
         QVERIFY(terminator.terminated());
     }
@@ -379,7 +322,7 @@ void tst_ServerBehaviour::connectionLostInsideABlock()
     native(locker, "BEGIN; SELECT 1 FROM korva_pcp.inventario WHERE id_inventario = 4 FOR UPDATE");
     bool failed = false;
     {
-        Terminator terminator(server, PQbackendPID(server.postgresHandle()));
+        SessionTerminator terminator(server, PQbackendPID(server.postgresHandle()));
         try {
             server.run(QStringLiteral(
                 "BEGIN UPDATE KORVA_PCP.INVENTARIO SET SITUACAO = 0 WHERE ID_INVENTARIO = 1; "
@@ -394,6 +337,94 @@ void tst_ServerBehaviour::connectionLostInsideABlock()
     ServerSql fresh(server.openConnection());
     QCOMPARE(fresh.value(situation.arg(1)), QStringLiteral("2"));
     QCOMPARE(fresh.value(situation.arg(4)), QStringLiteral("2"));
+}
+
+void tst_ServerBehaviour::lookupFailsAndWorksOnceTheServerIsBack_data()
+{
+    QTest::addColumn<bool>("terminate");
+    QTest::newRow("session ended by the administrator") << true;
+    QTest::newRow("statement cancelled by a timeout") << false;
+}
+
+// A search inside an open lookup dialog (the inventory's, F3) waits on the
+// server, and the server ends the session or cancels the statement: the error
+// dialog says so, the lookup stays open, and once the server answers again
+// the same search in the same dialog gives the rows it gave before.
+void tst_ServerBehaviour::lookupFailsAndWorksOnceTheServerIsBack()
+{
+    if (TestServer::backEnd() != TestServer::BackEnd::Postgres)
+        QSKIP("a file database has no server to lose");
+    QFETCH(bool, terminate);
+    TestServer server(TestServer::SmallDemo);
+    startLibrary(server);
+    PGconn *locker = administratorConnection(server);
+    auto unlock = qScopeGuard([locker] { PQfinish(locker); });
+
+    // The error dialog is modal over the lookup: read it and close it.
+    QStringList shown;
+    QTimer reader;
+    reader.setInterval(20);
+    connect(&reader, &QTimer::timeout, this, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal && modal == F_Erro && modal->isVisible()) {
+            const auto *memo = modal->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+            shown << (memo ? memo->toPlainText() : QString());
+            modal->close();
+        }
+    });
+    reader.start();
+
+    auto *word = F_PesquisaGlobal5->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+    auto *search = F_PesquisaGlobal5->findChild<QToolButton *>(QStringLiteral("B_Localiza"));
+    QVERIFY(word && search);
+    auto *grid = F_PesquisaGlobal5->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"));
+    QVERIFY(grid);
+    const auto rows = [grid] { return grid->model()->rowCount(); };
+    int before = -1, failedShown = -1, after = -1;
+    bool lookupStayedOpen = false, ended = false;
+    QTimer::singleShot(0, F_PesquisaGlobal5, [&] {
+        word->setText(QStringLiteral("1"));
+        search->click();
+        before = rows();
+        // The counted inventories are held by another desktop: the search
+        // waits on the server.
+        native(locker, "BEGIN; LOCK TABLE korva_pcp.inventario IN ACCESS EXCLUSIVE MODE");
+        if (terminate) {
+            SessionTerminator terminator(server, PQbackendPID(server.postgresHandle()));
+            search->click();
+            ended = terminator.terminated();
+        } else {
+            native(server.postgresHandle(), "SET statement_timeout = '300ms'");
+            search->click();
+            native(server.postgresHandle(), "RESET statement_timeout");
+            ended = true;
+        }
+        failedShown = int(shown.size());
+        lookupStayedOpen = F_PesquisaGlobal5->isVisible();
+        native(locker, "ROLLBACK");
+        search->click();
+        after = rows();
+        F_PesquisaGlobal5->reject();
+    });
+    m_form->edtInventario->setFocus();
+    QTest::keyClick(m_form->edtInventario, Qt::Key_F3);
+    reader.stop();
+
+    QVERIFY(ended);
+    QVERIFY(before > 0);
+    QCOMPARE(failedShown, 1);
+    QCOMPARE(shown.size(), 1);
+    if (terminate) {
+        QVERIFY2(
+            shown.first().contains(QStringLiteral("A conexão com o banco de dados foi perdida.")),
+            qPrintable(shown.first()));
+    } else {
+        // The server's own words: its table of messages has none for this.
+        QVERIFY2(shown.first().contains(QStringLiteral("statement timeout")),
+                 qPrintable(shown.first()));
+    }
+    QVERIFY(lookupStayedOpen);
+    QCOMPARE(after, before);
 }
 
 QTEST_MAIN(tst_ServerBehaviour)
