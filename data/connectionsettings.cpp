@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -201,26 +200,25 @@ QByteArray readSettingsFile(const QString &path)
 {
     // The name's own bytes (base::NativePath) reach the system calls.
     const QString shown = base::NativePath::readable(path);
-    const QByteArray native = base::NativePath::encode(path);
     const auto cannotRead = [&shown](int error) {
         refuse(QStringLiteral("Não foi possível ler o arquivo de configurações \"%1\": %2"),
                QStringLiteral("No se pudo leer el archivo de configuración \"%1\": %2"),
                QStringLiteral("The settings file \"%1\" cannot be read: %2"), shown,
                base::NativePath::systemError(error));
     };
-    struct stat info;
-    if (::stat(native.constData(), &info) != 0) {
-        if (errno != ENOENT)
-            cannotRead(errno);
+    const base::NativePath::Status status = base::NativePath::status(path);
+    if (status.kind == base::NativePath::Kind::Missing) {
+        if (status.error != ENOENT)
+            cannotRead(status.error);
         refuse(QStringLiteral("O arquivo de configurações \"%1\" não existe."),
                QStringLiteral("El archivo de configuración \"%1\" no existe."),
                QStringLiteral("The settings file \"%1\" does not exist."), shown);
     }
-    if (S_ISDIR(info.st_mode))
+    if (status.kind == base::NativePath::Kind::Folder)
         refuse(QStringLiteral("O arquivo de configurações \"%1\" é uma pasta."),
                QStringLiteral("El archivo de configuración \"%1\" es una carpeta."),
                QStringLiteral("The settings file \"%1\" is a folder."), shown);
-    if (!S_ISREG(info.st_mode))
+    if (status.kind == base::NativePath::Kind::Special)
         refuse(QStringLiteral("O arquivo de configurações \"%1\" não é um arquivo comum (é um "
                               "dispositivo ou outro arquivo especial)."),
                QStringLiteral("El archivo de configuración \"%1\" no es un archivo común (es un "

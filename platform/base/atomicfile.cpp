@@ -143,18 +143,14 @@ void AtomicFile::openFolderOfTarget()
     m_dirFd = NativePath::open(NativePath::folderOf(path), O_RDONLY | O_DIRECTORY);
     if (m_dirFd < 0)
         fail(QStringLiteral("opening its folder"), errno);
-    struct stat st;
-    if (::fstatat(m_dirFd, m_targetName.constData(), &st, 0) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            closeAll();
-            fail({}, EISDIR);
-        }
-        if (!S_ISREG(st.st_mode)) {
-            closeAll();
-            fail({}, EINVAL);
-        }
+    const NativePath::Status target = NativePath::statusAt(m_dirFd, m_targetName);
+    if (target.kind == NativePath::Kind::Folder || target.kind == NativePath::Kind::Special) {
+        closeAll();
+        fail({}, target.kind == NativePath::Kind::Folder ? EISDIR : EINVAL);
+    }
+    if (target.kind == NativePath::Kind::Regular) {
         m_targetExisted = true;
-        m_targetMode = st.st_mode & 07777;
+        m_targetMode = target.mode;
     }
     removeStaleTemporaries();
 }

@@ -169,16 +169,52 @@ QString NativePath::absolute(const QString &path)
     return rest == QStringLiteral(".") ? out.chopped(out.size() > 1 ? 1 : 0) : out + rest;
 }
 
-bool NativePath::exists(const QString &path)
+namespace {
+
+NativePath::Status statusOf(int result, const struct stat &st)
+{
+    NativePath::Status status;
+    if (result != 0) {
+        status.error = errno;
+        return status;
+    }
+    status.kind = S_ISREG(st.st_mode)   ? NativePath::Kind::Regular
+                  : S_ISDIR(st.st_mode) ? NativePath::Kind::Folder
+                                        : NativePath::Kind::Special;
+    status.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
+    status.mode = unsigned(st.st_mode & 07777);
+    return status;
+}
+
+} // namespace
+
+NativePath::Status NativePath::status(const QString &path)
+{
+    if (path.isEmpty()) {
+        Status missing;
+        missing.error = ENOENT;
+        return missing;
+    }
+    struct stat st;
+    const int result = ::stat(encode(path).constData(), &st);
+    return statusOf(result, st);
+}
+
+NativePath::Status NativePath::statusAt(int folderFd, const QByteArray &name)
 {
     struct stat st;
-    return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0;
+    const int result = ::fstatat(folderFd, name.constData(), &st, 0);
+    return statusOf(result, st);
+}
+
+bool NativePath::exists(const QString &path)
+{
+    return status(path).kind != Kind::Missing;
 }
 
 bool NativePath::isFolder(const QString &path)
 {
-    struct stat st;
-    return !path.isEmpty() && ::stat(encode(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return status(path).kind == Kind::Folder;
 }
 
 int NativePath::open(const QString &path, int flags, unsigned mode)

@@ -28,6 +28,26 @@ public:
     // The path made absolute against the current folder (read as bytes).
     static QString absolute(const QString &path);
 
+    // What a path names, links followed, as the readers and writers check it
+    // before they use it.
+    enum class Kind
+    {
+        Missing, // nothing there (error ENOENT), or it cannot be looked at
+        Regular,
+        Folder,
+        Special // a device, a pipe, a socket
+    };
+    struct Status
+    {
+        Kind kind = Kind::Missing;
+        int error = 0;     // errno when Missing
+        qint64 size = 0;   // of a regular file
+        unsigned mode = 0; // permission bits
+    };
+    static Status status(const QString &path);
+    // The same for a name inside the folder open as `folderFd`.
+    static Status statusAt(int folderFd, const QByteArray &name);
+
     // True when the path names anything (a dangling link counts as absent).
     static bool exists(const QString &path);
     static bool isFolder(const QString &path);

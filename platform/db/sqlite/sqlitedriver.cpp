@@ -7,7 +7,6 @@
 #include "sqliteerror_p.h"
 
 #include <QFileInfo>
-#include <sys/stat.h>
 
 namespace db::sqlite {
 
@@ -54,15 +53,13 @@ sqlite3 *openDatabaseFile(const QString &file)
 {
     // The name's own bytes (base::NativePath), for the checks and for SQLite.
     const QByteArray native = base::NativePath::encode(file);
-    struct stat info;
-    if (::stat(native.constData(), &info) == 0) {
-        if (S_ISDIR(info.st_mode))
-            throw fileError(file, FileFault::Folder);
-        if (!S_ISREG(info.st_mode))
-            throw fileError(file, FileFault::NotARegularFile);
-        if (info.st_size == 0)
-            throw fileError(file, FileFault::Empty);
-    }
+    const base::NativePath::Status status = base::NativePath::status(file);
+    if (status.kind == base::NativePath::Kind::Folder)
+        throw fileError(file, FileFault::Folder);
+    if (status.kind == base::NativePath::Kind::Special)
+        throw fileError(file, FileFault::NotARegularFile);
+    if (status.kind == base::NativePath::Kind::Regular && status.size == 0)
+        throw fileError(file, FileFault::Empty);
     sqlite3 *handle = nullptr;
     // sqlite3_open_v2 returns a handle even on failure; it must be closed.
     // SQLITE_OPEN_FULLMUTEX: serialized mode, so the handle may be used from
