@@ -64,6 +64,17 @@ private:
             ->value(QStringLiteral("SELECT COUNT(*) FROM KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO"))
             .toInt();
     }
+    // The connection is gone and the database cannot connect by itself: it
+    // points at a server that is not there.
+    void loseTheServer()
+    {
+        m_fixture->module->Database1->setHandle(nullptr);
+        QVariantMap options = m_fixture->server->connectOptions();
+        options.insert(options.contains(QStringLiteral("file")) ? QStringLiteral("file")
+                                                                : QStringLiteral("host"),
+                       QStringLiteral("/nonexistent/folder/server"));
+        m_fixture->module->Database1->setDriverOptions(options);
+    }
     // The statements the host connection was sent since startTrace, upper
     // case, one spelling for both back ends.
     QString traced() const;
@@ -581,13 +592,7 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
         modal->close();
     });
     if (failure == 2) {
-        // The connection is gone and the database cannot connect by itself.
-        m_fixture->module->Database1->setHandle(nullptr);
-        QVariantMap options = server.connectOptions();
-        options.insert(options.contains(QStringLiteral("file")) ? QStringLiteral("file")
-                                                                : QStringLiteral("host"),
-                       QStringLiteral("/nonexistent/folder/server"));
-        m_fixture->module->Database1->setDriverOptions(options);
+        loseTheServer();
         m_dialog->Translate(nullptr, std::runtime_error(message.toStdString()));
     } else {
         app::guard(nullptr, [] { ErrorFixture::run(posting(QStringLiteral("000124"))); });
@@ -643,13 +648,7 @@ void tst_Erro::unreachableServerIsToldWithoutIt()
     QFETCH(QString, message);
     QFETCH(QStringList, memo);
 
-    TestServer &server = *m_fixture->server;
-    m_fixture->module->Database1->setHandle(nullptr);
-    QVariantMap options = server.connectOptions();
-    options.insert(options.contains(QStringLiteral("file")) ? QStringLiteral("file")
-                                                            : QStringLiteral("host"),
-                   QStringLiteral("/nonexistent/folder/server"));
-    m_fixture->module->Database1->setDriverOptions(options);
+    loseTheServer();
 
     QStringList shown;
     ModalWatcher watcher([&](QWidget *modal) {
