@@ -229,14 +229,21 @@ QList<Token> significantTokens(const QString &sql)
         }
         // A word right after a number (`1x`) or a string right after a word
         // (`like'a%'`) is a token of its own on the server; a target may
-        // read either pair as one token.
+        // read either pair as one token. So may it a quoted name glued to a
+        // word, a number or a parameter (`select"KORVA".f`): a target writes
+        // the names of the schemas' objects without quotes.
         bool parted = false;
         if (i > 0) {
             const Kind before = all.at(i - 1).kind;
             checkGluedNumber(all.at(i - 1), t);
+            const auto wordLike = [](Kind k) {
+                return k == Kind::Word || k == Kind::Number || k == Kind::Parameter;
+            };
             parted = (before == Kind::Number && t.kind == Kind::Word) ||
                      (before == Kind::Word && t.kind == Kind::String) ||
-                     (before == Kind::Parameter && t.kind == Kind::String);
+                     (before == Kind::Parameter && t.kind == Kind::String) ||
+                     (wordLike(before) && t.kind == Kind::QuotedIdentifier) ||
+                     (before == Kind::QuotedIdentifier && wordLike(t.kind));
         }
         tokens.append(Token{t.kind, t.text, t.kind == Kind::Word ? t.text.toUpper() : QString(),
                             gap, t.position, parted});

@@ -444,6 +444,9 @@ void TestOracleTranslator::translation_data()
     QTest::newRow("packaged routine without parentheses gets the server's column name")
         << u"select KORVA.PKG_KORVA.Get_Empresa from dual"_qs
         << u"SELECT KORVA__PKG_KORVA__GET_EMPRESA() AS GET_EMPRESA FROM (SELECT 'X' AS DUMMY) AS DUAL"_qs;
+    QTest::newRow("quoted names glued to the words around them")
+        << u"select\"KORVA\".\"PKG_KORVA\".Get_Empresa\"E\"from\"KORVA\".korva_session"_qs
+        << u"SELECT KORVA__PKG_KORVA__GET_EMPRESA() \"E\" FROM KORVA__KORVA_SESSION"_qs;
     QTest::newRow("pseudo-columns named as the server names them")
         << u"select sysdate, user, sysdate + 1 amanha from dual d"_qs
         << u"SELECT ORA_SYSDATE() AS SYSDATE, ORA_USER() AS USER, ORA_ADD(ORA_SYSDATE(), 1) AMANHA FROM (SELECT 'X' AS DUMMY) AS D"_qs;
