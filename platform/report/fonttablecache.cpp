@@ -29,13 +29,16 @@ Cache &cache()
 
 } // namespace
 
+QString FontTableCache::faceKey(const QRawFont &font)
+{
+    return font.familyName() + QLatin1Char('|') + font.styleName() + QLatin1Char('|') +
+           QString::number(int(font.weight())) + QLatin1Char('|') +
+           QString::number(int(font.style()));
+}
+
 QByteArray FontTableCache::table(const QRawFont &font, const char *tag)
 {
-    // A face is named as the writer names it; the size does not change the
-    // tables.
-    const QString key = font.familyName() + QLatin1Char('|') + font.styleName() + QLatin1Char('|') +
-                        QString::number(int(font.weight())) + QLatin1Char('|') +
-                        QString::number(int(font.style())) + QLatin1Char('|') + QLatin1String(tag);
+    const QString key = faceKey(font) + QLatin1Char('|') + QLatin1String(tag);
     Cache &c = cache();
     {
         QMutexLocker lock(&c.mutex);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class QRawFont;
 
@@ -16,6 +17,10 @@ class FontTableCache
 public:
     // The font's table of this tag ("glyf", "head", ...), empty when absent.
     static QByteArray table(const QRawFont &font, const char *tag);
+
+    // The name that tells one face from another (family, style, weight,
+    // slant); the same at every size.
+    static QString faceKey(const QRawFont &font);
 };
 
 } // namespace report

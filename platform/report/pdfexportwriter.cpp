@@ -2,9 +2,9 @@
 
 #include "base/atomicfile.h"
 
+#include "fonttablecache_p.h"
 #include "report/page.h"
 #include "report/reporterror.h"
-#include "fonttablecache_p.h"
 #include "truetypesubset_p.h"
 
 #include <QGlyphRun>
@@ -267,9 +267,7 @@ PdfExportWriter::Font &PdfExportWriter::fontFor(const QRawFont &rawFont, double 
 {
     if (m_lastRawFont == &rawFont && m_lastFont->size == size)
         return *m_lastFont;
-    const QString faceKey = rawFont.familyName() + QLatin1Char('|') + rawFont.styleName() +
-                            QLatin1Char('|') + QString::number(int(rawFont.weight())) +
-                            QLatin1Char('|') + QString::number(int(rawFont.style()));
+    const QString faceKey = FontTableCache::faceKey(rawFont);
     const QString key = faceKey + QLatin1Char('|') + QString::number(size, 'g', 17);
     Font *font = m_fontsByName.value(key);
     if (!font) {
@@ -665,9 +663,8 @@ void PdfExportWriter::writeFace(Face &face)
     const QRawFont &raw = face.rawFont;
     // Only the glyphs the pages show are embedded, under a name marked as a
     // subset.
-    QByteArray program =
-        TrueTypeSubset::build([&raw](const char *tag) { return FontTableCache::table(raw, tag); },
-                              face.glyphs);
+    QByteArray program = TrueTypeSubset::build(
+        [&raw](const char *tag) { return FontTableCache::table(raw, tag); }, face.glyphs);
     face.name = face.baseName;
     if (program.isEmpty())
         program = fontProgram(raw);
