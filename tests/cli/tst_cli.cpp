@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 // The sumario-inventario command as a support engineer runs it.
 class tst_Cli : public QObject
@@ -289,6 +290,9 @@ void tst_Cli::reportInTheRegionalSettings()
     QProcessEnvironment environment;
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The plant's zone, so that the date of issue is the plant's day.
+    const QByteArray zone("America/Sao_Paulo");
+    environment.insert(QStringLiteral("TZ"), QString::fromLatin1(zone));
     if (!environmentLocale.isEmpty())
         environment.insert(QStringLiteral("SUMARIO_LOCALE"), environmentLocale);
     const QString pdf = m_dir.filePath(QStringLiteral("regional.pdf"));
@@ -308,7 +312,10 @@ void tst_Cli::reportInTheRegionalSettings()
     const QRegularExpressionMatch issued =
         QRegularExpression(QStringLiteral("Emissão:\\s+(\\S+)")).match(page);
     QVERIFY2(issued.hasMatch(), qPrintable(page.left(3000)));
-    QCOMPARE(issued.captured(1), QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(issued.captured(1), QDateTime::currentDateTimeUtc()
+                                     .toTimeZone(QTimeZone(zone))
+                                     .date()
+                                     .toString(QStringLiteral("dd/MM/yyyy")));
 }
 
 void tst_Cli::settingsFileIsPrivate()
