@@ -33,6 +33,20 @@ void set32(QByteArray &data, qsizetype offset, quint32 value)
     set16(data, offset + 2, quint16(value));
 }
 
+// Writes value as count big-endian words from offset on: one word, then
+// copies of what is written, doubling each time.
+void fillRun(QByteArray &data, qsizetype offset, qsizetype count, quint32 value)
+{
+    if (count <= 0)
+        return;
+    char *const run = data.data() + offset;
+    const uchar word[4] = {uchar(value >> 24), uchar(value >> 16), uchar(value >> 8), uchar(value)};
+    std::memcpy(run, word, 4);
+    const qsizetype total = count * 4;
+    for (qsizetype done = 4; done < total; done *= 2)
+        std::memcpy(run + done, run, size_t(qMin(done, total - done)));
+}
+
 void put16(QByteArray &out, quint16 value)
 {
     out += char(value >> 8);
@@ -170,34 +184,34 @@ QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint
     };
 
     // The glyphs kept: those asked for, glyph 0, and composite parts.
-    std::vector<bool> keep(size_t(glyphCount), false);
+    std::set<quint32> keep;
     QList<quint32> pending{0};
     for (const quint32 glyph : glyphs)
         pending.append(glyph);
     while (!pending.isEmpty()) {
         const quint32 glyph = pending.takeLast();
-        if (glyph >= quint32(glyphCount) || keep[glyph])
+        if (glyph >= quint32(glyphCount) || !keep.insert(glyph).second)
             continue;
-        keep[glyph] = true;
         pending.append(components(glyphData(glyph)));
     }
 
     // Glyphs past the last one kept are dropped from the end; the numbers
-    // of the others stay.
-    int kept = glyphCount;
-    while (kept > 1 && !keep[size_t(kept - 1)])
-        --kept;
+    // of the others stay. The glyphs in between are empty: their loca
+    // entries repeat the offset of the next glyph kept, and their metrics
+    // are zero. Both are filled a run at a time, as a large font has tens of
+    // thousands of glyphs and a document uses a few hundred.
+    const int kept = keep.empty() ? 0 : int(*keep.rbegin()) + 1;
 
     QByteArray newGlyf;
     QByteArray newLoca(qsizetype(kept + 1) * 4, Qt::Uninitialized);
-    for (int glyph = 0; glyph < kept; ++glyph) {
-        set32(newLoca, qsizetype(glyph) * 4, quint32(newGlyf.size()));
-        if (!keep[size_t(glyph)])
-            continue;
-        newGlyf += glyphData(quint32(glyph));
+    qsizetype next = 0; // the first loca entry not yet written
+    for (const quint32 glyph : keep) {
+        fillRun(newLoca, next * 4, qsizetype(glyph) + 1 - next, quint32(newGlyf.size()));
+        next = qsizetype(glyph) + 1;
+        newGlyf += glyphData(glyph);
         newGlyf.append(int((4 - newGlyf.size() % 4) % 4), '\0');
     }
-    set32(newLoca, qsizetype(kept) * 4, quint32(newGlyf.size()));
+    fillRun(newLoca, next * 4, qsizetype(kept) + 1 - next, quint32(newGlyf.size()));
 
     set16(head, 50, 1); // long loca offsets
     set32(head, 8, 0);  // checksum adjustment, set over the whole file
@@ -214,14 +228,21 @@ QByteArray TrueTypeSubset::build(const TableSource &tables, const std::set<quint
         set16(hhea, 34, quint16(metrics));
     }
     hmtx.truncate(qsizetype(metrics) * 4 + qsizetype(kept - metrics) * 2);
-    for (int glyph = 0; glyph < kept; ++glyph) {
-        if (keep[size_t(glyph)])
-            continue;
-        const qsizetype at =
-            glyph < metrics ? qsizetype(glyph) * 4 : qsizetype(metrics) * 4 + (glyph - metrics) * 2;
-        const int width = glyph < metrics ? 4 : 2;
-        if (at + width <= hmtx.size())
-            std::memset(hmtx.data() + at, 0, size_t(width));
+    // Where glyph's metrics start: a long entry (width and side bearing)
+    // for the first ones, a side bearing alone for the rest.
+    auto metricsAt = [metrics](qsizetype glyph) {
+        return glyph <= metrics ? glyph * 4 : qsizetype(metrics) * 4 + (glyph - metrics) * 2;
+    };
+    auto clearMetrics = [&](qsizetype from, qsizetype to) {
+        const qsizetype begin = qMin(metricsAt(from), hmtx.size());
+        const qsizetype end = qMin(metricsAt(to), hmtx.size());
+        if (end > begin)
+            std::memset(hmtx.data() + begin, 0, size_t(end - begin));
+    };
+    qsizetype unkept = 0; // the first glyph whose metrics are not yet settled
+    for (const quint32 glyph : keep) {
+        clearMetrics(unkept, qsizetype(glyph));
+        unkept = qsizetype(glyph) + 1;
     }
 
     // Glyph names go: version 3 of post has none.
