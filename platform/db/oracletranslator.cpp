@@ -151,6 +151,14 @@ struct Token
     bool parted = false; // written against a token a target may read it with
 };
 
+// Whether a token's text as a target writes it may end in a letter or digit
+// (a quoted name may be written without its quotes).
+bool endsLikeAWord(Kind kind)
+{
+    return kind == Kind::Word || kind == Kind::Number || kind == Kind::Parameter ||
+           kind == Kind::QuotedIdentifier;
+}
+
 // A possibly qualified name: parts separated by dots, white space allowed
 // around the dots. The last part may be `*`. Its tokens are [begin, end).
 struct Name
@@ -806,7 +814,12 @@ private:
         }
         for (;;) {
             if (isPunct("(")) {
-                const QString open = take();
+                // A target may rewrite the member whole, starting with a
+                // word (`SELECT * FROM (`): it must not run into a word the
+                // bracket was glued to (`union all(select`).
+                const bool afterWord = m_pos > 0 && peek().gap.isEmpty() &&
+                                       endsLikeAWord(m_tokens.at(m_pos - 1).kind);
+                const QString open = (afterWord ? m_dialect.parting() : QString()) + take();
                 const QString inner = query();
                 const QString close = expectPunct(")");
                 out += m_dialect.parenthesisedMember(open, inner, close);

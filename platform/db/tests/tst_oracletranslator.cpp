@@ -502,6 +502,9 @@ void TestOracleTranslator::translation_data()
     QTest::newRow("parenthesised member of a compound query")
         << u"(select a from t) union all (select b from u)"_qs
         << u"SELECT * FROM (SELECT A FROM T) UNION ALL SELECT * FROM (SELECT B FROM U)"_qs;
+    QTest::newRow("parenthesised member glued to the word before it")
+        << u"(select a from t) union all(select b from u)"_qs
+        << u"SELECT * FROM (SELECT A FROM T) UNION ALL SELECT * FROM (SELECT B FROM U)"_qs;
     QTest::newRow("predicates")
         << u"select 1 from t where a is not null and b not between 1 and 2 and c not in (select c from u) and exists (select 1 from v) and d like 'x!%' escape '!'"_qs
         << u"SELECT 1 FROM T WHERE A IS NOT NULL AND B NOT BETWEEN 1 AND 2 AND C NOT IN (SELECT C FROM U) AND EXISTS (SELECT 1 FROM V) AND D LIKE 'x!%' ESCAPE '!'"_qs;
