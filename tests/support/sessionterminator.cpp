@@ -50,9 +50,18 @@ SessionTerminator::SessionTerminator(const TestServer &server, int pid)
     });
 }
 
+bool SessionTerminator::terminated()
+{
+    m_done = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_terminated;
+}
+
 SessionTerminator::~SessionTerminator()
 {
     m_done = true;
-    m_thread.join();
+    if (m_thread.joinable())
+        m_thread.join();
     PQfinish(m_conn);
 }

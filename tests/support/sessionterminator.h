@@ -24,7 +24,10 @@ public:
     SessionTerminator(const SessionTerminator &) = delete;
     SessionTerminator &operator=(const SessionTerminator &) = delete;
 
-    bool terminated() const { return m_terminated; }
+    // Whether the backend was ended. Stops watching and waits for the
+    // administrator's statement first: the ended session may see its end
+    // before the statement that ended it has come back.
+    bool terminated();
 
 private:
     PGconn *m_conn;
