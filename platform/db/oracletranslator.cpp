@@ -247,11 +247,18 @@ QList<Token> significantTokens(const QString &sql)
             const auto wordLike = [](Kind k) {
                 return k == Kind::Word || k == Kind::Number || k == Kind::Parameter;
             };
+            // The empty string is NULL on the server, and a target writes it
+            // so: a word on either side of it must keep apart (`''or`).
+            const auto emptyString = [](const SqlToken &s) {
+                return s.kind == Kind::String && s.text == u"''";
+            };
             parted = (before == Kind::Number && t.kind == Kind::Word) ||
                      (before == Kind::Word && t.kind == Kind::String) ||
                      (before == Kind::Parameter && t.kind == Kind::String) ||
                      (wordLike(before) && t.kind == Kind::QuotedIdentifier) ||
-                     (before == Kind::QuotedIdentifier && wordLike(t.kind));
+                     (before == Kind::QuotedIdentifier && wordLike(t.kind)) ||
+                     (emptyString(all.at(i - 1)) && endsLikeAWord(t.kind)) ||
+                     (endsLikeAWord(before) && emptyString(t));
         }
         tokens.append(Token{t.kind, t.text, t.kind == Kind::Word ? t.text.toUpper() : QString(),
                             gap, t.position, parted});

@@ -536,6 +536,9 @@ void TestOracleTranslator::translation_data()
     QTest::newRow("a string against a keyword stays a string")
         << u"select 1 from t where a like'x%'and b in('y')"_qs
         << u"SELECT 1 FROM T WHERE A LIKE 'x%'AND B IN('y')"_qs;
+    QTest::newRow("the empty string glued to the words around it")
+        << u"select case when a = 1 then''else''end from t where a = ''or b = 1"_qs
+        << u"SELECT CASE WHEN A = 1 THEN NULL ELSE NULL END FROM T WHERE A = NULL OR B = 1"_qs;
     QTest::newRow("SQLite keywords as names are quoted")
         << u"select glob, t.limit, a regexp, b as match, c.returning from t do, korva.x offset_"_qs
         << u"SELECT \"GLOB\", T.\"LIMIT\", A \"REGEXP\", B AS \"MATCH\", C.\"RETURNING\" FROM T AS \"DO\", KORVA__X AS OFFSET_"_qs;
