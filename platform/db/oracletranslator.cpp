@@ -824,8 +824,8 @@ private:
                 // A target may rewrite the member whole, starting with a
                 // word (`SELECT * FROM (`): it must not run into a word the
                 // bracket was glued to (`union all(select`).
-                const bool afterWord = m_pos > 0 && peek().gap.isEmpty() &&
-                                       endsLikeAWord(m_tokens.at(m_pos - 1).kind);
+                const bool afterWord =
+                    m_pos > 0 && peek().gap.isEmpty() && endsLikeAWord(m_tokens.at(m_pos - 1).kind);
                 const QString open = (afterWord ? m_dialect.parting() : QString()) + take();
                 const QString inner = query();
                 const QString close = expectPunct(")");
