@@ -261,7 +261,7 @@ void tst_Hostile::translationFile_data()
         << QStringLiteral("bytes")
         << QByteArray("[Languages\nNames=English,Português\n=\n[Português\ngrid.empty\n"
                       "\"unclosed=\nkey=\"value\n")
-        << QString();
+        << QStringLiteral("não está no formato INI");
     QTest::newRow("huge: 50 MB") << QStringLiteral("huge") << QByteArray()
                                  << QStringLiteral("grande demais");
     QTest::newRow("not UTF-8") << QStringLiteral("bytes")
@@ -296,10 +296,8 @@ void tst_Hostile::translationFile()
     QVERIFY2(r.normalExit, qPrintable(r.err));
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(QFile::exists(pdf));
-    if (!warning.isEmpty()) {
-        QVERIFY2(r.err.contains(file), qPrintable(r.err));
-        QVERIFY2(r.err.contains(warning), qPrintable(r.err));
-    }
+    QVERIFY2(r.err.contains(file), qPrintable(r.err));
+    QVERIFY2(r.err.contains(warning), qPrintable(r.err));
 }
 
 QTEST_GUILESS_MAIN(tst_Hostile)
