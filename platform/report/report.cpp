@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include "base/atomicfile.h"
+#include "base/nativepath.h"
 #include "glyphrunpainter_p.h"
 #include "pagestore_p.h"
 #include "pdfexport_p.h"
@@ -13,7 +14,11 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace report {
 
@@ -57,6 +62,35 @@ private:
     QRectF m_target;
     int m_painted = 0;
 };
+
+// The printer's PDF engine does not tell a write that failed. A file it
+// finished ends with the end-of-file marker, which it writes last.
+bool printedWhole(const QString &path)
+{
+    const QByteArray native = base::NativePath::encode(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char tail[16];
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    bool whole = false;
+    if (size >= off_t(sizeof tail)) {
+        const ssize_t read = ::pread(fd, tail, sizeof tail, size - off_t(sizeof tail));
+        whole =
+            read == ssize_t(sizeof tail) && QByteArrayView(tail, read).trimmed().endsWith("%%EOF");
+    }
+    ::close(fd);
+    return whole;
+}
+
+// Why a printed file is not whole: a full disk, as far as it can be told.
+QString whyNotWhole(const QString &path)
+{
+    struct statvfs info;
+    if (::statvfs(base::NativePath::encode(path).constData(), &info) == 0 && info.f_bavail == 0)
+        return base::NativePath::systemError(ENOSPC);
+    return QStringLiteral("a impressão ficou incompleta");
+}
 
 } // namespace
 
@@ -302,6 +336,8 @@ void Report::print()
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file.temporaryPath());
             print(printer);
+            if (!printedWhole(file.temporaryPath()))
+                throw file.failure(whyNotWhole(file.temporaryPath()));
             file.commit();
         } catch (const ReportError &) {
             throw;

@@ -9,7 +9,10 @@
 #include "report/reporterror.h"
 #include "report/shape.h"
 #include "report/systemvariable.h"
+#include "tests/support/smallfilesystem.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -151,6 +154,7 @@ private Q_SLOTS:
     void initTestCase();
     void pdfHoldsTheTextsWithEmbeddedFonts();
     void printerToFileGivesTheSamePages();
+    void printedToAFullDiskFails();
     void printerPrintsItsPageRange_data();
     void printerPrintsItsPageRange();
     void pageNumbersRunThroughTheFile();
@@ -211,6 +215,36 @@ void TestReportOutput::printerToFileGivesTheSamePages()
     fixture.report.setOutputFileName(printedToFile);
     fixture.report.print();
     QCOMPARE(pdfPages(printedToFile), fixture.report.pageCount());
+}
+
+// Printed to a file on a full disk: an error naming the file, and the file
+// that was there stays as it was.
+void TestReportOutput::printedToAFullDiskFails()
+{
+    SmallFileSystem fs(256);
+    if (!fs.mounted())
+        QSKIP(qPrintable(fs.reason()));
+    const QString target = fs.path() + QStringLiteral("/impresso.pdf");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the previous file");
+    }
+    fs.fill();
+    ListingReport fixture(400);
+    fixture.report.setDeviceType(Report::DeviceType::Printer);
+    fixture.report.setOutputFileName(target);
+    try {
+        fixture.report.print();
+        QFAIL("printed to a full disk");
+    } catch (const ReportError &e) {
+        QVERIFY2(e.message().contains(target), qPrintable(e.message()));
+    }
+    QFile old(target);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the previous file"));
+    QCOMPARE(QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             (QStringList{QStringLiteral("filler"), QStringLiteral("impresso.pdf")}));
 }
 
 void TestReportOutput::printerPrintsItsPageRange_data()
