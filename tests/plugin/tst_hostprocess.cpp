@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <libpq-fe.h>
 
 // The plug-in in real host processes, closed as a user closes it: the
 // stand-in host (modal, modeless, clock warning) and a host that loads,
@@ -34,6 +35,24 @@ private:
     static Result run(const QString &program, const QStringList &arguments,
                       const QString &workingDirectory, const QProcessEnvironment &environment);
 };
+
+namespace {
+
+// The zone of a PostgreSQL server's clock; none for a file database, whose
+// clock is the computer's own.
+QString serverZone(const TestServer &server)
+{
+    if (TestServer::backEnd() != TestServer::BackEnd::Postgres)
+        return {};
+    PGresult *result = PQexec(server.postgresHandle(), "SHOW TimeZone");
+    QString zone;
+    if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 1)
+        zone = QString::fromUtf8(PQgetvalue(result, 0, 0));
+    PQclear(result);
+    return zone;
+}
+
+} // namespace
 
 tst_HostProcess::Result tst_HostProcess::run(const QString &program, const QStringList &arguments,
                                              const QString &workingDirectory,
@@ -96,6 +115,11 @@ void tst_HostProcess::standInHost()
         server.setServerNow(QDateTime::currentDateTime().addSecs(serverAheadHours * 3600));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The host compares its clock with the server's, so it runs in the
+    // server's zone, as the desktops of a plant do, whatever the test's own.
+    const QString zone = serverZone(server);
+    if (!zone.isEmpty())
+        env.insert(QStringLiteral("TZ"), zone);
 
     const Result r = run(QStringLiteral(SUMARIO_HOST),
                          QStringList{QStringLiteral("--config"), settings,
