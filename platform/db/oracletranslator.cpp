@@ -4,6 +4,8 @@
 #include "db/dialect.h"
 #include "sqltokenizer_p.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace db {
@@ -975,10 +977,29 @@ private:
                 continue;
             }
             if (isWordIn({"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL"})) {
-                while (isWordIn({"INNER", "LEFT", "RIGHT", "FULL", "CROSS", "NATURAL", "OUTER"}))
+                // [NATURAL] [INNER | {LEFT | RIGHT | FULL} [OUTER]] JOIN, or
+                // CROSS JOIN; a natural or cross join takes no condition,
+                // any other one takes ON or USING.
+                const bool cross = isWord("CROSS");
+                const bool natural = isWord("NATURAL");
+                if (cross || natural)
                     out += take();
+                if (!cross && isWord("INNER")) {
+                    out += take();
+                } else if (!cross && isWordIn({"LEFT", "RIGHT", "FULL"})) {
+                    out += take();
+                    if (isWord("OUTER"))
+                        out += take();
+                }
                 out += expectWord("JOIN");
                 out += tableReference();
+                if (cross || natural) {
+                    if (isWordIn({"ON", "USING"}))
+                        unexpected(QStringLiteral("after a natural or cross join"));
+                    continue;
+                }
+                if (!isWordIn({"ON", "USING"}))
+                    unexpected(QStringLiteral("where ON or USING was expected"));
                 if (isWord("ON")) {
                     out += take();
                     out += expression();
@@ -1118,9 +1139,23 @@ private:
     }
 
     // The object named by the first `count` parts of a name in a known schema.
+    // A target writes it without quotes, so its parts hold only the
+    // characters of an unquoted name.
     QString schemaObject(const Name &name, qsizetype count) const
     {
-        return m_dialect.objectReference(serverParts(name, count),
+        const QStringList parts = serverParts(name, count);
+        for (const QString &part : parts) {
+            const bool plain =
+                !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
+                    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+                });
+            if (!plain)
+                unsupported(QStringLiteral("name %1 of a schema object with a character other "
+                                           "than a letter, a digit, _, $ or #")
+                                .arg(name.source()),
+                            name.position);
+        }
+        return m_dialect.objectReference(parts,
                                          written(name.begin, name.begin + 2 * int(count) - 1));
     }
 

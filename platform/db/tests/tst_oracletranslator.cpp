@@ -782,6 +782,18 @@ void TestOracleTranslator::rejected_data()
         << u"select x'41' from dual"_qs << u"Unexpected \"'41'\""_qs;
     QTest::newRow("digit of another script")
         << u"select \u0663 from dual"_qs << u"character \u0663 (U+0663)"_qs;
+    QTest::newRow("schema object whose quoted name no target writes bare")
+        << u"select \"KORVA\".\"\u0085\" from dual"_qs
+        << u"name \"KORVA\".\"\u0085\" of a schema object with a character other than"_qs;
+    QTest::newRow("join words twice")
+        << u"select a.x from t a left outer left outer join u using (id)"_qs
+        << u"Unexpected \"left\""_qs;
+    QTest::newRow("join without its condition")
+        << u"select a.x from t a join u b where a.x = b.x"_qs
+        << u"where ON or USING was expected"_qs;
+    QTest::newRow("cross join with a condition")
+        << u"select a.x from t a cross join u b on a.x = b.x"_qs
+        << u"after a natural or cross join"_qs;
     QTest::newRow("reserved word as an alias")
         << u"select a size from t"_qs << u"Unexpected \"size\""_qs;
     QTest::newRow("reserved word as a column")
