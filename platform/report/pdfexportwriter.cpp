@@ -487,7 +487,8 @@ void PdfExportWriter::text(QByteArray &out, const TextRun &run, double sx, doubl
     const Shaped &shaped = shape(shown);
     const double x = place(shaped.width * PointsPerDot);
     const qsizetype start = out.size();
-    QString mapped; // what the glyphs give back through the fonts' maps
+    QString mapped;        // what the glyphs give back through the fonts' maps
+    bool unmapped = false; // a glyph that gives back nothing
     for (qsizetype i = 0; i < shaped.runs.size(); ++i) {
         const QGlyphRun &glyphRun = shaped.runs.at(i);
         const QList<quint32> indexes = glyphRun.glyphIndexes();
@@ -501,10 +502,15 @@ void PdfExportWriter::text(QByteArray &out, const TextRun &run, double sx, doubl
             const auto character = font.face->texts.find(glyph);
             if (character != font.face->texts.end())
                 mapped += character->second;
+            else
+                unmapped = true;
         }
     }
-    if (mapped != shown) {
-        // The glyphs do not read back as the text: it goes beside them.
+    if (unmapped || mapped != shown) {
+        // The glyphs do not read back as the text (a glyph of no character
+        // of it, such as the dotted circle the shaper puts under a mark that
+        // has no letter, reads back as nothing or as a character of its
+        // own): the text goes beside them.
         out.insert(start, "/Span << /ActualText " + textString(shown) + " >> BDC\n");
         out += "EMC\n";
     }

@@ -474,6 +474,10 @@ void TestPdfExport::textsReadBackAsShown_data()
         << QStringLiteral("Picanha 😀 boa") << QStringLiteral("Picanha 😀 boa");
     QTest::newRow("combining marks")
         << QStringLiteral("cafe\u0301 no\u0303o") << QStringLiteral("cafe\u0301 no\u0303o");
+    // The shaper sets a mark with nothing to sit on upon a dotted circle,
+    // a glyph of no character of the text.
+    QTest::newRow("a combining mark with no letter under it")
+        << QString(QChar(0x07EF)) << QString(QChar(0x07EF));
     QTest::newRow("a lone surrogate")
         << QString(QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b"))
         << QStringLiteral("a\uFFFDb");
