@@ -49,7 +49,8 @@ public:
     // character no font draws shows as the font's missing-glyph box. Where
     // the glyphs do not give the shown text back through the fonts' maps to
     // characters (ligatures, right-to-left text, missing glyphs, characters
-    // sharing a glyph), the text is written beside them as the glyphs'
+    // sharing a glyph, glyphs the shaper adds such as the dotted circle under
+    // a mark with no letter), the text is written beside them as the glyphs'
     // actual text, so that copying and searching read the text itself.
     static QString shownText(const QString &text);
 
