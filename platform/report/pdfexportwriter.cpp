@@ -396,16 +396,19 @@ void PdfExportWriter::glyphs(QByteArray &out, Font &font, double size, double x,
                 if (plain) {
                     face.texts.emplace(glyph, QString(text.at(i)));
                 } else {
-                    for (qsizetype k = 0; k < text.size(); ++k) {
-                        const qsizetype length =
-                            text.at(k).isHighSurrogate() && k + 1 < text.size() ? 2 : 1;
-                        const QString character = text.mid(k, length);
-                        k += length - 1;
-                        const QList<quint32> mapped = face.rawFont.glyphIndexesForString(character);
-                        if (mapped.size() == 1 && mapped.first() == glyph) {
-                            face.texts.emplace(glyph, character);
+                    const QList<quint32> &nominal = nominalGlyphs(face, text);
+                    qsizetype k = 0;
+                    for (const quint32 mapped : nominal) {
+                        if (k >= text.size())
+                            break;
+                        const bool pair = text.at(k).isHighSurrogate() && k + 1 < text.size() &&
+                                          text.at(k + 1).isLowSurrogate();
+                        const qsizetype length = pair ? 2 : 1;
+                        if (mapped == glyph) {
+                            face.texts.emplace(glyph, text.mid(k, length));
                             break;
                         }
+                        k += length;
                     }
                 }
             }
@@ -436,6 +439,18 @@ void PdfExportWriter::glyphs(QByteArray &out, Font &font, double size, double x,
         p += 5;
     }
     out.append(begin, p - begin);
+}
+
+const QList<quint32> &PdfExportWriter::nominalGlyphs(const Face &face, const QString &text)
+{
+    // Asked for each glyph a text's face shows first: the map is read once
+    // per text and face.
+    if (m_nominalFace != &face || m_nominalText != text) {
+        m_nominalFace = &face;
+        m_nominalText = text;
+        m_nominalGlyphs = face.rawFont.glyphIndexesForString(text);
+    }
+    return m_nominalGlyphs;
 }
 
 void PdfExportWriter::text(QByteArray &out, const TextRun &run, double sx, double sy)

@@ -121,6 +121,9 @@ private:
                 const QString &text, bool plain);
     void writeFace(Face &face);
     void writeFont(const Font &font);
+    // The glyphs the face's character map gives the characters of `text`,
+    // one per character (a surrogate pair is one).
+    const QList<quint32> &nominalGlyphs(const Face &face, const QString &text);
 
     struct EndDeflate
     {
@@ -171,7 +174,11 @@ private:
     Font *m_currentFont = nullptr;
     double m_currentSize = 0;
     std::vector<char> m_glyphText; // a text's glyphs as written
-    qint64 m_lineX = 0;            // where the last text started, in thousandths of a point
+    // nominalGlyphs() of the last text and face asked
+    const Face *m_nominalFace = nullptr;
+    QString m_nominalText;
+    QList<quint32> m_nominalGlyphs;
+    qint64 m_lineX = 0; // where the last text started, in thousandths of a point
     qint64 m_lineY = 0;
     QByteArray m_fill; // the operator as written, empty at the start of a page
     QColor m_fillColor;
