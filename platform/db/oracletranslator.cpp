@@ -27,6 +27,12 @@ constexpr int maxNesting = 256;
 // Name under which the role password is bound; no caller's `:name` can spell it.
 const QString rolePasswordName = QStringLiteral("*ROLE PASSWORD*");
 
+// A character of a name the server takes unquoted.
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
 [[noreturn]] void fail(const QString &message)
 {
     throw DbError::make(message, 0, errorContext);
@@ -1145,10 +1151,7 @@ private:
     {
         const QStringList parts = serverParts(name, count);
         for (const QString &part : parts) {
-            const bool plain =
-                !part.isEmpty() && std::all_of(part.begin(), part.end(), [](QChar c) {
-                    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-                });
+            const bool plain = !part.isEmpty() && std::all_of(part.begin(), part.end(), isWordChar);
             if (!plain)
                 unsupported(QStringLiteral("name %1 of a schema object with a character other "
                                            "than a letter, a digit, _, $ or #")
@@ -1545,11 +1548,6 @@ private:
     // Sub-queries in FROM written without an alias, so far.
     int m_derivedTables = 0;
 };
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
 
 // `SET ROLE r IDENTIFIED BY pw` is read by hand so that no part of the password
 // ever passes through the tokenizer or into an error text.
