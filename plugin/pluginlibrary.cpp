@@ -5,6 +5,7 @@
 #include "data/datamodule_library.h"
 #include "data/regionalsetup.h"
 #include "data/u_korva.h"
+#include "db/database.h"
 #include "db/daynumber.h"
 #include "db/dberror.h"
 #include "errors/tf_erro.h"
@@ -66,6 +67,15 @@ void startUp()
 
     applyRegionalSettings();
     started = true;
+
+    // The database may have to connect by itself before any DBSync (a report
+    // opened first): the back end the settings name is ready for it. A driver
+    // the library does not have is said when the database first connects, or
+    // by DBSync.
+    try {
+        registerBackEnd(DataModule_Library->Database1->driverName());
+    } catch (const db::DbError &) {
+    }
 }
 
 void registerBackEnd(const QString &driverName)

@@ -9,9 +9,11 @@ class TF_RSumarioInventarioFisico;
 namespace plugin {
 
 // Makes the search dialogs, the error dialog and the data module, in this
-// order; and settles the regional settings (the settings file's locale, the
-// short date format "dd/mm/yyyy"). Needs a QApplication (made here when the
-// host has none). Runs once; later calls do nothing.
+// order; settles the regional settings (the settings file's locale, the
+// short date format "dd/mm/yyyy"); and registers the back end the settings
+// name, so that the database can connect by itself before any DBSync. Needs
+// a QApplication (made here when the host has none). Runs once; later calls
+// do nothing.
 void startUp();
 bool isStarted();
 

@@ -16,6 +16,11 @@
 ** are. The library adopts it as it is: it runs no set-up on it and never
 ** closes it. A driver the library does not have fails DBSync.
 **
+** The report may also be opened before any DBSync: the library then
+** connects by itself with the settings' own parameters (and sets up its
+** session with the settings' role), and a failure to connect leaves the
+** export (modal) or is shown by the library (a modeless form's first query).
+**
 ** The arguments marked unused are never read; pass anything.
 **
 ** A modal call returns with its form already freed, so a host may call
