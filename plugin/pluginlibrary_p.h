@@ -28,9 +28,11 @@ void registerBackEnd(const QString &driverName);
 // way gives a warning and frees the form unshown.
 void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal);
 
-// True when the clocks are within 0.125 day of each other (exactly three hours
-// passes). Both are wall-clock readings, compared as calendar date and time of
-// day whatever their QDateTime spec: no zone or summer time enters.
+// True when the clocks are at most three hours (10,800 s) apart either way,
+// in whole seconds: the server's clock has no fraction, so the local one's is
+// dropped too, and exactly three hours passes. Both are wall-clock readings,
+// compared as calendar date and time of day whatever their QDateTime spec: no
+// zone or summer time enters.
 bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 // Frees the long-lived objects in creation order; a second call frees nothing.
