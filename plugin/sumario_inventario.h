@@ -33,6 +33,11 @@
 ** host catches std::exception around each call. Errors inside window events
 ** are shown by the library itself.
 **
+** Version: SUMARIO_INVENTARIO_VERSION (sumario_inventario_version.h) is the
+** version this header belongs to; sumario_inventario_loaded_version() the
+** loaded library's. The library's SONAME carries the major number: a host
+** built against one major version loads no other.
+**
 ** Windows need a QApplication. When the host has none at load, the library's
 ** long-lived windows are made at the first export instead, in the same
 ** order, on a QApplication the library creates and owns.
@@ -41,6 +46,7 @@
 #define SUMARIO_INVENTARIO_H
 
 #include <stdint.h>
+#include <sumario_inventario_version.h>
 
 #ifdef __cplusplus
 extern "C" {
