@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # installtree.sh SOURCE BUILD VERSION BINDIR LIBDIR SANITIZE
-# Installs the build into a temporary prefix and runs the main job from the
+# Installs the build into a temporary prefix, moves it, and runs the main job from the
 # installed files alone: a clean environment, another working folder, and the
 # source and build trees covered by empty folders in a mount namespace of the
 # run's own. Checks the programs' versions, the libraries' run paths, the
@@ -22,7 +22,9 @@ case "$WORK/" in "$SOURCE"/* | "$BUILD"/*) fail "the scratch folder $WORK is ins
 PREFIX=$WORK/prefix
 mkdir -p "$WORK/run" "$WORK/home" "$WORK/consumer"
 
-cmake --install "$BUILD" --prefix "$PREFIX" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
+# Installed into one prefix, then moved: the tree must not mind where it lies.
+cmake --install "$BUILD" --prefix "$WORK/staged" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
+mv "$WORK/staged" "$PREFIX"
 
 # What the install puts where.
 expected=(
