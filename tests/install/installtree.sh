@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# installtree.sh SOURCE BUILD VERSION BINDIR LIBDIR SANITIZE
+# installtree.sh SOURCE BUILD VERSION BINDIR LIBDIR SANITIZE CXX
 # Installs the build into a temporary prefix, moves it, and runs the main job from the
 # installed files alone: a clean environment, another working folder, and the
 # source and build trees covered by empty folders in a mount namespace of the
@@ -7,7 +7,7 @@
 # package files a host's build uses, and that the installed report's text is
 # the build tree's.
 set -euo pipefail
-SOURCE=$(realpath "$1") BUILD=$(realpath "$2") VERSION=$3 BINDIR=$4 LIBDIR=$5 SANITIZE=${6:-}
+SOURCE=$(realpath "$1") BUILD=$(realpath "$2") VERSION=$3 BINDIR=$4 LIBDIR=$5 SANITIZE=${6:-} CXX=${7:-c++}
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -95,8 +95,13 @@ diff -u <(text "$WORK/run/build.pdf") <(text "$WORK/run/installed.pdf") || fail 
 [ "$(text "$WORK/run/installed.pdf" | grep -c .)" -gt 10 ] || fail "the installed report is nearly empty"
 
 # The embedded server's module loads into another program's SQLite and gives
-# it the server's routines.
-[ "$(hidden sqlite3 demo.db ".load $PREFIX/$LIBDIR/sumario-inventario/libkorva_ext" \
+# it the server's routines. A module built with the sanitizers needs their
+# run-time libraries loaded first.
+preload=()
+if [ "$SANITIZE" = ON ]; then
+    preload=(env "LD_PRELOAD=$("$CXX" -print-file-name=libasan.so) $("$CXX" -print-file-name=libubsan.so)")
+fi
+[ "$(hidden "${preload[@]}" sqlite3 demo.db ".load $PREFIX/$LIBDIR/sumario-inventario/libkorva_ext" \
         "select ORA_SUM(x) from (select 7 x union all select -2)")" = 5 ] || fail "the installed libkorva_ext"
 
 # The manual page has every option and command of the command's help.
