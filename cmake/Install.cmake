@@ -40,6 +40,7 @@ install(FILES ${CMAKE_BINARY_DIR}/package/SumarioInventarioConfig.cmake
               ${CMAKE_BINARY_DIR}/package/SumarioInventarioConfigVersion.cmake
     DESTINATION ${SI_PACKAGE_DIR})
 file(RELATIVE_PATH SI_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" SI_PC_TO_PREFIX "${SI_PC_TO_PREFIX}")
 configure_file(${CMAKE_SOURCE_DIR}/cmake/sumario-inventario.pc.in
     ${CMAKE_BINARY_DIR}/package/sumario-inventario.pc @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/package/sumario-inventario.pc
