@@ -24,6 +24,7 @@ mkdir -p "$WORK/run" "$WORK/home" "$WORK/consumer"
 
 # Installed into one prefix, then moved: the tree must not mind where it lies.
 cmake --install "$BUILD" --prefix "$WORK/staged" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
+[ -d "$WORK/staged" ] || fail "cmake --install installed nothing"
 mv "$WORK/staged" "$PREFIX"
 
 # What the install puts where.
