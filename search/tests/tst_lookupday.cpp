@@ -7,15 +7,19 @@
 #include <QFile>
 #include <QTest>
 #include <libpq-fe.h>
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The resident set of this process, in bytes.
+// The resident set of this process, in bytes. The heap's free pages are
+// handed back first, so that memory an earlier test freed and this one reuses
+// does not hide a growth.
 qint64 residentBytes()
 {
+    malloc_trim(0);
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
