@@ -1089,10 +1089,12 @@ int runConcurrent(const Options &options, const QString &outDir)
     return failed == 0 && different == 0 ? 0 : 1;
 }
 
-// The resident memory of this process now, in KB.
-qint64 residentKb()
+// The resident memory of process `pid` (0: this one) now, in KB; -1 when it
+// cannot be read.
+qint64 residentKb(int pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid)
+                     : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -1132,6 +1134,7 @@ int runLookups(const Options &options)
     const int settledAt = std::max(1, options.lookups / 10);
     const qint64 startKb = residentKb();
     const int preparedBefore = preparedStatements(connection);
+    const qint64 serverStartKb = connection.serverPid() ? residentKb(connection.serverPid()) : 0;
     qint64 settledKb = startKb;
     int mostPrepared = preparedBefore;
     const Stopwatch stopwatch;
@@ -1152,7 +1155,9 @@ int runLookups(const Options &options)
           << " settled_at=" << settledAt << " start_kb=" << startKb << " settled_kb=" << settledKb
           << " end_kb=" << residentKb() << " peak_kb=" << peakResidentKb()
           << " prepared_before=" << preparedBefore << " prepared_most=" << mostPrepared
-          << " prepared_end=" << preparedStatements(connection) << Qt::endl;
+          << " prepared_end=" << preparedStatements(connection)
+          << " server_start_kb=" << serverStartKb
+          << " server_end_kb=" << residentKb(connection.serverPid()) << Qt::endl;
     return 0;
 }
 
@@ -1169,7 +1174,8 @@ int runLookupDay(const Options &options)
     out() << "A day of lookups: " << options.lookups
           << " word searches, each for a new word, in one session of the large plant\n"
           << "                                       wall s    cpu s   us/search   RSS MB: "
-             "start  settled    end   growth   prepared: before   most    end\n";
+             "start  settled    end   growth   prepared: before   most    end   server "
+             "process MB: start    end\n";
     for (const QString &server : std::as_const(servers)) {
         Options child = options;
         child.server = server;
@@ -1191,7 +1197,11 @@ int runLookupDay(const Options &options)
               << QString::number(mb("end_kb") - mb("settled_kb"), 'f', 1).rightJustified(9)
               << reported(run.output, QStringLiteral("prepared_before")).rightJustified(19)
               << reported(run.output, QStringLiteral("prepared_most")).rightJustified(7)
-              << reported(run.output, QStringLiteral("prepared_end")).rightJustified(7) << '\n';
+              << reported(run.output, QStringLiteral("prepared_end")).rightJustified(7);
+        if (server == QStringLiteral("postgres"))
+            out() << QString::number(mb("server_start_kb"), 'f', 1).rightJustified(26)
+                  << QString::number(mb("server_end_kb"), 'f', 1).rightJustified(7);
+        out() << '\n';
     }
     out() << "  (settled: after the first tenth of the searches; growth: from there to the "
              "end)"
