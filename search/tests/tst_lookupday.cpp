@@ -146,8 +146,9 @@ void tst_LookupDay::distinctSearchesStayBounded()
 
 void tst_LookupDay::longWordsStayBounded()
 {
-    // Words of 2,000 characters: the texts' size, not only their count, is
-    // bounded. Fewer searches suffice: each text weighs a hundred short ones.
+    // Words of 2,000 characters: what is kept of each text is bounded in
+    // all its parts (source, translation, statement), not only in number.
+    // Fewer searches suffice: each text weighs a hundred short ones.
     constexpr int Searches = 6'000;
     constexpr int Settled = 1'000;
     constexpr qint64 GrowthBound = 8 * 1024 * 1024;
