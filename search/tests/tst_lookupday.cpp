@@ -9,25 +9,36 @@
 #include <libpq-fe.h>
 #include <malloc.h>
 #include <unistd.h>
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count (its allocator_interface.h, which the
+// compiler does not always ship).
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The resident set of this process, in bytes. The heap's free pages are
-// handed back first, so that memory an earlier test freed and this one reuses
-// does not hide a growth.
-qint64 residentBytes()
+// The client's memory, in bytes: the resident set of this process, the
+// heap's free pages handed back first, so that memory an earlier test freed
+// and this one reuses does not hide a growth. Under AddressSanitizer, whose
+// quarantine keeps freed memory resident for a while (hundreds of MB), the
+// bytes its allocator holds for live blocks instead.
+qint64 clientBytes()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
     malloc_trim(0);
     QFile statm(u"/proc/self/statm"_s);
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+#endif
 }
 
-// The statements prepared on the session behind `handle`; 0 on SQLite,
+// The statements prepared on the host connection's session; 0 on SQLite,
 // whose statements are all the client's.
 int preparedOnServer(TestServer &server)
 {
@@ -125,18 +136,19 @@ void tst_LookupDay::distinctSearchesStayBounded()
     constexpr int Settled = 10'000;
     constexpr qint64 GrowthBound = 8 * 1024 * 1024;
     const int preparedBefore = preparedOnServer(*server);
-    qint64 residentSettled = 0;
+    qint64 settled = 0;
     int mostPrepared = 0;
     for (int i = 1; i <= Searches; ++i) {
         QCOMPARE(search(u"w"_s + QString::number(i, 36)), 0);
         if (i == Settled)
-            residentSettled = residentBytes();
+            settled = clientBytes();
         if (i % 1000 == 0)
             mostPrepared = qMax(mostPrepared, preparedOnServer(*server) - preparedBefore);
     }
-    const qint64 growth = residentBytes() - residentSettled;
-    qInfo("resident growth from search %d to %d: %.1f MB; most prepared statements of ours: %d",
-          Settled, Searches, double(growth) / (1024 * 1024), mostPrepared);
+    const qint64 growth = clientBytes() - settled;
+    qInfo(
+        "client memory growth from search %d to %d: %.1f MB; most prepared statements of ours: %d",
+        Settled, Searches, double(growth) / (1024 * 1024), mostPrepared);
     QVERIFY2(growth < GrowthBound, qPrintable(u"grew %1 bytes"_s.arg(growth)));
     QVERIFY2(mostPrepared <= PreparedBound, qPrintable(QString::number(mostPrepared)));
     // The searches still find what they should after the pushing out.
@@ -153,14 +165,14 @@ void tst_LookupDay::longWordsStayBounded()
     constexpr int Settled = 1'000;
     constexpr qint64 GrowthBound = 8 * 1024 * 1024;
     const QString padding(1990, u'x');
-    qint64 residentSettled = 0;
+    qint64 settled = 0;
     for (int i = 1; i <= Searches; ++i) {
         QCOMPARE(search(padding + QString::number(i, 36)), 0);
         if (i == Settled)
-            residentSettled = residentBytes();
+            settled = clientBytes();
     }
-    const qint64 growth = residentBytes() - residentSettled;
-    qInfo("resident growth from long search %d to %d: %.1f MB", Settled, Searches,
+    const qint64 growth = clientBytes() - settled;
+    qInfo("client memory growth from long search %d to %d: %.1f MB", Settled, Searches,
           double(growth) / (1024 * 1024));
     QVERIFY2(growth < GrowthBound, qPrintable(u"grew %1 bytes"_s.arg(growth)));
 }
