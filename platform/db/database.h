@@ -18,6 +18,12 @@ class Query;
 // connected, one connection: either a host's handle it adopted (never closed
 // here) or one it made itself from its parameter list (closed here). Databases
 // register process-wide under their name, found without regard to case.
+//
+// An adopted handle is the host's: it is used on the host's thread only, and
+// between two of the library's calls it is left idle (every statement has
+// run to its end and its result is read), as the host's own code may use it
+// then. Only a connection made here may be used from a helper thread as well
+// (FetchAhead starts its worker on nothing else).
 class Database : public QObject
 {
     Q_OBJECT

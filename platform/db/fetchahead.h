@@ -33,6 +33,11 @@ class Query;
 // and joined when this object goes, when the query goes, and when the
 // database closes or lets its connection go. With base::Concurrency off no
 // worker starts and every open runs directly.
+//
+// The worker runs only on a connection the database made itself from its
+// parameter list (Database::ownsConnection). A handle a host handed over is
+// used on the host's thread alone, inside the library's calls: there no
+// worker starts and every open runs directly, on the caller's thread.
 class FetchAhead
 {
 public:
