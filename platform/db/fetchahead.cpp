@@ -40,8 +40,7 @@ FetchAhead::FetchAhead(Query &query, const QString &paramName, const QList<QVari
         Connection &connection = database->connection(); // connects here, on the caller's thread
         // A host's handle is the host's: its own code may use it whenever
         // control is back in an event loop, and no lock of ours orders that.
-        // Only a connection made here has a worker beside the caller.
-        if (database->ownsConnection())
+        if (database->helpersMayShare())
             m_connection = &connection;
         else
             database = nullptr;

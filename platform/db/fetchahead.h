@@ -34,10 +34,11 @@ class Query;
 // database closes or lets its connection go. With base::Concurrency off no
 // worker starts and every open runs directly.
 //
-// The worker runs only on a connection the database made itself from its
-// parameter list (Database::ownsConnection). A handle a host handed over is
-// used on the host's thread alone, inside the library's calls: there no
-// worker starts and every open runs directly, on the caller's thread.
+// The worker runs only on a connection the database may share with helper
+// threads (Database::helpersMayShare: one it made itself, or a handle the
+// program adopted as its own). A handle a host handed over is used on the
+// host's thread alone, inside the library's calls: there no worker starts and
+// every open runs directly, on the caller's thread.
 class FetchAhead
 {
 public:

@@ -26,7 +26,8 @@ private Q_SLOTS:
     void serialRunsNoWorker();
     void closingTheDatabaseJoinsTheWorker();
     void goingQueryJoinsTheWorker();
-    void aHostsHandleHasNoWorker();
+    void adoptedHandles_data();
+    void adoptedHandles();
 
 private:
     // What an open gives: field names and types, then every value of every
@@ -275,24 +276,37 @@ void tst_FetchAhead::goingQueryJoinsTheWorker()
     m_db->close();
 }
 
-// The host's own handle: the host may use it whenever control is back in its
-// event loop, so every open runs directly on the caller's thread, with the
-// same rows and errors, and the handle is free between opens.
-void tst_FetchAhead::aHostsHandleHasNoWorker()
+void tst_FetchAhead::adoptedHandles_data()
 {
-    m_db->setHandle(m_server->hostHandle());
+    QTest::addColumn<bool>("hosts");
+    QTest::newRow("a host's handle: no worker") << true;
+    QTest::newRow("the program's own handle: a worker") << false;
+}
+
+// A host's handle: the host may use it whenever control is back in its event
+// loop, so every open runs directly on the caller's thread, with the same
+// rows and errors, and the handle is free between opens. A handle the
+// program adopted as its own (the report command's) is fetched ahead on.
+void tst_FetchAhead::adoptedHandles()
+{
+    QFETCH(bool, hosts);
+    m_db->setHandle(m_server->hostHandle(), hosts ? db::Database::HandleOwner::Host
+                                                  : db::Database::HandleOwner::ThisProgram);
     QVERIFY(!m_db->ownsConnection());
+    QCOMPARE(m_db->helpersMayShare(), !hosts);
     std::unique_ptr<db::Query> direct = itemQuery();
     std::unique_ptr<db::Query> ahead = itemQuery();
     db::FetchAhead fetch(*ahead, QStringLiteral("GRUPO"), grupos());
-    QVERIFY(!fetch.isRunning());
+    QCOMPARE(fetch.isRunning(), !hosts);
     for (double g : kGrupos) {
         QCOMPARE(openAndRead(*ahead, g), openAndRead(*direct, g));
-        QVERIFY(!fetch.isRunning());
-        QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM ITENS")),
-                 QStringLiteral("7"));
+        if (hosts) {
+            QVERIFY(!fetch.isRunning());
+            QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM ITENS")),
+                     QStringLiteral("7"));
+        }
     }
-    QCOMPARE(fetch.taken(), 0);
+    QCOMPARE(fetch.taken(), hosts ? 0 : int(kGrupos.size()));
 }
 
 QTEST_GUILESS_MAIN(tst_FetchAhead)
