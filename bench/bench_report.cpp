@@ -11,11 +11,11 @@
 // FILE is the large plant's database; the plants of the other scales (5,000
 // products times the scale) sit beside it, FILE's name with "-5x", "-10x",
 // and the small demo plant with "-small". Each is generated the first time
-// it is needed. The PDF runs and the preview run are child processes of this
-// program (--mode pdf, --mode preview), so that their peak memory is their
-// own. With --server postgres the same measures also run on the large plant
-// in a PostgreSQL database (written there first when it holds no plant), and
-// one table shows both back ends.
+// it is needed. The PDF runs, the preview run and the plug-in's path are
+// child processes of this program (--mode pdf, --mode preview, --mode
+// plugin), so that their peak memory is their own. With --server postgres the
+// same measures also run on the large plant in a PostgreSQL database (written
+// there first when it holds no plant), and one table shows both back ends.
 
 #include "db/database.h"
 #include "db/oracletranslator.h"
