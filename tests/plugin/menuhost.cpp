@@ -18,10 +18,10 @@
 //       form previews the boxed report to its last page and back, and while
 //       the modal form prints it to the file PDF (the small demo's inventory
 //       1 with 300 products more, each with three counted boxes; previewed
-//       twice). Prints what it met ("window
-//       NAME" for a window it did not expect, "answered TEXT", "host
-//       statement failed: TEXT", "handle busy on the host's turn"), then
-//       "pages N", "host statements N answered N" and "after LibExit: TEXT"
+//       twice). Prints what it met ("window NAME" for a window it did not
+//       expect, "answered TEXT", "host statement failed: TEXT", "handle busy
+//       on the host's turn"), then "pages N", "host statements N answered N,
+//       N in the previews, N in the modal form" and "after LibExit: TEXT"
 //       (the host's own query on its connection once the library is done).
 #include "data/connectionsettings.h"
 #include "plugin/sumario_inventario.h"
@@ -196,6 +196,16 @@ public:
     }
 
 private:
+    bool stepping() const
+    {
+        for (sqlite3_stmt *stmt = sqlite3_next_stmt(m_sqlite, nullptr); stmt;
+             stmt = sqlite3_next_stmt(m_sqlite, stmt)) {
+            if (sqlite3_stmt_busy(stmt))
+                return true;
+        }
+        return false;
+    }
+
     static int traced(unsigned, void *context, void *, void *)
     {
         auto *self = static_cast<HostStatements *>(context);
@@ -207,9 +217,9 @@ private:
     void runOne()
     {
         // On the host's turn the handle is idle: nothing of the library's
-        // is under way on it.
-        if (m_postgres &&
-            (PQtransactionStatus(m_postgres) == PQTRANS_ACTIVE || PQisBusy(m_postgres))) {
+        // is under way on it (no result pending, no statement mid-step).
+        if (m_postgres ? PQtransactionStatus(m_postgres) == PQTRANS_ACTIVE || PQisBusy(m_postgres)
+                       : stepping()) {
             if (!m_saidBusy)
                 say(QStringLiteral("handle busy on the host's turn"));
             m_saidBusy = true;
@@ -259,13 +269,17 @@ void fillForm(QWidget *form)
 class User
 {
 public:
-    explicit User(const QString &pdf) : m_pdf(pdf)
+    User(const QString &pdf, const HostStatements &host) : m_pdf(pdf), m_host(host)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { step(); });
         m_timer.setInterval(10);
         m_timer.start();
     }
     int pages() const { return m_pages; }
+    // The host's statements sent while a preview was open, and while the
+    // modal form was.
+    int inPreview() const { return m_inPreview; }
+    int inModalForm() const { return m_inModalForm; }
 
 private:
     void later(std::function<void()> action)
@@ -293,11 +307,17 @@ private:
             if (window == m_modalForm)
                 return;
             m_modalForm = window;
+            const int before = m_host.sent();
             fillForm(window);
             auto *print = child<QAbstractButton>(window, "B_Imprime");
-            later([window, print] {
+            later([this, window, print, before] {
+                // The form stays open a moment before and after the print,
+                // its loop running the host's timer.
+                QTest::qWait(30);
                 print->click();
+                QTest::qWait(30);
                 // Printed: the form is closed with its close box.
+                m_inModalForm += m_host.sent() - before;
                 window->close();
             });
             return;
@@ -323,6 +343,8 @@ private:
     // them); then the preview is closed.
     void page(QWidget *preview)
     {
+        if (m_previewOpened < 0)
+            m_previewOpened = m_host.sent();
         if (m_pending)
             return;
         m_pending = true;
@@ -330,6 +352,8 @@ private:
             m_pending = false;
             const int move = m_moves++ % kMoves;
             if (move == kMoves - 1) {
+                m_inPreview += m_host.sent() - m_previewOpened;
+                m_previewOpened = -1;
                 child<QAbstractButton>(preview, "B_Sair")->click();
                 return;
             }
@@ -349,6 +373,10 @@ private:
     QWidget *m_lastBox = nullptr;
     QWidget *m_lastOther = nullptr;
     QWidget *m_modalForm = nullptr;
+    const HostStatements &m_host;
+    int m_previewOpened = -1;
+    int m_inPreview = 0;
+    int m_inModalForm = 0;
     int m_moves = 0;
     bool m_pending = false;
     int m_pages = 0;
@@ -416,7 +444,7 @@ int busyHost(TestServer &server, const QString &pdf)
         throw std::runtime_error("an export is missing");
     dbSync(0, server.hostHandle(), 0);
     host.start();
-    User user(pdf);
+    User user(pdf, host);
 
     open(0, 0);
     QWidget *form = reportForm();
@@ -439,7 +467,11 @@ int busyHost(TestServer &server, const QString &pdf)
     libExit();
     host.stop();
     say(QStringLiteral("pages %1").arg(user.pages()));
-    say(QStringLiteral("host statements %1 answered %2").arg(host.sent()).arg(host.answered()));
+    say(QStringLiteral("host statements %1 answered %2, %3 in the previews, %4 in the modal form")
+            .arg(host.sent())
+            .arg(host.answered())
+            .arg(user.inPreview())
+            .arg(user.inModalForm()));
     if (host.foreign() > 0)
         say(QStringLiteral("statements run on another thread: %1").arg(host.foreign()));
     say(QStringLiteral("after LibExit: ") +

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <libpq-fe.h>
@@ -267,10 +268,15 @@ void tst_HostProcess::hostKeepsUsingItsConnection()
     QVERIFY2(lines.size() == 3, qPrintable(r.out));
     QVERIFY2(lines.at(0).startsWith(QStringLiteral("menuhost: pages ")), qPrintable(r.out));
     QVERIFY2(lines.at(0).section(u' ', 2).toInt() > 20, qPrintable(r.out));
-    const QStringList counts = lines.at(1).split(u' ');
-    QCOMPARE(counts.value(1), QStringLiteral("host"));
-    QVERIFY2(counts.value(3).toInt() > 100, qPrintable(r.out));
-    QCOMPARE(counts.value(5), counts.value(3));
+    // The host's statements ran while the library's windows were open.
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^menuhost: host statements (\\d+) answered (\\d+), "
+                                          "(\\d+) in the previews, (\\d+) in the modal form$"))
+            .match(lines.at(1));
+    QVERIFY2(counts.hasMatch(), qPrintable(r.out));
+    QCOMPARE(counts.captured(2), counts.captured(1));
+    QVERIFY2(counts.captured(3).toInt() > 0, qPrintable(r.out));
+    QVERIFY2(counts.captured(4).toInt() > 0, qPrintable(r.out));
     QCOMPARE(lines.at(2), QStringLiteral("menuhost: after LibExit: 2"));
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
