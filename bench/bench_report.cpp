@@ -11,11 +11,11 @@
 // FILE is the large plant's database; the plants of the other scales (5,000
 // products times the scale) sit beside it, FILE's name with "-5x", "-10x",
 // and the small demo plant with "-small". Each is generated the first time
-// it is needed. The PDF runs and the preview run are child processes of this
-// program (--mode pdf, --mode preview), so that their peak memory is their
-// own. With --server postgres the same measures also run on the large plant
-// in a PostgreSQL database (written there first when it holds no plant), and
-// one table shows both back ends.
+// it is needed. The PDF runs, the preview run and the plug-in's path are
+// child processes of this program (--mode pdf, --mode preview, --mode
+// plugin), so that their peak memory is their own. With --server postgres the
+// same measures also run on the large plant in a PostgreSQL database (written
+// there first when it holds no plant), and one table shows both back ends.
 
 #include "db/database.h"
 #include "db/oracletranslator.h"
@@ -154,14 +154,19 @@ QTextStream &out()
 }
 
 // A connection as a host makes it: its own handle with the server objects,
-// adopted by the database "Data_Base".
+// adopted by the database "Data_Base": as the report command adopts its
+// handle (this program's own: the report fetches ahead on it), or as the
+// plug-in adopts a host's (nothing but the caller's thread touches it).
 struct Connection
 {
     sqlite3 *handle = nullptr;
     PGconn *pgHandle = nullptr;
     db::Database database;
+    db::Database::HandleOwner owner;
 
-    explicit Connection(const Options &options)
+    explicit Connection(const Options &options, db::Database::HandleOwner handleOwner =
+                                                    db::Database::HandleOwner::ThisProgram)
+        : owner(handleOwner)
     {
         database.setDatabaseName(QStringLiteral("Data_Base"));
         if (options.server == QStringLiteral("postgres")) {
@@ -176,7 +181,7 @@ struct Connection
             throw std::runtime_error("cannot open " + file.toStdString() + ": " + message);
         }
         server::setUpConnection(handle);
-        database.setHandle(handle);
+        database.setHandle(handle, owner);
     }
     ~Connection()
     {
@@ -228,7 +233,7 @@ private:
         try {
             server::setUpPostgresConnection(pgHandle);
             database.setDriverName(QStringLiteral("POSTGRES"));
-            database.setHandle(pgHandle);
+            database.setHandle(pgHandle, owner);
         } catch (...) {
             PQfinish(pgHandle);
             pgHandle = nullptr;
@@ -535,6 +540,40 @@ int runPreview(const Options &options)
     out() << "last_wall=" << last.wall << " last_cpu=" << last.cpu << " last_peak_kb=" << lastPeak
           << " paging_wall=" << through.wall << " paging_cpu=" << through.cpu
           << " peak_kb=" << peakResidentKb() << Qt::endl;
+    return 0;
+}
+
+// --mode plugin: the plug-in's path, on a handle adopted as a host's: the
+// report opened and the preview gone to its last page (every page generated,
+// the last one painted), then the report to a PDF file as the preview's
+// print does it (a run of its own).
+int runPlugin(const Options &options)
+{
+    Connection connection(options, db::Database::HandleOwner::Host);
+    SumarioInventarioRelatorio relatorio;
+    const double serverCpuBefore = serverProcessCpu(connection.serverPid());
+    const Stopwatch stopwatch;
+    report::Report *layout = openReport(relatorio, options);
+    layout->generateAll();
+    const QSizeF millimetres = layout->pageSize();
+    QImage image(qRound(millimetres.width() / 25.4 * 96), qRound(millimetres.height() / 25.4 * 96),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        layout->paintPage(layout->pageCount() - 1, painter);
+    }
+    const Stopwatch::Span last = stopwatch.elapsed();
+    const double serverCpuLast = serverProcessCpu(connection.serverPid());
+    const Stopwatch pdf;
+    layout->exportPdf(options.out);
+    const Stopwatch::Span exported = pdf.elapsed();
+    out() << "last_wall=" << last.wall << " last_cpu=" << last.cpu << " pdf_wall=" << exported.wall
+          << " pdf_cpu=" << exported.cpu << " pages=" << layout->pageCount()
+          << " bytes=" << QFileInfo(options.out).size() << " peak_kb=" << peakResidentKb()
+          << " last_server_cpu=" << serverCpuLast - serverCpuBefore
+          << " pdf_server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuLast
+          << Qt::endl;
     return 0;
 }
 
@@ -1295,6 +1334,20 @@ int runAll(const Options &options)
     const double previewPeakMb =
         reportedNumber(previewRun.output, QStringLiteral("peak_kb")) / 1024.0;
 
+    // The plug-in's path on the large plant: a host's handle, no helper
+    // thread on it.
+    const QString pluginPdf = pdfPath(QStringLiteral("bench-plugin.pdf"));
+    const ChildRun pluginRun = runChild(QCoreApplication::applicationFilePath(),
+                                        childArguments(base, QStringLiteral("plugin"))
+                                            << QStringLiteral("--out") << pluginPdf);
+    const Stopwatch::Span pluginLast{reportedNumber(pluginRun.output, QStringLiteral("last_wall")),
+                                     reportedNumber(pluginRun.output, QStringLiteral("last_cpu"))};
+    const Stopwatch::Span pluginPdfSpan{
+        reportedNumber(pluginRun.output, QStringLiteral("pdf_wall")),
+        reportedNumber(pluginRun.output, QStringLiteral("pdf_cpu"))};
+    const bool pluginIdentical =
+        sameFile(pluginPdf, pdfPath(QStringLiteral("bench-report-1x.pdf")));
+
     // The small demo plant's report (inventory 1): two pages.
     Options small = base;
     small.db = smallDb;
@@ -1349,6 +1402,15 @@ int runAll(const Options &options)
         << '\n'
         << row(QStringLiteral("   every page from the first to the last"), paging,
                QStringLiteral("peak %1 MB").arg(previewPeakMb, 0, 'f', 1))
+        << "\n\nThe plug-in's path on the large plant (a host's handle, own process)\n"
+        << row(QStringLiteral("   preview opened and gone to the last page"), pluginLast,
+               QStringLiteral("wall %1 of b's").arg(pluginLast.wall / large.pdf.wall, 0, 'f', 2))
+        << '\n'
+        << row(QStringLiteral("   then the PDF from the preview"), pluginPdfSpan,
+               QStringLiteral("wall %1 of b's; %2")
+                   .arg(pluginPdfSpan.wall / large.pdf.wall, 0, 'f', 2)
+                   .arg(pluginIdentical ? QStringLiteral("the same bytes as b")
+                                        : QStringLiteral("DIFFERENT bytes from b")))
         << "\n\nThe small demo plant's report (inventory 1): " << smallReport.pages << " pages, "
         << smallReport.pdfBytes << " bytes\n"
         << "\nTargets\n"
@@ -1502,6 +1564,8 @@ int main(int argc, char **argv)
             return runLookups(options);
         if (options.mode == QStringLiteral("lookupday"))
             return runLookupDay(options);
+        if (options.mode == QStringLiteral("plugin"))
+            return runPlugin(options);
         return runAll(options);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "bench_report: %s\n%s", e.what(), usage);

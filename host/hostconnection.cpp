@@ -16,7 +16,9 @@ HostConnection::HostConnection(const QString &file)
     // Opened, checked and set up as every connection to the server is.
     m_handle = server::openServerDatabase(file);
     m_database.setDatabaseName(QStringLiteral("Data_Base"));
-    m_database.setHandle(m_handle);
+    // This program's own handle: nothing but the command uses it, so the
+    // report may fetch ahead on it.
+    m_database.setHandle(m_handle, db::Database::HandleOwner::ThisProgram);
 }
 
 HostConnection::~HostConnection()

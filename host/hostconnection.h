@@ -7,7 +7,8 @@
 
 // A connection opened as a host opens it: its own handle on the database file
 // with the server's set-up, adopted by the database "Data_Base" through the
-// SQLite back end (registered here). The database lets the handle go before it
+// SQLite back end (registered here) as this program's own, which helper
+// threads may share. The database lets the handle go before it
 // is closed here.
 class HostConnection
 {

@@ -16,6 +16,16 @@
 ** are. The library adopts it as it is: it runs no set-up on it and never
 ** closes it. A driver the library does not have fails DBSync.
 **
+** The handle stays the host's. The library uses it on the host's
+** user-interface thread only, and only inside its own calls (the exports and
+** the events of its windows); no thread of the library ever touches it.
+** Whenever control returns to an event loop that can run the host's own code
+** (after an export, and inside the nested loop of a modal window or the
+** preview), the handle is idle: no result pending, no statement of the
+** library's open mid-way. The host may use it then, from the same thread.
+** The library's helper threads only work on connections it made itself and
+** on data that no longer touches a connection (page layout, the PDF file).
+**
 ** The report may also be opened before any DBSync: the library then
 ** connects by itself with the settings' own parameters (and sets up its
 ** session with the settings' role), and a failure to connect leaves the

@@ -98,16 +98,31 @@ bool Database::ownsConnection() const
     return m_connection && m_connection->ownsHandle();
 }
 
+bool Database::helpersMayShare() const
+{
+    return m_connection &&
+           (m_connection->ownsHandle() || m_handleOwner == HandleOwner::ThisProgram);
+}
+
 void *Database::handle() const
 {
     return m_connection ? m_connection->nativeHandle() : nullptr;
 }
 
-void Database::setHandle(void *nativeHandle)
+void Database::setHandle(void *nativeHandle, HandleOwner owner)
 {
-    if (m_connection && m_connection->nativeHandle() == nativeHandle)
+    if (m_connection && m_connection->nativeHandle() == nativeHandle) {
+        if (owner != m_handleOwner) {
+            // No worker goes on under the handle's new owner.
+            const QList<FetchAhead *> workers = m_workers;
+            for (FetchAhead *worker : workers)
+                worker->stop();
+        }
+        m_handleOwner = owner;
         return;
+    }
     close();
+    m_handleOwner = owner;
     if (!nativeHandle)
         return;
     Driver *driver = findDriver(m_driverName);

@@ -37,7 +37,13 @@ FetchAhead::FetchAhead(Query &query, const QString &paramName, const QList<QVari
     Database *database = nullptr;
     if (base::Concurrency::enabled() && !m_values.isEmpty()) {
         database = &query.database();
-        m_connection = &database->connection(); // connects here, on the caller's thread
+        Connection &connection = database->connection(); // connects here, on the caller's thread
+        // A host's handle is the host's: its own code may use it whenever
+        // control is back in an event loop, and no lock of ours orders that.
+        if (database->helpersMayShare())
+            m_connection = &connection;
+        else
+            database = nullptr;
     }
     if (query.m_ahead)
         query.m_ahead->stop();

@@ -33,6 +33,12 @@ class Query;
 // and joined when this object goes, when the query goes, and when the
 // database closes or lets its connection go. With base::Concurrency off no
 // worker starts and every open runs directly.
+//
+// The worker runs only on a connection the database may share with helper
+// threads (Database::helpersMayShare: one it made itself, or a handle the
+// program adopted as its own). A handle a host handed over is used on the
+// host's thread alone, inside the library's calls: there no worker starts and
+// every open runs directly, on the caller's thread.
 class FetchAhead
 {
 public:

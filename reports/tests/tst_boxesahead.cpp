@@ -12,9 +12,10 @@
 #include <QTest>
 
 // The product footers' box query fetched ahead on a worker thread while the
-// pages are made, on the small demo plant: the report comes out byte for byte
-// as a serial run's, and the worker goes when the report query closes or the
-// host takes its connection back.
+// pages are made, on the small demo plant, over the library's own connection:
+// the report comes out byte for byte as a serial run's, and the worker goes
+// when the report query closes or the connection does. On a host's handle
+// the boxes are read on the caller's thread only.
 class tst_BoxesAhead : public QObject
 {
     Q_OBJECT
@@ -27,7 +28,9 @@ private Q_SLOTS:
     void pdfIsTheSameAsASerialRun();
     void aWorkerForEachRunWithBoxDetails();
     void closingTheReportQueryMidRunJoins();
-    void hostTakingItsConnectionBackMidRunJoins();
+    void closingTheConnectionMidRunJoins();
+    void aHostsHandleHasNoWorker_data();
+    void aHostsHandleHasNoWorker();
 
 private:
     QByteArray pdf(double inventario, ValuationBasis basis, bool twice);
@@ -54,7 +57,18 @@ void tst_BoxesAhead::init()
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
     m_db->setDriverName(TestServer::driverName());
-    m_db->setHandle(m_server->hostHandle());
+    // The library's own connection, as the data module makes it: its role
+    // enabled by its password and its session's formats set.
+    m_db->setParams(m_server->connectParams());
+    m_db->setDriverOptions(m_server->connectOptions());
+    m_db->open();
+    for (const QString &sql :
+         {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + m_server->rolePassword(),
+          QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;")}) {
+        db::Query query(m_db->databaseName());
+        query.setSqlText(sql);
+        query.execSql();
+    }
     m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
     m_relatorio->caixasMarcadas = [this] { return m_caixas; };
 }
@@ -151,16 +165,48 @@ void tst_BoxesAhead::closingTheReportQueryMidRunJoins()
     QVERIFY(m_relatorio->caixasAdiante()->isRunning() || m_relatorio->caixasAdiante()->taken() > 0);
 }
 
-void tst_BoxesAhead::hostTakingItsConnectionBackMidRunJoins()
+void tst_BoxesAhead::closingTheConnectionMidRunJoins()
 {
     firstPage(1);
     QVERIFY(m_relatorio->caixasAdiante());
-    m_db->setHandle(nullptr);
+    m_db->close();
     QVERIFY(!m_relatorio->caixasAdiante());
-    // The host's connection is free at once for the host's own statements.
+}
+
+void tst_BoxesAhead::aHostsHandleHasNoWorker_data()
+{
+    QTest::addColumn<bool>("twice");
+    QTest::newRow("one run") << false;
+    QTest::newRow("preview then print") << true;
+}
+
+// The host's handle is the host's whenever control is back in its event
+// loop (between the preview's pages): every box query runs on the caller's
+// thread, and the pages are a serial run's.
+void tst_BoxesAhead::aHostsHandleHasNoWorker()
+{
+    QFETCH(bool, twice);
+    m_db->setHandle(m_server->hostHandle());
+    QVERIFY(!m_db->ownsConnection());
+    base::Concurrency::setEnabled(false);
+    const QByteArray serial = pdf(1, ValuationBasis::ProductCost, twice);
+    base::Concurrency::setEnabled(true);
+
+    report::Report *layout = firstPage(1);
+    QVERIFY(m_relatorio->caixasAdiante());
+    QVERIFY(!m_relatorio->caixasAdiante()->isRunning());
+    // Between two pages the handle answers the host at once.
     QCOMPARE(m_server->value(QStringLiteral(
                  "SELECT COUNT(*) FROM KORVA_PCP.INVENTARIO_PRODUTO WHERE ID_INVENTARIO = 1")),
              QStringLiteral("12"));
+    layout->generateAll();
+    QCOMPARE(m_relatorio->caixasAdiante()->taken(), 0);
+
+    const QByteArray direct = pdf(1, ValuationBasis::ProductCost, twice);
+    QCOMPARE(m_relatorio->caixasAdiante()->taken(), 0);
+    QVERIFY(!m_relatorio->caixasAdiante()->isRunning());
+    QVERIFY(!serial.isEmpty());
+    QVERIFY(direct == serial);
 }
 
 QTEST_MAIN(tst_BoxesAhead)

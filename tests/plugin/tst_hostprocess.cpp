@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <libpq-fe.h>
@@ -25,6 +26,7 @@ private Q_SLOTS:
     void unreachableServer();
     void reportBeforeAnyDBSync_data();
     void reportBeforeAnyDBSync();
+    void hostKeepsUsingItsConnection();
 
 private:
     struct Result
@@ -68,7 +70,8 @@ tst_HostProcess::Result tst_HostProcess::run(const QString &program, const QStri
     if (!p.waitForFinished(60000)) {
         p.kill();
         p.waitForFinished();
-        r.err = QStringLiteral("timed out");
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QStringLiteral("timed out; said: ") + r.out;
         return r;
     }
     r.normalExit = p.exitStatus() == QProcess::NormalExit;
@@ -244,6 +247,40 @@ void tst_HostProcess::reportBeforeAnyDBSync()
     QVERIFY2(r.out.startsWith(seen), qPrintable(r.out));
     QVERIFY2(!r.out.contains(QStringLiteral("Unknown database driver")), qPrintable(r.out));
     QVERIFY2(!r.err.contains(QStringLiteral("LibExit")), qPrintable(r.err));
+}
+
+// A host that goes on using the connection it handed over, a statement every
+// millisecond from a timer of its own, while the modeless form previews the
+// boxed report to its last page and back and the modal form prints it to a
+// PDF file: every statement of the host's is answered, nothing fails, hangs
+// or runs on another thread, and the connection is the host's after LibExit.
+void tst_HostProcess::hostKeepsUsingItsConnection()
+{
+    QTemporaryDir cwd;
+    const QString pdf = cwd.filePath(QStringLiteral("sumario.pdf"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("SUMARIO_SERIAL"));
+    const Result r = run(QStringLiteral(MENU_HOST), {QStringLiteral("busy"), pdf}, cwd.path(), env);
+    QVERIFY2(r.normalExit, qPrintable(r.err + r.out));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+    const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 3, qPrintable(r.out));
+    QVERIFY2(lines.at(0).startsWith(QStringLiteral("menuhost: pages ")), qPrintable(r.out));
+    QVERIFY2(lines.at(0).section(u' ', 2).toInt() > 20, qPrintable(r.out));
+    // The host's statements ran while the library's windows were open.
+    const QRegularExpressionMatch counts =
+        QRegularExpression(QStringLiteral("^menuhost: host statements (\\d+) answered (\\d+), "
+                                          "(\\d+) in the previews, (\\d+) in the modal form$"))
+            .match(lines.at(1));
+    QVERIFY2(counts.hasMatch(), qPrintable(r.out));
+    QCOMPARE(counts.captured(2), counts.captured(1));
+    QVERIFY2(counts.captured(3).toInt() > 0, qPrintable(r.out));
+    QVERIFY2(counts.captured(4).toInt() > 0, qPrintable(r.out));
+    QCOMPARE(lines.at(2), QStringLiteral("menuhost: after LibExit: 2"));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.read(5) == "%PDF-");
 }
 
 QTEST_MAIN(tst_HostProcess)

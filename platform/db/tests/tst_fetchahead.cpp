@@ -7,10 +7,11 @@
 
 #include <QTest>
 
-// A keyed query fetched ahead on a worker thread, on the test run's back end:
-// what an open takes equals what a direct open gives, an error fetched ahead
-// is thrown at its own open, any open out of the order runs directly, and the
-// worker never outlives the query or the connection.
+// A keyed query fetched ahead on a worker thread, on the test run's back end,
+// over a connection the database made itself: what an open takes equals what
+// a direct open gives, an error fetched ahead is thrown at its own open, any
+// open out of the order runs directly, and the worker never outlives the
+// query or the connection. On a host's handle no worker starts at all.
 class tst_FetchAhead : public QObject
 {
     Q_OBJECT
@@ -25,6 +26,8 @@ private Q_SLOTS:
     void serialRunsNoWorker();
     void closingTheDatabaseJoinsTheWorker();
     void goingQueryJoinsTheWorker();
+    void adoptedHandles_data();
+    void adoptedHandles();
 
 private:
     // What an open gives: field names and types, then every value of every
@@ -85,10 +88,16 @@ void tst_FetchAhead::init()
                        {QStringLiteral("nome"), row.nome},
                        {QStringLiteral("peso"), row.peso},
                        {QStringLiteral("data"), row.data}});
+    // The library's own login reads the test's table as the host does.
+    if (m_server->serverBackEnd() == TestServer::BackEnd::Postgres)
+        m_server->execPostgres(QStringLiteral("GRANT SELECT ON ITENS TO korva"));
     m_db = std::make_unique<db::Database>();
     m_db->setDatabaseName(QStringLiteral("Data_Base"));
     m_db->setDriverName(TestServer::driverName());
-    m_db->setHandle(m_server->hostHandle());
+    m_db->setParams(m_server->connectParams());
+    m_db->setDriverOptions(m_server->connectOptions());
+    m_db->open();
+    QVERIFY(m_db->ownsConnection());
 }
 
 void tst_FetchAhead::cleanup()
@@ -238,7 +247,7 @@ void tst_FetchAhead::serialRunsNoWorker()
 void tst_FetchAhead::closingTheDatabaseJoinsTheWorker()
 {
     // Many values, one ahead: the worker is waiting for its window when the
-    // database lets the host's handle go.
+    // database closes its connection.
     QList<QVariant> many;
     for (int i = 0; i < 200; ++i)
         many.append(double(kGrupos[i % kGrupos.size()]));
@@ -246,14 +255,11 @@ void tst_FetchAhead::closingTheDatabaseJoinsTheWorker()
     db::FetchAhead fetch(*ahead, QStringLiteral("GRUPO"), many, 1);
     QCOMPARE(openAndRead(*ahead, 1).at(4), QStringLiteral("rows:2"));
     QVERIFY(fetch.isRunning());
-    m_db->setHandle(nullptr);
+    m_db->close();
     QVERIFY(!fetch.isRunning());
     QVERIFY(!ahead->isActive());
-    // The host's connection is whole and free: it answers at once.
-    QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM ITENS")), QStringLiteral("7"));
-    // Opening again connects nothing behind the database's back: the handle
-    // is adopted afresh and the open runs directly.
-    m_db->setHandle(m_server->hostHandle());
+    // Opening again connects afresh; what was fetched on the old connection
+    // is not taken: the open runs directly.
     QCOMPARE(openAndRead(*ahead, 2).at(4), QStringLiteral("rows:1"));
     QCOMPARE(fetch.taken(), 1);
 }
@@ -268,6 +274,39 @@ void tst_FetchAhead::goingQueryJoinsTheWorker()
     fetch.stop(); // again: harmless
     // The database holds no worker any more: closing it waits for nothing.
     m_db->close();
+}
+
+void tst_FetchAhead::adoptedHandles_data()
+{
+    QTest::addColumn<bool>("hosts");
+    QTest::newRow("a host's handle: no worker") << true;
+    QTest::newRow("the program's own handle: a worker") << false;
+}
+
+// A host's handle: the host may use it whenever control is back in its event
+// loop, so every open runs directly on the caller's thread, with the same
+// rows and errors, and the handle is free between opens. A handle the
+// program adopted as its own (the report command's) is fetched ahead on.
+void tst_FetchAhead::adoptedHandles()
+{
+    QFETCH(bool, hosts);
+    m_db->setHandle(m_server->hostHandle(), hosts ? db::Database::HandleOwner::Host
+                                                  : db::Database::HandleOwner::ThisProgram);
+    QVERIFY(!m_db->ownsConnection());
+    QCOMPARE(m_db->helpersMayShare(), !hosts);
+    std::unique_ptr<db::Query> direct = itemQuery();
+    std::unique_ptr<db::Query> ahead = itemQuery();
+    db::FetchAhead fetch(*ahead, QStringLiteral("GRUPO"), grupos());
+    QCOMPARE(fetch.isRunning(), !hosts);
+    for (double g : kGrupos) {
+        QCOMPARE(openAndRead(*ahead, g), openAndRead(*direct, g));
+        if (hosts) {
+            QVERIFY(!fetch.isRunning());
+            QCOMPARE(m_server->value(QStringLiteral("SELECT COUNT(*) FROM ITENS")),
+                     QStringLiteral("7"));
+        }
+    }
+    QCOMPARE(fetch.taken(), hosts ? 0 : int(kGrupos.size()));
 }
 
 QTEST_GUILESS_MAIN(tst_FetchAhead)
