@@ -101,6 +101,13 @@ public:
     // a name with a lower-case letter or a character no unquoted name takes
     // stays as written. For the translator to call on every quoted name.
     static QString quotedName(const QString &written);
+    // A string literal as PostgreSQL reads it the same under any setting of
+    // standard_conforming_strings: `quoted` is a literal in single quotes
+    // (inner quotes doubled); one holding a backslash is written E'...' with
+    // the backslash doubled.
+    static QString literalText(const QString &quoted);
+    // `value` as such a literal.
+    static QString literal(const QString &value);
     // A result column's name as the server gives it: a name PostgreSQL folded
     // (no upper-case letter) in upper case, a quoted one as it is.
     static QString serverColumnName(const QString &name);
@@ -128,6 +135,7 @@ public:
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
     QString likeOperand(const QString &operand) const override;
+    QString likeWithoutEscape() const override;
 
     QString derivedTableAlias(int index) const override;
 

@@ -84,7 +84,7 @@ ON CONFLICT (sequencia) DO NOTHING;
 -- the point (0.5 is ".5", -0.25 is "-.25").
 CREATE OR REPLACE FUNCTION korva.numero_texto(n numeric) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT
-AS $$ SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.') $$;
+AS $$ SELECT regexp_replace(trim_scale(n)::text, E'^(-?)0\\.', E'\\1.') $$;
 
 -- The server's clock (SYSDATE): the wall-clock date-time of the session's time
 -- zone, in whole seconds (cut, never rounded up into the next second). A
@@ -253,7 +253,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     v_estado text := substring(texto from '^([0-9A-Z]{5}): ');
-    v_detalhe text := btrim(regexp_replace(texto, '^\s*[A-Z]{2,3}-\d{5}:\s*', ''),
+    v_detalhe text := btrim(regexp_replace(texto, E'^\\s*[A-Z]{2,3}-\\d{5}:\\s*', ''),
                             E' \t\n\r\f\x0B');
     v_mensagem text := v_detalhe;
     v_linha record;
@@ -287,7 +287,7 @@ CREATE OR REPLACE FUNCTION korva.pkg_erro__mensagem_erro(texto text, sqlstate te
 LANGUAGE sql STABLE
 AS $$
     SELECT korva.pkg_erro__mensagem_erro(
-        CASE WHEN texto ~ '^\s*[A-Z]{2,3}-\d{5}:' THEN texto
+        CASE WHEN texto ~ E'^\\s*[A-Z]{2,3}-\\d{5}:' THEN texto
              ELSE coalesce(CASE sqlstate
                  WHEN '23505' THEN 'ORA-00001: '
                  WHEN '23503' THEN CASE WHEN texto LIKE 'update or delete on table%'

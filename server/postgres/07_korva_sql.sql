@@ -95,7 +95,7 @@ AS $$ SELECT x $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.to_char(x numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT regexp_replace(trim_scale(x)::text, '^(-?)0\.', '\1.') $$;
+AS $$ SELECT regexp_replace(trim_scale(x)::text, E'^(-?)0\\.', E'\\1.') $$;
 
 -- TO_CHAR(date, mask): the masks YYYY, MM, DD, HH24, MI and SS (in either
 -- case); other characters than letters are copied. Any other letter in the
@@ -221,7 +221,7 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
     SELECT CASE
         WHEN texto IS NULL THEN NULL
-        WHEN texto ~ '^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$'
+        WHEN texto ~ E'^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$'
         THEN btrim(texto, E' \t\n\r\f\v')::numeric
         ELSE korva_sql.erro_numero(texto)
         END
