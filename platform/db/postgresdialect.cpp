@@ -469,7 +469,7 @@ QString PostgresDialect::likeWithoutEscape() const
 {
     // PostgreSQL's LIKE escapes with a backslash unless told otherwise; an
     // empty ESCAPE (a literal, never NULL here) leaves every character itself.
-    return QStringLiteral(" ESCAPE ''");
+    return QStringLiteral(" escape ''");
 }
 
 QString PostgresDialect::derivedTableAlias(int index) const
