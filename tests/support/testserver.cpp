@@ -103,8 +103,9 @@ struct PgConnection
 // "database" (the database's defaults, ALTER DATABASE ... SET, so the
 // library's own connections have them too) or "host" (the host connection
 // sets them itself before handing it over). The host's DateStyle keeps the
-// ISO output the library requires; the database's does not, as the set-up
-// of every connection sets its own.
+// ISO output and its extra_float_digits the whole digits the library
+// requires; the database's do not, as the set-up of every connection sets
+// its own.
 struct SessionSetting
 {
     const char *name;
@@ -116,7 +117,7 @@ const SessionSetting plantSession[] = {
     {"standard_conforming_strings", "off", "off"},
     {"DateStyle", "'SQL, MDY'", "'ISO, MDY'"},
     {"IntervalStyle", "sql_standard", "iso_8601"},
-    {"extra_float_digits", "-15", "-15"},
+    {"extra_float_digits", "-15", "0"},
     {"search_path", "oracle, pg_catalog, public", "oracle, pg_catalog, public"},
     {"lc_numeric", "'POSIX'", "'C'"},
     {"lc_monetary", "'C'", "'POSIX'"},
@@ -148,9 +149,9 @@ SessionProfile sessionProfile()
 // text in quotes); none holds a backslash, so any setting reads them alike.
 QString settingAssignment(const SessionSetting &setting, bool host)
 {
-    return QStringLiteral("%1 = %2")
-        .arg(QLatin1String(setting.name),
-             QLatin1String(host ? setting.hostValue : setting.databaseValue));
+    return QStringLiteral("%1 = %2").arg(
+        QLatin1String(setting.name),
+        QLatin1String(host ? setting.hostValue : setting.databaseValue));
 }
 
 QString quotedName(const char *name)

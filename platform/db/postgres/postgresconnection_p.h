@@ -44,7 +44,12 @@ public:
     bool renew() override;
 
 private:
+    // Refuses a session whose settings the back end would misread, naming
+    // the setting: at the start and after a renewal, and
+    // checkReportedSettings (those the server reports on change) before every
+    // call.
     void checkSession();
+    void checkReportedSettings();
     const OracleTranslator::Translation &translation(const QString &sql);
     void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,
                       ResultSet *result);
