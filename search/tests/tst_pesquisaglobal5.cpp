@@ -78,6 +78,7 @@ private Q_SLOTS:
     void wordSearch();
     void hostileWords_data();
     void hostileWords();
+    void quotedAliasesKeepTheirText();
     void rowidHiddenButCounted();
     void titleSortKeepsFilter();
     void failedSearchAndSortKeepDialogOpen();
@@ -280,6 +281,37 @@ void tst_PesquisaGlobal5::hostileWords()
     fx->server.run(QStringLiteral("INSERT INTO ITENS VALUES (10, 'fim\\', 1)"));
     fx->server.run(QStringLiteral("INSERT INTO ITENS VALUES (11, 'a\\%b', 1)"));
     searchWord(word, operador, caseButton, result, shown);
+}
+
+// Column names as the caller wrote them, in small letters, with blanks,
+// brackets, an accent and a dot: titles, the column list and the filter and
+// ordering that name them.
+void tst_PesquisaGlobal5::quotedAliasesKeepTheirText()
+{
+    QStringList entries, titles, sorted;
+    whenShown(dlg.get(), [&] {
+        auto *list = child<QComboBox>(dlg.get(), "ComboBox1");
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        auto *grid = child<search::SearchGrid>(dlg.get(), "DBGrid1");
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        clickTitle(grid, 2);
+        sorted = columnTexts(grid, 0);
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        edit->setText(QStringLiteral("bovina"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const QVariant result = dlg->Open(
+        QStringLiteral("select NOME \"nome do item\", CODIGO \"qtde (kg)\", ATIVO \"cód.\" "
+                       "from ITENS where CODIGO < 3"),
+        2, 1, 3, pgWordSearch, QString());
+    QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
+    const QStringList names = lines({"nome do item", "qtde (kg)", "cód."});
+    QCOMPARE(entries, names);
+    QCOMPARE(titles, names);
+    QCOMPARE(sorted.size(), 2);
+    QCOMPARE(result.toInt(), 1);
 }
 
 void tst_PesquisaGlobal5::searchWord(const QString &word, int operador, const QString &caseButton,
