@@ -25,6 +25,7 @@
 #include "report/pagesink.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
+#include "search/searchsql.h"
 #include "server/connectionsetup.h"
 #include "server/demodata.h"
 #include "server/postgressetup.h"
@@ -88,6 +89,8 @@ struct Options
     // --concurrent N: N whole reports to PDF at once, each in a process and
     // over a connection of its own.
     int concurrent = 0;
+    // --mode lookupday: the distinct word searches of a long day at a desktop.
+    int lookups = 100'000;
 };
 
 // The report query's open time on the large plant before the server's
@@ -130,7 +133,11 @@ const char usage[] =
     "With --concurrent N the large plant's report runs N times at once (each in a\n"
     "process and over a connection of its own) on the back end of --server, each PDF\n"
     "compared with a lone run's; prints the wall and processor time under that load\n"
-    "and the spread of the runs' times.\n";
+    "and the spread of the runs' times.\n"
+    "With --mode lookupday [--lookups N] N word searches (100,000 unless told), each\n"
+    "for a word not searched before, run in one session of the large plant (and in\n"
+    "PostgreSQL too with --server postgres), each back end in a child process: the\n"
+    "time, the resident memory as they go and the session's prepared statements.\n";
 
 // The demo price table the stock valuation uses (number 100).
 constexpr double DemoPriceTable = 11;
@@ -1082,6 +1089,126 @@ int runConcurrent(const Options &options, const QString &outDir)
     return failed == 0 && different == 0 ? 0 : 1;
 }
 
+// The resident memory of process `pid` (0: this one) now, in KB; -1 when it
+// cannot be read.
+qint64 residentKb(int pid = 0)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid)
+                     : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong();
+    }
+    return -1;
+}
+
+// The statements prepared on the connection's server session (PostgreSQL
+// only; SQLite keeps none outside the client).
+int preparedStatements(const Connection &connection)
+{
+    if (!connection.pgHandle)
+        return 0;
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+        PQexec(connection.pgHandle, "SELECT count(*) FROM pg_catalog.pg_prepared_statements"),
+        PQclear);
+    return PQresultStatus(result.get()) == PGRES_TUPLES_OK
+               ? QByteArray(PQgetvalue(result.get(), 0, 0)).toInt()
+               : -1;
+}
+
+// --mode lookups: the child of --mode lookupday. The inventory lookup's word
+// search ("Iniciado" on the inventory's code), each time for a word not typed
+// before, as the lookup dialog writes it and runs it on the host's connection.
+int runLookups(const Options &options)
+{
+    Connection connection(options);
+    const QStringList lookup = search::wrapStatement(
+        QStringLiteral("SELECT * FROM ("),
+        QStringLiteral("Select DATA \"Data\", ID_INVENTARIO \"Código Inventário\", "
+                       "CODIGO_ALMOXARIFADO \"Código Almoxarifado\" from Korva_Pcp.Inventario I "
+                       "order by DATA desc"),
+        QStringLiteral(")"));
+    db::Query query(QStringLiteral("Data_Base"));
+    const int settledAt = std::max(1, options.lookups / 10);
+    const qint64 startKb = residentKb();
+    const int preparedBefore = preparedStatements(connection);
+    const qint64 serverStartKb = connection.serverPid() ? residentKb(connection.serverPid()) : 0;
+    qint64 settledKb = startKb;
+    int mostPrepared = preparedBefore;
+    const Stopwatch stopwatch;
+    for (int i = 1; i <= options.lookups; ++i) {
+        query.close();
+        query.setSql(search::withFilter(
+            lookup, search::filterLine(QStringLiteral("Código Inventário"), search::CaseMode::Upper,
+                                       QStringLiteral("Iniciado"),
+                                       QStringLiteral("9") + QString::number(i))));
+        query.open();
+        if (i == settledAt)
+            settledKb = residentKb();
+        if (i % 1000 == 0)
+            mostPrepared = std::max(mostPrepared, preparedStatements(connection));
+    }
+    const Stopwatch::Span took = stopwatch.elapsed();
+    out() << "searches=" << options.lookups << " wall=" << took.wall << " cpu=" << took.cpu
+          << " settled_at=" << settledAt << " start_kb=" << startKb << " settled_kb=" << settledKb
+          << " end_kb=" << residentKb() << " peak_kb=" << peakResidentKb()
+          << " prepared_before=" << preparedBefore << " prepared_most=" << mostPrepared
+          << " prepared_end=" << preparedStatements(connection)
+          << " server_start_kb=" << serverStartKb
+          << " server_end_kb=" << residentKb(connection.serverPid()) << Qt::endl;
+    return 0;
+}
+
+// --mode lookupday: a day of lookups on each back end, in a child of its own
+// so that its memory is its own.
+int runLookupDay(const Options &options)
+{
+    ensureDatabase(options.db, 1);
+    QStringList servers{QStringLiteral("sqlite")};
+    if (options.server == QStringLiteral("postgres")) {
+        ensurePostgres(options);
+        servers << QStringLiteral("postgres");
+    }
+    out() << "A day of lookups: " << options.lookups
+          << " word searches, each for a new word, in one session of the large plant\n"
+          << "                                       wall s    cpu s   us/search   RSS MB: "
+             "start  settled    end   growth   prepared: before   most    end   server "
+             "process MB: start    end\n";
+    for (const QString &server : std::as_const(servers)) {
+        Options child = options;
+        child.server = server;
+        const ChildRun run =
+            runChild(QCoreApplication::applicationFilePath(),
+                     childArguments(child, QStringLiteral("lookups"))
+                         << QStringLiteral("--lookups") << QString::number(options.lookups));
+        auto mb = [&](const char *key) {
+            return reportedNumber(run.output, QString::fromLatin1(key)) / 1024;
+        };
+        const double wall = reportedNumber(run.output, QStringLiteral("wall"));
+        out() << "  " << server.leftJustified(34) << QString::number(wall, 'f', 3).rightJustified(8)
+              << QString::number(reportedNumber(run.output, QStringLiteral("cpu")), 'f', 3)
+                     .rightJustified(9)
+              << QString::number(wall / options.lookups * 1e6, 'f', 1).rightJustified(12)
+              << QString::number(mb("start_kb"), 'f', 1).rightJustified(15)
+              << QString::number(mb("settled_kb"), 'f', 1).rightJustified(9)
+              << QString::number(mb("end_kb"), 'f', 1).rightJustified(7)
+              << QString::number(mb("end_kb") - mb("settled_kb"), 'f', 1).rightJustified(9)
+              << reported(run.output, QStringLiteral("prepared_before")).rightJustified(19)
+              << reported(run.output, QStringLiteral("prepared_most")).rightJustified(7)
+              << reported(run.output, QStringLiteral("prepared_end")).rightJustified(7);
+        if (server == QStringLiteral("postgres"))
+            out() << QString::number(mb("server_start_kb"), 'f', 1).rightJustified(26)
+                  << QString::number(mb("server_end_kb"), 'f', 1).rightJustified(7);
+        out() << '\n';
+    }
+    out() << "  (settled: after the first tenth of the searches; growth: from there to the "
+             "end)"
+          << Qt::endl;
+    return 0;
+}
+
 int runAll(const Options &options)
 {
     ensureDatabase(options.db, 1);
@@ -1331,6 +1458,10 @@ Options parse(const QStringList &arguments)
             if (!options.printedAt.isValid())
                 throw std::invalid_argument("--printed-at takes a date and time, "
                                             "2026-12-15T14:30:00");
+        } else if (arg == QStringLiteral("--lookups")) {
+            options.lookups = value.toInt();
+            if (options.lookups < 1)
+                throw std::invalid_argument("--lookups takes a positive number");
         } else if (arg == QStringLiteral("--pages"))
             options.pages = value.toInt();
         else if (arg == QStringLiteral("--concurrent")) {
@@ -1367,6 +1498,10 @@ int main(int argc, char **argv)
             return runPreview(options);
         if (options.mode == QStringLiteral("generate"))
             return runGenerate(options);
+        if (options.mode == QStringLiteral("lookups"))
+            return runLookups(options);
+        if (options.mode == QStringLiteral("lookupday"))
+            return runLookupDay(options);
         return runAll(options);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "bench_report: %s\n%s", e.what(), usage);

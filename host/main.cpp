@@ -3,15 +3,15 @@
 #include "commands.h"
 #include "data/connectionsettings.h"
 #include "db/dberror.h"
+#include "headless.h"
 
 #include "data/regionalsetup.h"
 
+#include <sumario_inventario_version.h>
+
 #include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QTextStream>
 #include <cstdio>
-#include <unistd.h>
 
 namespace {
 
@@ -57,16 +57,23 @@ QString indented(const char *text, int indent)
     return out;
 }
 
+const char optionsNote[] = "Options:\n"
+                           "  --config FILE  the settings file (else SUMARIO_CONFIG)\n"
+                           "  --help, -h     this text; COMMAND --help for one command\n"
+                           "  --version      the version\n";
+
 QString usage()
 {
     QString out = QStringLiteral("usage: sumario-inventario [--config FILE] COMMAND [OPTIONS]\n"
+                                 "       sumario-inventario --help | --version\n"
                                  "\n"
                                  "Commands:\n");
     for (const CommandUsage &c : commands) {
         out += QStringLiteral("  %1 %2\n").arg(QLatin1String(c.name), QLatin1String(c.synopsis));
         out += indented(c.description, 10);
     }
-    return out + QLatin1Char('\n') + QLatin1String(settingsNote);
+    return out + QLatin1Char('\n') + QLatin1String(optionsNote) + QLatin1Char('\n') +
+           QLatin1String(settingsNote);
 }
 
 // One command's usage, for "COMMAND --help"; empty for an unknown command.
@@ -90,20 +97,7 @@ void printError(const QString &text)
 
 int main(int argc, char **argv)
 {
-    // Widgets and fonts are needed to lay out reports; without a display the
-    // command runs on the offscreen platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray runtime = QDir::tempPath().toUtf8() + "/sumario-inventario-runtime-" +
-                                   QByteArray::number(qulonglong(getuid()));
-        QDir().mkpath(QString::fromUtf8(runtime));
-        QFile::setPermissions(QString::fromUtf8(runtime), QFileDevice::ReadOwner |
-                                                              QFileDevice::WriteOwner |
-                                                              QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", runtime);
-    }
+    prepareHeadlessRun();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sumario-inventario"));
 
@@ -125,6 +119,10 @@ int main(int argc, char **argv)
         args.first() == QStringLiteral("-h")) {
         QTextStream(args.isEmpty() ? stderr : stdout) << usage();
         return args.isEmpty() ? 2 : 0;
+    }
+    if (args.first() == QStringLiteral("--version")) {
+        QTextStream(stdout) << "sumario-inventario " << SUMARIO_INVENTARIO_VERSION << '\n';
+        return 0;
     }
     // "COMMAND --help" (or -h anywhere among its arguments): that command's
     // usage, before anything is checked or run.

@@ -10,10 +10,13 @@
 #include "base/secret.h"
 #include "data/connectionsettings.h"
 #include "data/regionalsetup.h"
+#include "headless.h"
 #include "hosthandle.h"
 #include "hostsession.h"
 #include "plugin/sumario_inventario.h"
 #include "scriptedclose.h"
+
+#include <sumario_inventario_version.h>
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -27,12 +30,15 @@
 
 int main(int argc, char **argv)
 {
+    prepareHeadlessRun();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sumario-host"));
+    QApplication::setApplicationVersion(QStringLiteral(SUMARIO_INVENTARIO_VERSION));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Opens the physical inventory summary as the "
                                                     "ERP does."));
     parser.addHelpOption();
+    parser.addVersionOption();
     const QCommandLineOption config(QStringLiteral("config"),
                                     QStringLiteral("Settings file (else SUMARIO_CONFIG)."),
                                     QStringLiteral("file"));
@@ -44,8 +50,10 @@ int main(int argc, char **argv)
     const QCommandLineOption company(QStringLiteral("company"),
                                      QStringLiteral("The session's company."), QStringLiteral("n"),
                                      QStringLiteral("1"));
-    const QCommandLineOption plugin(QStringLiteral("plugin"),
-                                    QStringLiteral("The library to load."), QStringLiteral("path"));
+    const QCommandLineOption plugin(
+        QStringLiteral("plugin"),
+        QStringLiteral("The library to load (else the one installed beside this program)."),
+        QStringLiteral("path"));
     const QCommandLineOption close(
         QStringLiteral("close"),
         QStringLiteral("Close the report as a user would: sair, alt-s or close-box; "
@@ -141,7 +149,7 @@ int main(int argc, char **argv)
         QLibrary library(parser.isSet(plugin)
                              ? parser.value(plugin)
                              : QDir(QApplication::applicationDirPath())
-                                   .filePath(QStringLiteral("../lib/libsumario_inventario.so")));
+                                   .filePath(QStringLiteral(SUMARIO_PLUGIN_FROM_BIN)));
         if (!library.load())
             throw std::runtime_error(library.errorString().toStdString());
         auto dbSync = reinterpret_cast<DBSyncFunction>(library.resolve("DBSync"));

@@ -5,6 +5,7 @@
 #include "data/datamodule_library.h"
 #include "data/regionalsetup.h"
 #include "data/u_korva.h"
+#include "db/database.h"
 #include "db/daynumber.h"
 #include "db/dberror.h"
 #include "errors/tf_erro.h"
@@ -66,6 +67,15 @@ void startUp()
 
     applyRegionalSettings();
     started = true;
+
+    // The database may have to connect by itself before any DBSync (a report
+    // opened first): the back end the settings name is ready for it. A driver
+    // the library does not have is said when the database first connects, or
+    // by DBSync.
+    try {
+        registerBackEnd(DataModule_Library->Database1->driverName());
+    } catch (const db::DbError &) {
+    }
 }
 
 void registerBackEnd(const QString &driverName)
@@ -83,13 +93,22 @@ void registerBackEnd(const QString &driverName)
                 .arg(driverName));
 }
 
+namespace {
+
+// A wall-clock reading as whole seconds since a fixed day: its calendar date
+// and time of day, whatever its QDateTime spec, the fraction of a second
+// dropped as the server's clock drops it.
+qint64 wallSeconds(const QDateTime &t)
+{
+    return t.date().toJulianDay() * 86400 + t.time().msecsSinceStartOfDay() / 1000;
+}
+
+} // namespace
+
 bool clocksAgree(const QDateTime &server, const QDateTime &local)
 {
-    const double s = db::toDayNumber(server);
-    const double l = db::toDayNumber(local);
-    // Compared at the millisecond, so that exactly three hours passes.
-    const double tolerance = 0.125 + 0.5 / 86400000.0;
-    return !(s - tolerance > l || s + tolerance < l);
+    constexpr qint64 threeHours = 3 * 3600;
+    return qAbs(wallSeconds(server) - wallSeconds(local)) <= threeHours;
 }
 
 void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal)

@@ -9,9 +9,11 @@ class TF_RSumarioInventarioFisico;
 namespace plugin {
 
 // Makes the search dialogs, the error dialog and the data module, in this
-// order; and settles the regional settings (the settings file's locale, the
-// short date format "dd/mm/yyyy"). Needs a QApplication (made here when the
-// host has none). Runs once; later calls do nothing.
+// order; settles the regional settings (the settings file's locale, the
+// short date format "dd/mm/yyyy"); and registers the back end the settings
+// name, so that the database can connect by itself before any DBSync. Needs
+// a QApplication (made here when the host has none). Runs once; later calls
+// do nothing.
 void startUp();
 bool isStarted();
 
@@ -26,9 +28,11 @@ void registerBackEnd(const QString &driverName);
 // way gives a warning and frees the form unshown.
 void ExibeSumarioInventarioFisico(TF_RSumarioInventarioFisico *form, bool modal);
 
-// True when the clocks are within 0.125 day of each other (exactly three hours
-// passes). Both are wall-clock readings, compared as calendar date and time of
-// day whatever their QDateTime spec: no zone or summer time enters.
+// True when the clocks are at most three hours (10,800 s) apart either way,
+// in whole seconds: the server's clock has no fraction, so the local one's is
+// dropped too, and exactly three hours passes. Both are wall-clock readings,
+// compared as calendar date and time of day whatever their QDateTime spec: no
+// zone or summer time enters.
 bool clocksAgree(const QDateTime &server, const QDateTime &local);
 
 // Frees the long-lived objects in creation order; a second call frees nothing.

@@ -16,6 +16,11 @@
 ** are. The library adopts it as it is: it runs no set-up on it and never
 ** closes it. A driver the library does not have fails DBSync.
 **
+** The report may also be opened before any DBSync: the library then
+** connects by itself with the settings' own parameters (and sets up its
+** session with the settings' role), and a failure to connect leaves the
+** export (modal) or is shown by the library (a modeless form's first query).
+**
 ** The arguments marked unused are never read; pass anything.
 **
 ** A modal call returns with its form already freed, so a host may call
@@ -28,6 +33,11 @@
 ** host catches std::exception around each call. Errors inside window events
 ** are shown by the library itself.
 **
+** Version: SUMARIO_INVENTARIO_VERSION (sumario_inventario_version.h) is the
+** version this header belongs to; sumario_inventario_loaded_version() the
+** loaded library's. The library's SONAME carries the major number: a host
+** built against one major version loads no other.
+**
 ** Windows need a QApplication. When the host has none at load, the library's
 ** long-lived windows are made at the first export instead, in the same
 ** order, on a QApplication the library creates and owns.
@@ -36,6 +46,7 @@
 #define SUMARIO_INVENTARIO_H
 
 #include <stdint.h>
+#include <sumario_inventario_version.h>
 
 #ifdef __cplusplus
 extern "C" {

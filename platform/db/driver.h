@@ -42,6 +42,16 @@ struct ResultSet
 class Connection
 {
 public:
+    // What a connection keeps of the texts it ran, so that a session open for
+    // a whole shift of lookups (each typed word makes a new text) stays the
+    // same size: the translations and the prepared statements of the texts
+    // run most recently, by count and by bytes. A server-side prepared
+    // statement pushed out is released on the server, a batch at a time.
+    static constexpr qsizetype KeptTexts = 200;
+    static constexpr qsizetype KeptTranslationBytes = 4 * 1024 * 1024;
+    static constexpr qsizetype KeptStatementBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype ReleaseBatch = 16;
+
     virtual ~Connection() = default;
 
     virtual void *nativeHandle() const = 0;

@@ -1,5 +1,6 @@
 #include "report/displayformat.h"
 
+#include "base/boundedcache.h"
 #include "regional/datetimetext.h"
 #include "report/numberformat.h"
 
@@ -11,24 +12,19 @@ namespace report {
 namespace {
 
 // A report formats every value of a column with the same few formats: the
-// last ones read are kept. Elements that print many values keep their own
-// NumberFormat; this list serves the others (grids, single values), from any
+// ones used last are kept. Elements that print many values keep their own
+// NumberFormat; this cache serves the others (grids, single values), from any
 // thread.
 NumberFormat numberFormat(const QString &displayFormat)
 {
-    // A plain static (no thread_local with a destructor, which would keep the
-    // library from unloading), guarded for callers on helper threads.
     static QMutex mutex;
-    static QList<NumberFormat> known;
+    static base::BoundedCache<QString, NumberFormat> known(16, 64 * 1024);
     const QMutexLocker lock(&mutex);
-    for (const NumberFormat &format : std::as_const(known)) {
-        if (format.displayFormat() == displayFormat)
-            return format;
-    }
-    if (known.size() >= 16)
-        known.removeFirst();
-    known.append(NumberFormat(displayFormat));
-    return known.last();
+    if (const NumberFormat *format = known.find(displayFormat))
+        return *format;
+    NumberFormat format(displayFormat);
+    known.insert(displayFormat, format, 64 + 2 * displayFormat.size());
+    return format;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "report/textmeasure.h"
 
+#include "base/boundedcache.h"
+
 #include <QFontMetricsF>
 #include <QImage>
 
@@ -38,22 +40,14 @@ double TextMeasure::lineHeight(const QFont &font)
 {
     // A layout asks this for every text it prints, of a handful of fonts;
     // measuring builds a font engine each time, so the heights are kept.
-    struct Measured
-    {
-        QFont font;
-        double height;
-    };
-    // One list for the process: all layout runs on the user-interface thread, and
-    // a thread_local with a destructor would keep the library from unloading.
-    static QList<Measured> measured;
-    for (const Measured &m : std::as_const(measured)) {
-        if (m.font == font)
-            return m.height;
-    }
+    // One cache for the process: all layout runs on the user-interface thread,
+    // and a thread_local with a destructor would keep the library from
+    // unloading.
+    static base::BoundedCache<QFont, double> measured(32, 32);
+    if (const double *height = measured.find(font))
+        return *height;
     const double height = metrics(font).height() * MillimetresPerDot;
-    if (measured.size() >= 32)
-        measured.removeFirst();
-    measured.append({font, height});
+    measured.insert(font, height, 1);
     return height;
 }
 

@@ -23,6 +23,8 @@ private Q_SLOTS:
     void unloadInsideTheHostsLoop();
     void unreachableServer_data();
     void unreachableServer();
+    void reportBeforeAnyDBSync_data();
+    void reportBeforeAnyDBSync();
 
 private:
     struct Result
@@ -202,6 +204,46 @@ void tst_HostProcess::unreachableServer()
     QVERIFY2(r.err.contains(said), qPrintable(r.err));
     QVERIFY2(!r.err.contains(QStringLiteral("WRONG0123456789")), qPrintable(r.err));
     QCOMPARE(r.out, QString());
+}
+
+void tst_HostProcess::reportBeforeAnyDBSync_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("seen");
+    const QString noServer = TestServer::backEnd() == TestServer::BackEnd::Postgres
+                                 ? QStringLiteral("08001: connection to server on socket ")
+                                 : QStringLiteral("ORA-12154: could not resolve the connect "
+                                                  "identifier specified (database file '");
+    QTest::newRow("modal: the clock check connects and the form opens")
+        << QStringList{QStringLiteral("unsynced-modal")}
+        << QStringLiteral("menuhost: window F_RSumarioInventarioFisico\n");
+    QTest::newRow("modeless: the inventory's header connects")
+        << QStringList{QStringLiteral("unsynced-modeless")}
+        << QStringLiteral("menuhost: warehouse 1 - Câmara Fria 01 - Resfriados\n");
+    QTest::newRow("modal, no server: the failure leaves the export")
+        << QStringList{QStringLiteral("unsynced-modal"), QStringLiteral("unreachable")}
+        << QStringLiteral("menuhost: export failed: ") + noServer;
+    QTest::newRow("modeless, no server: the failure is shown")
+        << QStringList{QStringLiteral("unsynced-modeless"), QStringLiteral("unreachable")}
+        << QStringLiteral("menuhost: answered ") + noServer;
+}
+
+// The report opened before the host ever called DBSync: the library connects
+// by itself from its settings, on either back end; a server it cannot reach
+// is an error said to the host or to the user, never a crash.
+void tst_HostProcess::reportBeforeAnyDBSync()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, seen);
+    QTemporaryDir cwd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const Result r = run(QStringLiteral(MENU_HOST), arguments, cwd.path(), env);
+    QVERIFY2(r.normalExit, qPrintable(r.err));
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err + r.out));
+    QVERIFY2(r.out.startsWith(seen), qPrintable(r.out));
+    QVERIFY2(!r.out.contains(QStringLiteral("Unknown database driver")), qPrintable(r.out));
+    QVERIFY2(!r.err.contains(QStringLiteral("LibExit")), qPrintable(r.err));
 }
 
 QTEST_MAIN(tst_HostProcess)

@@ -11,6 +11,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QThread>
 #include <QTimer>
 #include <dlfcn.h>
 #include <functional>
@@ -227,29 +228,41 @@ void tst_Plugin::languageFromSessionRows()
 void tst_Plugin::modalClockCheck_data()
 {
     QTest::addColumn<QByteArray>("zone");
-    QTest::addColumn<int>("offsetMinutes");
+    QTest::addColumn<int>("offsetSeconds");
     QTest::addColumn<bool>("formShown");
     const QByteArray saoPaulo("America/Sao_Paulo");
-    QTest::newRow("2h59 ahead shows the form") << saoPaulo << 179 << true;
-    QTest::newRow("3h01 ahead warns") << saoPaulo << 181 << false;
-    QTest::newRow("3h01 behind warns") << saoPaulo << -181 << false;
-    QTest::newRow("2h59 behind shows the form") << saoPaulo << -179 << true;
+    QTest::newRow("2h59 ahead shows the form") << saoPaulo << 179 * 60 << true;
+    QTest::newRow("3h01 ahead warns") << saoPaulo << 181 * 60 << false;
+    QTest::newRow("3h01 behind warns") << saoPaulo << -181 * 60 << false;
+    QTest::newRow("2h59 behind shows the form") << saoPaulo << -179 * 60 << true;
+    // The server's clock has whole seconds; the computer's fraction of a
+    // second does not count against it.
+    QTest::newRow("exactly 3h ahead shows the form") << saoPaulo << 10800 << true;
+    QTest::newRow("exactly 3h behind shows the form") << saoPaulo << -10800 << true;
+    QTest::newRow("3h and 2 s ahead warns") << saoPaulo << 10802 << false;
+    QTest::newRow("3h and 2 s behind warns") << saoPaulo << -10802 << false;
     // The clocks compare as they read: the zone's history (Buenos Aires kept
     // -3:53:48 in 1899, Recife -2:19:36) plays no part.
     QTest::newRow("Buenos Aires, 2h30 ahead shows the form")
-        << QByteArray("America/Buenos_Aires") << 150 << true;
+        << QByteArray("America/Buenos_Aires") << 150 * 60 << true;
     QTest::newRow("Recife, 2h30 behind shows the form")
-        << QByteArray("America/Recife") << -150 << true;
-    QTest::newRow("Berlin, 3h01 ahead warns") << QByteArray("Europe/Berlin") << 181 << false;
+        << QByteArray("America/Recife") << -150 * 60 << true;
+    QTest::newRow("Berlin, 3h01 ahead warns") << QByteArray("Europe/Berlin") << 181 * 60 << false;
 }
 
 void tst_Plugin::modalClockCheck()
 {
     QFETCH(QByteArray, zone);
-    QFETCH(int, offsetMinutes);
+    QFETCH(int, offsetSeconds);
     QFETCH(bool, formShown);
     const TimeZoneScope inZone(zone);
-    const QDateTime server = QDateTime::currentDateTime().addSecs(offsetMinutes * 60);
+    // Half a second past the turn of a second, so that the check inside the
+    // export reads the computer's clock within the same second as here, with
+    // a fraction that would round up to the next one.
+    for (int ms = QTime::currentTime().msec(); ms < 500 || ms > 530;
+         ms = QTime::currentTime().msec())
+        QThread::msleep(2);
+    const QDateTime server = QDateTime::currentDateTime().addSecs(offsetSeconds);
     m_server->setServerNow(server);
     const int formsBefore = allReportForms();
     QStringList seen;

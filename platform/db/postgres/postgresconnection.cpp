@@ -53,6 +53,7 @@ PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect 
                                        QStringList schemas, SetUp setUp, QStringList params)
     : m_conn(handle), m_owns(owns), m_schemas(std::move(schemas)), m_dialect(dialect),
       m_translator(m_dialect, m_schemas, [this](const QString &name) { return tableExists(name); }),
+      m_translations(m_translator), m_statements(KeptTexts, KeptStatementBytes),
       m_serverColumnNames(dynamic_cast<const PostgresDialect *>(&dialect) != nullptr),
       m_setUp(std::move(setUp)), m_params(std::move(params)), m_lastTransactionStatus(PQTRANS_IDLE)
 {
@@ -116,8 +117,7 @@ PostgresConnection::~PostgresConnection()
     }
     // The host's session keeps nothing of ours. In a failed transaction the
     // server refuses the release; the names then stay unused until it ends.
-    for (const QByteArray &name : std::as_const(m_statements))
-        Result(PQexec(m_conn, QByteArray("DEALLOCATE " + name).constData()));
+    releaseStatements(true);
 }
 
 bool PostgresConnection::tableExists(const QString &name)
@@ -130,23 +130,45 @@ bool PostgresConnection::tableExists(const QString &name)
            qstrcmp(PQgetvalue(result.get(), 0, 0), "t") == 0;
 }
 
-const OracleTranslator::Translation &PostgresConnection::translation(const QString &sql)
+bool PostgresConnection::execQuietly(const QByteArray &sql) noexcept
 {
-    auto it = m_translations.constFind(sql);
-    if (it != m_translations.constEnd())
-        return *it;
-    OracleTranslator::Translation t = m_translator.translate(sql);
-    // A text holding a secret (a role password) is translated afresh each
-    // time rather than kept in memory.
-    for (const auto &statement : std::as_const(t.statements)) {
-        for (const Binding &b : statement.fixedBindings) {
-            if (b.secret) {
-                m_uncached = std::move(t);
-                return m_uncached;
-            }
-        }
+    // Inside the caller's transaction a failure would spoil it: the work runs
+    // under a savepoint, undone when it fails.
+    const bool inTransaction = PQtransactionStatus(m_conn) == PQTRANS_INTRANS;
+    const QByteArray text =
+        inTransaction ? "SAVEPOINT si_release; " + sql + "; RELEASE SAVEPOINT si_release" : sql;
+    Result result(PQexec(m_conn, text.constData()));
+    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        return true;
+    if (inTransaction && PQtransactionStatus(m_conn) == PQTRANS_INERROR)
+        Result(PQexec(m_conn, "ROLLBACK TO SAVEPOINT si_release; RELEASE SAVEPOINT si_release"));
+    return false;
+}
+
+void PostgresConnection::releaseStatements(bool all) noexcept
+{
+    if (all)
+        for (auto &[key, name] : m_statements.takeAll())
+            m_toRelease.append(std::move(name));
+    if (m_toRelease.isEmpty() || (!all && m_toRelease.size() < ReleaseBatch))
+        return;
+    // The server refuses every command in a failed transaction: the names
+    // then wait for a later call that finds the session usable (none of ours
+    // is prepared meanwhile, so they do not pile up). A session lost keeps
+    // nothing to release.
+    const PGTransactionStatusType state = PQtransactionStatus(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK || (state != PQTRANS_IDLE && state != PQTRANS_INTRANS))
+        return;
+    QByteArrayList statements;
+    for (const QByteArray &name : std::as_const(m_toRelease))
+        statements.append("DEALLOCATE " + name);
+    // One round trip for the batch; when the session's owner already
+    // discarded some (DEALLOCATE ALL, DISCARD ALL), one at a time.
+    if (!execQuietly(statements.join("; "))) {
+        for (const QByteArray &statement : std::as_const(statements))
+            execQuietly(statement);
     }
-    return *m_translations.insert(sql, std::move(t));
+    m_toRelease.clear();
 }
 
 void PostgresConnection::exec(const char *sql)
@@ -252,14 +274,19 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
         for (unsigned type : types)
             key += '\x1f' + QByteArray::number(type);
         for (int attempt = 0;; ++attempt) {
-            QByteArray name = m_statements.value(key);
+            const QByteArray *kept = m_statements.find(key);
+            QByteArray name = kept ? *kept : QByteArray();
             if (name.isEmpty()) {
                 name = nextStatementName();
                 Result prepared(
                     PQprepare(m_conn, name.constData(), sql.constData(), int(count), types.data()));
                 if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
                     throw serverError(prepared.get(), m_conn);
-                m_statements.insert(key, name);
+                // The result of a statement pushed out was read whole: only
+                // its name waits to be released.
+                for (auto &[oldKey, oldName] :
+                     m_statements.insert(key, name, key.size() + name.size()))
+                    m_toRelease.append(std::move(oldName));
             }
             res.reset(PQexecPrepared(m_conn, name.constData(), int(count), values.data(), nullptr,
                                      nullptr, 0));
@@ -270,7 +297,7 @@ void PostgresConnection::runStatement(const OracleTranslator::Statement &st,
             if (attempt > 0 || qstrcmp(state, "26000") != 0 ||
                 PQtransactionStatus(m_conn) != PQTRANS_IDLE)
                 break;
-            m_statements.remove(key);
+            m_statements.take(key);
         }
     }
 
@@ -344,7 +371,8 @@ bool PostgresConnection::renew()
                                          "transaction; its work was undone"));
     }
     // The server's prepared statements went with the session.
-    m_statements.clear();
+    m_statements.takeAll();
+    m_toRelease.clear();
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw connectError(m_conn);
@@ -370,8 +398,10 @@ ResultSet PostgresConnection::run(const QString &sql, const QList<Binding> &para
         m_lastTransactionStatus = PQtransactionStatus(m_conn);
         checkReportedSettings();
     }
-    const OracleTranslator::Translation t = translation(sql);
-    m_uncached = {};
+    const OracleTranslator::Translation t = m_translations.translation(sql);
+    // Whatever the statement's end, the names it pushed out are released once
+    // a batch waits, before control leaves the call.
+    const auto release = qScopeGuard([this] { releaseStatements(false); });
     // A secret bound by the text itself (a role password) is wiped once the
     // statement ran, however it ended.
     const auto wipeSecrets = qScopeGuard([&t] {

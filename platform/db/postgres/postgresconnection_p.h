@@ -1,12 +1,14 @@
 #pragma once
 
+#include "base/boundedcache.h"
 #include "db/driver.h"
 #include "db/oracletranslator.h"
 #include "db/postgres/postgresdriver.h"
+#include "db/translationcache.h"
 #include "positionaldialect_p.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QByteArrayList>
 #include <QStringList>
 #include <functional>
 
@@ -14,9 +16,11 @@ typedef struct pg_conn PGconn;
 
 namespace db::postgres {
 
-// A connection on a `PGconn *`. Each statement it runs is prepared once on
-// the server under a name of its own and reused; the names are released when
-// it goes, and the handle is closed only when it opened it.
+// A connection on a `PGconn *`. Each statement it runs is prepared on the
+// server under a name of its own and reused while it is among the most
+// recent; the names pushed out are released on the server a batch at a time,
+// inside one of its own calls, and the rest when it goes. The handle is
+// closed only when it opened it.
 //
 // A statement runs with the server's atomicity: on its own it either takes
 // effect or not, and inside the caller's transaction a failed one undoes only
@@ -50,7 +54,8 @@ private:
     // call.
     void checkSession();
     void checkReportedSettings();
-    const OracleTranslator::Translation &translation(const QString &sql);
+    void releaseStatements(bool all) noexcept;
+    bool execQuietly(const QByteArray &sql) noexcept;
     void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,
                       ResultSet *result);
     void atomically(bool wholeTransaction, const std::function<void()> &work);
@@ -62,10 +67,11 @@ private:
     QStringList m_schemas;
     PositionalDialect m_dialect;
     OracleTranslator m_translator;
-    QHash<QString, OracleTranslator::Translation> m_translations;
-    OracleTranslator::Translation m_uncached;
-    // Prepared statements by target text and parameter types.
-    QHash<QByteArray, QByteArray> m_statements;
+    TranslationCache m_translations;
+    // Prepared statements' names by target text and parameter types.
+    base::BoundedCache<QByteArray, QByteArray> m_statements;
+    // Names pushed out of m_statements, not yet released on the server.
+    QByteArrayList m_toRelease;
     // Result columns take the server's names (PostgresDialect::serverColumnName)
     // when the statements are the server's text.
     bool m_serverColumnNames;

@@ -82,7 +82,9 @@ void settleTypes(ResultSet *result)
 SqliteConnection::SqliteConnection(sqlite3 *handle, bool owns, QStringList schemas)
     : m_db(handle), m_owns(owns), m_schemas(std::move(schemas)),
       m_translator(sqliteDialect, m_schemas,
-                   [this](const QString &name) { return tableExists(name); })
+                   [this](const QString &name) { return tableExists(name); }),
+      m_translations(m_translator),
+      m_statements(Connection::KeptTexts, Connection::KeptStatementBytes)
 {
     // A double-quoted name that names no column is an error, as on the server,
     // not SQLite's fallback to a string literal (a filter on a mistyped column
@@ -96,9 +98,8 @@ SqliteConnection::~SqliteConnection()
     const std::lock_guard<std::mutex> lock(callLock());
     // sqlite3_finalize: every statement must be finalized before its
     // connection closes, and also before a host closes an adopted handle.
-    for (sqlite3_stmt *stmt : std::as_const(m_statements))
+    for (const auto &[sql, stmt] : m_statements.takeAll())
         sqlite3_finalize(stmt);
-    m_statements.clear();
     if (m_owns)
         sqlite3_close_v2(m_db);
 }
@@ -117,34 +118,15 @@ bool SqliteConnection::tableExists(const QString &name)
                                          nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-const OracleTranslator::Translation &SqliteConnection::translation(const QString &sql)
-{
-    auto it = m_translations.constFind(sql);
-    if (it != m_translations.constEnd())
-        return *it;
-    OracleTranslator::Translation t = m_translator.translate(sql);
-    // A text holding a secret (a role password) is translated afresh each
-    // time rather than kept in memory.
-    for (const auto &statement : std::as_const(t.statements)) {
-        for (const Binding &b : statement.fixedBindings) {
-            if (b.secret) {
-                m_uncached = std::move(t);
-                return m_uncached;
-            }
-        }
-    }
-    return *m_translations.insert(sql, std::move(t));
-}
-
 sqlite3_stmt *SqliteConnection::statement(const QString &sqliteSql)
 {
-    if (sqlite3_stmt *stmt = m_statements.value(sqliteSql))
-        return stmt;
+    if (sqlite3_stmt *const *kept = m_statements.find(sqliteSql))
+        return *kept;
     const QByteArray text = sqliteSql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    // SQLITE_PREPARE_PERSISTENT: the statement is kept and reused for the
-    // connection's lifetime.
+    // SQLITE_PREPARE_PERSISTENT: the statement is kept and reused while it
+    // is among the most recent.
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()),
                                       SQLITE_PREPARE_PERSISTENT, &stmt, &tail);
     if (rc != SQLITE_OK) {
@@ -153,7 +135,11 @@ sqlite3_stmt *SqliteConnection::statement(const QString &sqliteSql)
     }
     if (!stmt)
         throw DbError::make(QStringLiteral("Empty SQL statement"), 0, QStringLiteral("SQLITE"));
-    m_statements.insert(sqliteSql, stmt);
+    // A statement pushed out is finalized at once: all of ours are reset
+    // between calls, and the one about to run is the newest, which stays.
+    const int bytes = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_MEMUSED, 0);
+    for (const auto &[sql, old] : m_statements.insert(sqliteSql, stmt, bytes))
+        sqlite3_finalize(old);
     return stmt;
 }
 
@@ -261,8 +247,7 @@ ResultSet SqliteConnection::run(const QString &sql, const QList<Binding> &params
     // The handle is in serialized mode, but the caches and a statement's
     // steps are ours: one call at a time, whichever thread makes it.
     const std::lock_guard<std::mutex> lock(callLock());
-    const OracleTranslator::Translation t = translation(sql);
-    m_uncached = {};
+    const OracleTranslator::Translation t = m_translations.translation(sql);
     ResultSet result;
     if (!t.block) {
         for (const auto &st : t.statements)

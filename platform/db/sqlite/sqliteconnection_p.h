@@ -1,16 +1,18 @@
 #pragma once
 
+#include "base/boundedcache.h"
 #include "db/driver.h"
 #include "db/oracletranslator.h"
+#include "db/translationcache.h"
 
-#include <QHash>
 #include <QStringList>
 #include <sqlite3.h>
 
 namespace db::sqlite {
 
-// A connection on a `sqlite3 *`. It owns its prepared statements (finalized
-// when it goes) and closes the handle only when it opened it. `schemas` are
+// A connection on a `sqlite3 *`. It owns its prepared statements (the most
+// recent ones kept, the others finalized as they are pushed out, all when it
+// goes) and closes the handle only when it opened it. `schemas` are
 // the registration's schema list, for the translation of names.
 class SqliteConnection : public Connection
 {
@@ -23,7 +25,6 @@ public:
     ResultSet run(const QString &sql, const QList<Binding> &params) override;
 
 private:
-    const OracleTranslator::Translation &translation(const QString &sql);
     sqlite3_stmt *statement(const QString &sqliteSql);
     void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,
                       ResultSet *result);
@@ -35,9 +36,8 @@ private:
     bool m_owns;
     QStringList m_schemas;
     OracleTranslator m_translator;
-    QHash<QString, OracleTranslator::Translation> m_translations;
-    OracleTranslator::Translation m_uncached;
-    QHash<QString, sqlite3_stmt *> m_statements;
+    TranslationCache m_translations;
+    base::BoundedCache<QString, sqlite3_stmt *> m_statements;
 };
 
 } // namespace db::sqlite
