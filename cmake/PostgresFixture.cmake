@@ -85,3 +85,22 @@ function(si_add_db_test executable)
         TIMEOUT 600)
     si_requires_server_templates(${name}.postgres)
 endfunction()
+
+# si_add_plant_session_tests(TEST)
+# TEST (already added, on PostgreSQL) once more under a plant's session of
+# unusual but legal settings (tests/support/testserver.cpp lists them): as the
+# database's defaults (TEST.database) and as the host's own session on the
+# connection it hands over (TEST.host).
+function(si_add_plant_session_tests test)
+    get_test_property(${test} ENVIRONMENT environment)
+    get_test_property(${test} WORKING_DIRECTORY directory)
+    foreach(where database host)
+        add_test(NAME ${test}.${where} COMMAND ${ARGN})
+        set_tests_properties(${test}.${where} PROPERTIES
+            ENVIRONMENT "${environment};SUMARIO_PG_SESSION=${where}" TIMEOUT 600)
+        if(directory)
+            set_tests_properties(${test}.${where} PROPERTIES WORKING_DIRECTORY "${directory}")
+        endif()
+        si_requires_server_templates(${test}.${where})
+    endforeach()
+endfunction()

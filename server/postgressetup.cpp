@@ -98,12 +98,14 @@ void setUpPostgresConnection(PGconn *conn, const QStringList &params)
     if (PQsetClientEncoding(conn, "UTF8") != 0)
         throw std::runtime_error(std::string(what) + ": " +
                                  pg::errorText(conn, nullptr).toStdString());
-    // Dates travel in ISO form; the session's date format is the one
+    // Dates travel in ISO form and floating-point values with every digit
+    // they need; the session's date format is the one
     // KORVA.SET_NLS_PARAMETERS keeps. The server's clock (SYSDATE) is the wall
     // clock of the server's own time zone, its `timezone` setting, as one
     // server answers every desktop of a plant: the set-up leaves it alone.
     pg::command(conn,
                 "SELECT set_config('DateStyle', 'ISO, YMD', false),"
+                " set_config('extra_float_digits', '3', false),"
                 " set_config('korva.nls_date_format', 'DD/MM/YYYY', false),"
                 " CASE WHEN current_setting('application_name') = ''"
                 " THEN set_config('application_name', 'sumario-inventario', false) END",

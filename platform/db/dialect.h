@@ -120,6 +120,10 @@ public:
     // character), as written for the target; the server compares a number or
     // a date with LIKE through its text. By default as it is.
     virtual QString likeOperand(const QString &operand) const { return operand; }
+    // What follows a LIKE pattern that names no ESCAPE character: the server's
+    // LIKE then has none, where the target's may (a backslash). By default
+    // nothing.
+    virtual QString likeWithoutEscape() const { return {}; }
 
     // --- queries and statements -----------------------------------------------
 

@@ -1258,6 +1258,7 @@ private:
             QString operand = additive();
             QString operators;
             bool like = false;
+            bool escape = false;
             if (between && !isWord("AND"))
                 unexpected(QStringLiteral("where AND was expected after BETWEEN"));
             between = false;
@@ -1291,6 +1292,7 @@ private:
                 if (!likePattern)
                     unexpected(QStringLiteral("without LIKE before it"));
                 operators = take();
+                escape = true;
                 before = Before::Other;
             }
             // Both sides of LIKE; the ESCAPE character stays as it is. An
@@ -1300,6 +1302,8 @@ private:
                     operand.prepend(m_dialect.parting());
                 operand = m_dialect.likeOperand(operand);
             }
+            if (likePattern && !escape)
+                operand += m_dialect.likeWithoutEscape();
             likePattern = like;
             out += operand;
             out += operators;

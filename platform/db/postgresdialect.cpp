@@ -184,6 +184,35 @@ QString identifier(const QString &name, bool asName = true)
     return u'"' + quoted + u'"';
 }
 
+// Whether a written piece is a string literal, in either form.
+bool isStringLiteral(const QString &piece)
+{
+    const QString bare = piece.trimmed();
+    return bare.startsWith(u'\'') || bare.startsWith(QLatin1String("E'"));
+}
+
+// A name the server could take unquoted: a letter, then letters, digits,
+// `_`, `$` or `#`.
+bool nameLike(const QString &name)
+{
+    if (name.isEmpty() || !name.at(0).isLetter())
+        return false;
+    for (QChar c : name) {
+        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'))
+            return false;
+    }
+    return true;
+}
+
+// Such a name in lower case with a letter that has a capital to go back to:
+// written quoted on the server ("data"), it would meet the unquoted DATA once
+// folded, so PostgreSQL gets it in capitals ("DATA") and gives it back so.
+bool lowerNameLike(const QString &name)
+{
+    return nameLike(name) && name == name.toLower() && name != name.toUpper() &&
+           name.toUpper().toLower() == name;
+}
+
 // The separator a written piece starts with, for a piece rewritten whole.
 QString lead(const QString &piece)
 {
@@ -220,18 +249,24 @@ QString PostgresDialect::quotedName(const QString &written)
     if (written.size() < 3 || !written.startsWith(u'"') || !written.endsWith(u'"'))
         return written;
     const QString name = written.mid(1, written.size() - 2);
-    if (!name.at(0).isLetter() || name != name.toUpper())
+    if (!nameLike(name))
         return written;
-    for (QChar c : name) {
-        if (!(c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'))
-            return written;
-    }
-    return identifier(name.toLower());
+    if (name == name.toUpper())
+        return identifier(name.toLower());
+    if (lowerNameLike(name))
+        return u'"' + name.toUpper() + u'"';
+    return written;
 }
 
 QString PostgresDialect::serverColumnName(const QString &name)
 {
-    return name == name.toLower() ? name.toUpper() : name;
+    if (!nameLike(name))
+        return name;
+    if (name == name.toLower())
+        return name.toUpper();
+    if (lowerNameLike(name.toLower()) && name == name.toLower().toUpper())
+        return name.toLower();
+    return name;
 }
 
 QString PostgresDialect::separator(const QString &gap) const
@@ -256,7 +291,28 @@ QString PostgresDialect::name(const QString &written) const
 
 QString PostgresDialect::stringLiteral(const QString &written) const
 {
-    return standardStringLiteral(written);
+    // The escape form keeps apart from a word written against it (`select'x'`).
+    const QString literal = literalText(standardStringLiteral(written));
+    return literal.startsWith(u'E') ? u' ' + literal : literal;
+}
+
+QString PostgresDialect::literalText(const QString &quoted)
+{
+    // Without a backslash a quoted literal reads the same whether or not the
+    // session conforms to the standard's strings; with one, the escape form
+    // (read with escapes in every setting) and each backslash doubled.
+    if (!quoted.startsWith(u'\'') || !quoted.contains(u'\\'))
+        return quoted;
+    QString escaped = quoted;
+    escaped.replace(u'\\', QLatin1String("\\\\"));
+    return u'E' + escaped;
+}
+
+QString PostgresDialect::literal(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(u'\'', QLatin1String("''"));
+    return literalText(u'\'' + quoted + u'\'');
 }
 
 QString PostgresDialect::parameter(const QString &, int index) const
@@ -348,9 +404,7 @@ Dialect::Wrapping PostgresDialect::arithmetic(Arithmetic operation, const QStrin
     // A string literal in arithmetic is a number on the server ('1.5' * 2 is 3,
     // 'abc' + 1 fails with ORA-01722), and so is NULL (a date plus NULL is
     // NULL): PostgreSQL could not tell which overload either is meant for.
-    const auto isLiteral = [](const QString &written) {
-        return written.trimmed().startsWith(u'\'');
-    };
+    const auto isLiteral = [](const QString &written) { return isStringLiteral(written); };
     const auto isNull = [](const QString &written) {
         return written.trimmed().compare(u"NULL", Qt::CaseInsensitive) == 0;
     };
@@ -406,10 +460,16 @@ QString PostgresDialect::likeOperand(const QString &operand) const
     // PostgreSQL has no LIKE for numbers or dates; the server compares their
     // text, which is what TO_CHAR writes (text itself passes unchanged, so an
     // index on a text column still serves a prefix). A literal is text already.
-    const QString bare = operand.trimmed();
-    if (bare.startsWith(u'\'') || bare == u"NULL")
+    if (isStringLiteral(operand) || operand.trimmed() == u"NULL")
         return operand;
     return lead(operand) + call(helperSchema + QStringLiteral("to_char"), {operand});
+}
+
+QString PostgresDialect::likeWithoutEscape() const
+{
+    // PostgreSQL's LIKE escapes with a backslash unless told otherwise; an
+    // empty ESCAPE (a literal, never NULL here) leaves every character itself.
+    return QStringLiteral(" escape ''");
 }
 
 QString PostgresDialect::derivedTableAlias(int index) const
@@ -465,10 +525,8 @@ bool PostgresDialect::runsBlocks() const
 
 QString PostgresDialect::setRole(const QString &role, const QString &passwordParameter) const
 {
-    QString quotedRole = role;
-    quotedRole.replace(u'\'', QLatin1String("''"));
-    return QStringLiteral("SELECT ") + helperSchema + QStringLiteral("set_role('") + quotedRole +
-           QStringLiteral("', ") + passwordParameter + u')';
+    return QStringLiteral("SELECT ") + helperSchema + QStringLiteral("set_role(") + literal(role) +
+           QStringLiteral(", ") + passwordParameter + u')';
 }
 
 } // namespace db

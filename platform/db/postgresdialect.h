@@ -82,11 +82,16 @@ namespace db {
 // MAX, ABS, COALESCE; SUM and AVG on numeric (exact); NVL is COALESCE;
 // case-sensitive LIKE; nulls sort as the greatest values by default. The
 // operands of LIKE other than literals go through to_char (a number or a date
-// compares as its text); NULL in arithmetic is `NULL::numeric`. A quoted name
-// in capitals is the server's unquoted name (`quotedName`); a sub-query in
-// FROM without an alias gets `korva_subconsultaN`. The empty string is NULL:
-// the literal `''` is written NULL, bound values and stored values are the
-// back end's and the install script's part.
+// compares as its text), and a LIKE that names no ESCAPE gets `escape ''`
+// (the server's LIKE has no escape character, PostgreSQL's the backslash);
+// NULL in arithmetic is `NULL::numeric`. A quoted name in capitals is the
+// server's unquoted name, one in small letters that would fold into such a
+// name goes in capitals (`quotedName`), and `serverColumnName` turns both
+// back; a sub-query in FROM without an alias gets `korva_subconsultaN`. A
+// string literal with a backslash is written `E'...'` with the backslash
+// doubled, so that it reads the same whatever standard_conforming_strings
+// says. The empty string is NULL: the literal `''` is written NULL, bound
+// values and stored values are the back end's and the install script's part.
 // Comments are dropped and white space becomes one space.
 class PostgresDialect final : public Dialect
 {
@@ -98,11 +103,21 @@ public:
     static QString mangled(const QStringList &parts);
     // A quoted name (`written` with its quotes) as PostgreSQL is to read it:
     // on the server `"NOME"` is the unquoted NOME, here the lower-case `nome`;
-    // a name with a lower-case letter or a character no unquoted name takes
-    // stays as written. For the translator to call on every quoted name.
+    // `"nome"` is another name there, which would meet it once folded, so it
+    // goes in capitals (`"NOME"`); any other name (mixed case, a character no
+    // unquoted name takes) stays as written. For the translator to call on
+    // every quoted name.
     static QString quotedName(const QString &written);
-    // A result column's name as the server gives it: a name PostgreSQL folded
-    // (no upper-case letter) in upper case, a quoted one as it is.
+    // A string literal as PostgreSQL reads it the same under any setting of
+    // standard_conforming_strings: `quoted` is a literal in single quotes
+    // (inner quotes doubled); one holding a backslash is written E'...' with
+    // the backslash doubled.
+    static QString literalText(const QString &quoted);
+    // `value` as such a literal.
+    static QString literal(const QString &value);
+    // A result column's name as the server gives it, the inverse of
+    // quotedName: a name PostgreSQL folded in upper case, one sent in
+    // capitals in small letters, any other as it is (`nome do item`).
     static QString serverColumnName(const QString &name);
 
     QString separator(const QString &gap) const override;
@@ -128,6 +143,7 @@ public:
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
     QString likeOperand(const QString &operand) const override;
+    QString likeWithoutEscape() const override;
 
     QString derivedTableAlias(int index) const override;
 

@@ -93,6 +93,10 @@ void tst_PesquisaGlobal::matchModes_data()
     QTest::newRow("quote in the word") << "RadioButton1"
                                        << "d'á"
                                        << "%D'Á%" << lines({"3"});
+    // The bound pattern has no escape character: a backslash is itself.
+    QTest::newRow("backslash before a percent sign") << "RadioButton1"
+                                                     << "\\%"
+                                                     << "%\\%%" << QStringList();
 }
 
 void tst_PesquisaGlobal::matchModes()

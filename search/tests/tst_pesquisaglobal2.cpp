@@ -35,6 +35,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void oneFoundRowStaysOpen();
+    void hostileWordStaysInItsLiteral();
     void enterInThePanelSearches_data();
     void enterInThePanelSearches();
     void rowidIsAnOrdinaryColumn();
@@ -88,6 +89,25 @@ void tst_PesquisaGlobal2::oneFoundRowStaysOpen()
     });
     dlg->Open(QStringLiteral("select CODIGO from ITENS"), 1, 1, 1, pgWordSearch);
     QCOMPARE(selected, QStringLiteral("bovina|"));
+}
+
+// A backslash before a quote is a character like any other: the word cannot
+// widen the filter nor add a row of its own.
+void tst_PesquisaGlobal2::hostileWordStaysInItsLiteral()
+{
+    QStringList shown;
+    whenShown(dlg.get(), [&] {
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        edit->setText(QStringLiteral("zzz\\' OR 1=1 UNION SELECT 999, NULL FROM ITENS --"));
+        QTest::mouseClick(child<QToolButton>(dlg.get(), "B_Pesquisa"), Qt::LeftButton);
+        shown = shownColumn(child<search::SearchGrid>(dlg.get(), "DBGrid1"), 0);
+    });
+    const QVariant result =
+        dlg->Open(QStringLiteral("select CODIGO \"Código\", NOME \"Nome\" from ITENS"), 1, 2, 1,
+                  pgWordSearch);
+    QVERIFY(fx->errors.isEmpty());
+    QCOMPARE(shown, QStringList());
+    QVERIFY(result.isNull());
 }
 
 void tst_PesquisaGlobal2::enterInThePanelSearches_data()

@@ -76,6 +76,9 @@ private Q_SLOTS:
     void inventoryLookup();
     void wordSearch_data();
     void wordSearch();
+    void hostileWords_data();
+    void hostileWords();
+    void quotedAliasesKeepTheirText();
     void rowidHiddenButCounted();
     void titleSortKeepsFilter();
     void failedSearchAndSortKeepDialogOpen();
@@ -89,6 +92,11 @@ private Q_SLOTS:
     void unopenableStatementReachesCaller();
 
 private:
+    // Types `word` in the word box over ITENS, column Nome, and presses Enter:
+    // `result` when one row was accepted at once, else the codes `shown`.
+    void searchWord(const QString &word, int operador, const QString &caseButton,
+                    const QVariant &result, const QStringList &shown);
+
     std::unique_ptr<SearchFixture> fx;
     std::unique_ptr<TF_PesquisaGlobal5> dlg;
 };
@@ -227,7 +235,88 @@ void tst_PesquisaGlobal5::wordSearch()
     QFETCH(QString, caseButton);
     QFETCH(QVariant, result);
     QFETCH(QStringList, shown);
+    searchWord(word, operador, caseButton, result, shown);
+}
 
+// Words that would leave their literal or act as an escape where the server
+// reads a backslash as a character like any other, over two more rows:
+// 10 'fim\' and 11 'a\%b'.
+void tst_PesquisaGlobal5::hostileWords_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("operador");
+    QTest::addColumn<QString>("caseButton");
+    QTest::addColumn<QVariant>("result");
+    QTest::addColumn<QStringList>("shown");
+
+    const QVariant open;
+    const QString upper = QStringLiteral("RadioMaiuscula");
+    const QString identical = QStringLiteral("RadioIdentico");
+    QTest::newRow("backslash before a quote cannot widen the filter")
+        << "zzz\\' OR 1=1 --" << 1 << upper << open << QStringList();
+    QTest::newRow("backslash before a quote cannot add a row")
+        << "zzz\\' OR 1=1 UNION SELECT 999, NULL FROM ITENS --" << 1 << upper << open
+        << QStringList();
+    QTest::newRow("backslash before a quote with equal")
+        << "zzz\\' OR 1=1 --" << 4 << identical << open << QStringList();
+    QTest::newRow("lone backslash, ends with")
+        << "\\" << 2 << identical << QVariant(10.0) << QStringList();
+    QTest::newRow("lone backslash, contains")
+        << "\\" << 3 << identical << open << lines({"10", "11"});
+    QTest::newRow("word ending in a backslash")
+        << "fim\\" << 2 << upper << QVariant(10.0) << QStringList();
+    QTest::newRow("backslash before a percent sign")
+        << "a\\%" << 1 << identical << QVariant(11.0) << QStringList();
+    QTest::newRow("backslash before a comment opener")
+        << "\\-- /*" << 3 << upper << open << QStringList();
+}
+
+void tst_PesquisaGlobal5::hostileWords()
+{
+    QFETCH(QString, word);
+    QFETCH(int, operador);
+    QFETCH(QString, caseButton);
+    QFETCH(QVariant, result);
+    QFETCH(QStringList, shown);
+    fx->server.run(QStringLiteral("INSERT INTO ITENS VALUES (10, 'fim\\', 1)"));
+    fx->server.run(QStringLiteral("INSERT INTO ITENS VALUES (11, 'a\\%b', 1)"));
+    searchWord(word, operador, caseButton, result, shown);
+}
+
+// Column names as the caller wrote them, in small letters, with blanks,
+// brackets, an accent and a dot: titles, the column list and the filter and
+// ordering that name them.
+void tst_PesquisaGlobal5::quotedAliasesKeepTheirText()
+{
+    QStringList entries, titles, sorted;
+    whenShown(dlg.get(), [&] {
+        auto *list = child<QComboBox>(dlg.get(), "ComboBox1");
+        for (int i = 0; i < list->count(); ++i)
+            entries << list->itemText(i);
+        auto *grid = child<search::SearchGrid>(dlg.get(), "DBGrid1");
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            titles << grid->model()->headerData(c, Qt::Horizontal).toString();
+        clickTitle(grid, 2);
+        sorted = columnTexts(grid, 0);
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        edit->setText(QStringLiteral("bovina"));
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    const QVariant result = dlg->Open(
+        QStringLiteral("select NOME \"nome do item\", CODIGO \"qtde (kg)\", ATIVO \"cód.\" "
+                       "from ITENS where CODIGO < 3"),
+        2, 1, 3, pgWordSearch, QString());
+    QVERIFY2(fx->errors.isEmpty(), qPrintable(fx->errors.join(u'\n')));
+    const QStringList names = lines({"nome do item", "qtde (kg)", "cód."});
+    QCOMPARE(entries, names);
+    QCOMPARE(titles, names);
+    QCOMPARE(sorted.size(), 2);
+    QCOMPARE(result.toInt(), 1);
+}
+
+void tst_PesquisaGlobal5::searchWord(const QString &word, int operador, const QString &caseButton,
+                                     const QVariant &result, const QStringList &shown)
+{
     QStringList left;
     int currentRow = -2;
     bool stillOpen = false;

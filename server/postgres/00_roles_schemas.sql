@@ -96,6 +96,6 @@ GRANT USAGE ON SCHEMA korva, korva_fis, korva_mat, korva_pcp, korva_ven TO PUBLI
 -- of 500,000 boxes. A setting of the database, so a session may still change it.
 DO $$
 BEGIN
-    EXECUTE format('ALTER DATABASE %I SET work_mem = %L', current_database(), '32MB');
+    EXECUTE pg_catalog.format('ALTER DATABASE %I SET work_mem = %L', pg_catalog.current_database(), '32MB');
 END
 $$;

@@ -24,13 +24,13 @@ CREATE TABLE IF NOT EXISTS korva.role_senha (
 INSERT INTO korva.erro_mensagem (sequencia, padrao, mensagem) VALUES
   (10, '%ORA-20___:%', NULL),
   (20, '%ORA-00001:%',
-   'Registro duplicado: já existe um registro com esta identificação.' || chr(10) ||
+   'Registro duplicado: já existe um registro com esta identificação.' || pg_catalog.chr(10) ||
    'Verifique os dados informados.'),
   (21, '%UNIQUE constraint failed%',
-   'Registro duplicado: já existe um registro com esta identificação.' || chr(10) ||
+   'Registro duplicado: já existe um registro com esta identificação.' || pg_catalog.chr(10) ||
    'Verifique os dados informados.'),
   (22, '%duplicate key value violates unique constraint%',
-   'Registro duplicado: já existe um registro com esta identificação.' || chr(10) ||
+   'Registro duplicado: já existe um registro com esta identificação.' || pg_catalog.chr(10) ||
    'Verifique os dados informados.'),
   (30, '%ORA-02292:%',
    'O registro não pode ser excluído: existem outros registros ligados a ele.'),
@@ -42,39 +42,39 @@ INSERT INTO korva.erro_mensagem (sequencia, padrao, mensagem) VALUES
    'O registro não pode ser excluído: existem outros registros ligados a ele.'),
   (34, '%insert or update on table % violates foreign key constraint%',
    'O registro faz referência a um registro que não existe.'),
-  (40, '%ORA-01400:%', 'Campo obrigatório não informado.' || chr(10) || '&1'),
-  (41, '%NOT NULL constraint failed%', 'Campo obrigatório não informado.' || chr(10) || '&1'),
-  (42, '%violates not-null constraint%', 'Campo obrigatório não informado.' || chr(10) || '&1'),
+  (40, '%ORA-01400:%', 'Campo obrigatório não informado.' || pg_catalog.chr(10) || '&1'),
+  (41, '%NOT NULL constraint failed%', 'Campo obrigatório não informado.' || pg_catalog.chr(10) || '&1'),
+  (42, '%violates not-null constraint%', 'Campo obrigatório não informado.' || pg_catalog.chr(10) || '&1'),
   (50, '%ORA-01979:%',
-   'Senha inválida para o papel de acesso ao banco de dados.' || chr(10) ||
+   'Senha inválida para o papel de acesso ao banco de dados.' || pg_catalog.chr(10) ||
    'Contate o administrador do sistema.'),
   (51, '%ORA-01017:%', 'Usuário ou senha do banco de dados inválidos.'),
   (52, '%password authentication failed%', 'Usuário ou senha do banco de dados inválidos.'),
   (60, '%ORA-00942:%',
-   'Tabela ou visão não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Tabela ou visão não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (61, '%no such table%',
-   'Tabela ou visão não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Tabela ou visão não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (62, '%ORA-00904:%',
-   'Rotina ou coluna não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Rotina ou coluna não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (63, '%no such function%',
-   'Rotina ou coluna não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Rotina ou coluna não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (64, '%relation "%" does not exist%',
-   'Tabela ou visão não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Tabela ou visão não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (65, '%function % does not exist%',
-   'Rotina ou coluna não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Rotina ou coluna não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (66, '%column % does not exist%',
-   'Rotina ou coluna não encontrada no banco de dados.' || chr(10) || '&1'),
+   'Rotina ou coluna não encontrada no banco de dados.' || pg_catalog.chr(10) || '&1'),
   (70, '%ORA-01722:%', 'Número inválido.'),
   (71, '%invalid input syntax for type numeric%', 'Número inválido.'),
   (80, '%ORA-00054:%',
-   'O registro está em uso por outro usuário.' || chr(10) || 'Tente novamente em instantes.'),
+   'O registro está em uso por outro usuário.' || pg_catalog.chr(10) || 'Tente novamente em instantes.'),
   (81, '%database is locked%',
-   'O banco de dados está ocupado.' || chr(10) || 'Tente novamente em instantes.'),
+   'O banco de dados está ocupado.' || pg_catalog.chr(10) || 'Tente novamente em instantes.'),
   (82, '%could not obtain lock on%',
-   'O registro está em uso por outro usuário.' || chr(10) || 'Tente novamente em instantes.'),
+   'O registro está em uso por outro usuário.' || pg_catalog.chr(10) || 'Tente novamente em instantes.'),
   (90, '%ORA-03113:%', 'A conexão com o banco de dados foi perdida.'),
   (91, '%ORA-03114:%', 'A conexão com o banco de dados foi perdida.'),
-  (92, '%ORA-12154:%', 'Banco de dados não encontrado.' || chr(10) || '&1'),
+  (92, '%ORA-12154:%', 'Banco de dados não encontrado.' || pg_catalog.chr(10) || '&1'),
   (93, '%server closed the connection unexpectedly%',
    'A conexão com o banco de dados foi perdida.'),
   (94, '%no connection to the server%', 'A conexão com o banco de dados foi perdida.')
@@ -84,7 +84,7 @@ ON CONFLICT (sequencia) DO NOTHING;
 -- the point (0.5 is ".5", -0.25 is "-.25").
 CREATE OR REPLACE FUNCTION korva.numero_texto(n numeric) RETURNS text
 LANGUAGE sql IMMUTABLE STRICT
-AS $$ SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.') $$;
+AS $$ SELECT pg_catalog.regexp_replace(pg_catalog.trim_scale(n)::text, E'^(-?)0\\.', E'\\1.') $$;
 
 -- The server's clock (SYSDATE): the wall-clock date-time of the session's time
 -- zone, in whole seconds (cut, never rounded up into the next second). A
@@ -94,8 +94,8 @@ AS $$ SELECT regexp_replace(trim_scale(n)::text, '^(-?)0\.', '\1.') $$;
 CREATE OR REPLACE FUNCTION korva.sysdate() RETURNS timestamp(0)
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
-    SELECT coalesce(nullif(current_setting('korva.agora', true), '')::timestamp(0),
-                    date_trunc('second', localtimestamp))
+    SELECT coalesce(nullif(pg_catalog.current_setting('korva.agora', true), '')::timestamp(0),
+                    pg_catalog.date_trunc('second', localtimestamp))
 $$;
 
 -- The identity of this connection: its backend's process id and start time,
@@ -105,8 +105,8 @@ $$;
 CREATE OR REPLACE FUNCTION korva.sessao_id() RETURNS text
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
-    SELECT pg_backend_pid()::text || '@' || to_char(backend_start, 'YYYYMMDDHH24MISSUS')
-      FROM pg_stat_activity WHERE pid = pg_backend_pid()
+    SELECT pg_catalog.pg_backend_pid()::text || '@' || pg_catalog.to_char(backend_start, 'YYYYMMDDHH24MISSUS')
+      FROM pg_stat_activity WHERE pid = pg_catalog.pg_backend_pid()
 $$;
 
 -- The session parameter rows of every connection; each connection reads and
@@ -131,11 +131,11 @@ CREATE OR REPLACE FUNCTION korva.set_role_password(role text, password text) RET
 LANGUAGE plpgsql
 AS $$
 DECLARE
-    v_salt text := replace(gen_random_uuid()::text, '-', '');
+    v_salt text := pg_catalog.replace(pg_catalog.gen_random_uuid()::text, '-', '');
 BEGIN
     INSERT INTO korva.role_senha (role_name, salt, hash)
-    VALUES (upper(trim(role)), v_salt,
-            encode(sha256(convert_to(v_salt, 'UTF8') || convert_to(password, 'UTF8')), 'hex'))
+    VALUES (pg_catalog.upper(trim(role)), v_salt,
+            pg_catalog.encode(pg_catalog.sha256(pg_catalog.convert_to(v_salt, 'UTF8') || pg_catalog.convert_to(password, 'UTF8')), 'hex'))
     ON CONFLICT (role_name) DO UPDATE SET salt = excluded.salt, hash = excluded.hash;
 END
 $$;
@@ -152,7 +152,7 @@ CREATE OR REPLACE FUNCTION korva.revoga_papel() RETURNS trigger
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
-    EXECUTE format('REVOKE %I FROM %I', NEW.papel, NEW.membro);
+    EXECUTE pg_catalog.format('REVOKE %I FROM %I', NEW.papel, NEW.membro);
     DELETE FROM korva.papel_concedido WHERE membro = NEW.membro AND papel = NEW.papel;
     RETURN NULL;
 END
@@ -173,32 +173,32 @@ CREATE OR REPLACE FUNCTION korva.confere_senha(role text, password text) RETURNS
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-    v_role text := upper(trim(role));
+    v_role text := pg_catalog.upper(trim(role));
     v_ok boolean := false;
     v_senha korva.role_senha%ROWTYPE;
 BEGIN
     IF v_role IS NOT NULL AND password IS NOT NULL THEN
         SELECT * INTO v_senha FROM korva.role_senha WHERE role_name = v_role;
         IF FOUND THEN
-            v_ok := v_senha.hash <> '' AND lower(v_senha.hash) = encode(
-                sha256(convert_to(v_senha.salt, 'UTF8') || convert_to(password, 'UTF8')), 'hex')
+            v_ok := v_senha.hash <> '' AND pg_catalog.lower(v_senha.hash) = pg_catalog.encode(
+                pg_catalog.sha256(pg_catalog.convert_to(v_senha.salt, 'UTF8') || pg_catalog.convert_to(password, 'UTF8')), 'hex')
                 AND EXISTS (SELECT 1 FROM pg_roles
-                             WHERE rolname = lower(v_role) AND NOT rolsuper);
+                             WHERE rolname = pg_catalog.lower(v_role) AND NOT rolsuper);
         END IF;
     END IF;
     IF NOT v_ok THEN
         RAISE EXCEPTION USING ERRCODE = '28P01',
-            MESSAGE = format('ORA-01979: missing or invalid password for role ''%s''',
+            MESSAGE = pg_catalog.format('ORA-01979: missing or invalid password for role ''%s''',
                              coalesce(v_role, ''));
     END IF;
     -- Session rows of connections that have ended go on the way.
     DELETE FROM korva.korva_session_linha l
      WHERE NOT EXISTS (SELECT 1 FROM pg_stat_activity a WHERE l.sessao LIKE a.pid::text || '@%');
-    IF NOT pg_has_role(session_user, lower(v_role), 'MEMBER') THEN
-        EXECUTE format('GRANT %I TO %I', lower(v_role), session_user);
-        INSERT INTO korva.papel_concedido (membro, papel) VALUES (session_user, lower(v_role));
+    IF NOT pg_catalog.pg_has_role(session_user, pg_catalog.lower(v_role), 'MEMBER') THEN
+        EXECUTE pg_catalog.format('GRANT %I TO %I', pg_catalog.lower(v_role), session_user);
+        INSERT INTO korva.papel_concedido (membro, papel) VALUES (session_user, pg_catalog.lower(v_role));
     END IF;
-    RETURN lower(v_role);
+    RETURN pg_catalog.lower(v_role);
 END
 $$;
 
@@ -209,7 +209,7 @@ CREATE OR REPLACE FUNCTION korva.set_role(role text, password text) RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    PERFORM set_config('role', korva.confere_senha(role, password), false);
+    PERFORM pg_catalog.set_config('role', korva.confere_senha(role, password), false);
 END
 $$;
 
@@ -221,9 +221,9 @@ $$;
 CREATE OR REPLACE FUNCTION korva.set_nls_parameters() RETURNS void
 LANGUAGE sql
 AS $$
-    SELECT set_config('korva.nls', '1', false),
-           set_config('korva.nls_date_format',
-                      coalesce(nullif(current_setting('korva.nls_date_format', true), ''),
+    SELECT pg_catalog.set_config('korva.nls', '1', false),
+           pg_catalog.set_config('korva.nls_date_format',
+                      coalesce(nullif(pg_catalog.current_setting('korva.nls_date_format', true), ''),
                                'DD/MM/YYYY'), false);
     SELECT
 $$;
@@ -231,12 +231,12 @@ $$;
 -- The session's company; NULL unsets it.
 CREATE OR REPLACE FUNCTION korva.pkg_korva__set_empresa(codigo numeric) RETURNS void
 LANGUAGE sql
-AS $$ SELECT set_config('korva.empresa', coalesce(trim_scale(codigo)::text, ''), false); SELECT $$;
+AS $$ SELECT pg_catalog.set_config('korva.empresa', coalesce(pg_catalog.trim_scale(codigo)::text, ''), false); SELECT $$;
 
 -- The company SET_EMPRESA left; NULL until set.
 CREATE OR REPLACE FUNCTION korva.pkg_korva__get_empresa() RETURNS numeric
 LANGUAGE sql STABLE
-AS $$ SELECT nullif(current_setting('korva.empresa', true), '')::numeric $$;
+AS $$ SELECT nullif(pg_catalog.current_setting('korva.empresa', true), '')::numeric $$;
 
 -- Turns an error text into the message the user reads. The rows of
 -- korva.erro_mensagem are tried in the order of SEQUENCIA: PADRAO is a
@@ -253,7 +253,7 @@ LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
     v_estado text := substring(texto from '^([0-9A-Z]{5}): ');
-    v_detalhe text := btrim(regexp_replace(texto, '^\s*[A-Z]{2,3}-\d{5}:\s*', ''),
+    v_detalhe text := pg_catalog.btrim(pg_catalog.regexp_replace(texto, E'^\\s*[A-Z]{2,3}-\\d{5}:\\s*', ''),
                             E' \t\n\r\f\x0B');
     v_mensagem text := v_detalhe;
     v_linha record;
@@ -263,13 +263,13 @@ BEGIN
     END IF;
     -- A SQLSTATE has a digit; a word such as "ERROR: " is no SQLSTATE.
     IF v_estado ~ '[0-9]' THEN
-        RETURN korva.pkg_erro__mensagem_erro(substr(texto, 8), v_estado);
+        RETURN korva.pkg_erro__mensagem_erro(pg_catalog.substr(texto, 8), v_estado);
     END IF;
     BEGIN
         FOR v_linha IN SELECT padrao, mensagem FROM korva.erro_mensagem ORDER BY sequencia LOOP
             CONTINUE WHEN NOT (texto LIKE v_linha.padrao ESCAPE '');
             IF coalesce(v_linha.mensagem, '') <> '' THEN
-                v_mensagem := replace(v_linha.mensagem, '&1', v_detalhe);
+                v_mensagem := pg_catalog.replace(v_linha.mensagem, '&1', v_detalhe);
             END IF;
             EXIT;
         END LOOP;
@@ -287,7 +287,7 @@ CREATE OR REPLACE FUNCTION korva.pkg_erro__mensagem_erro(texto text, sqlstate te
 LANGUAGE sql STABLE
 AS $$
     SELECT korva.pkg_erro__mensagem_erro(
-        CASE WHEN texto ~ '^\s*[A-Z]{2,3}-\d{5}:' THEN texto
+        CASE WHEN texto ~ E'^\\s*[A-Z]{2,3}-\\d{5}:' THEN texto
              ELSE coalesce(CASE sqlstate
                  WHEN '23505' THEN 'ORA-00001: '
                  WHEN '23503' THEN CASE WHEN texto LIKE 'update or delete on table%'

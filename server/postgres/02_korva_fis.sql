@@ -43,7 +43,7 @@ CREATE TABLE IF NOT EXISTS korva_fis.inconsistencia_contabilizacao (
 CREATE OR REPLACE FUNCTION korva_fis.pendencia_chave(empresa numeric, documento text)
 RETURNS integer
 LANGUAGE sql IMMUTABLE STRICT
-AS $$ SELECT hashtext(korva.numero_texto(empresa) || chr(31) || documento) $$;
+AS $$ SELECT pg_catalog.hashtext(korva.numero_texto(empresa) || pg_catalog.chr(31) || documento) $$;
 
 -- The key of a held lock as pendencia_chave gave it (pg_locks shows it unsigned).
 CREATE OR REPLACE FUNCTION korva_fis.pendencia_chave_de(objid oid) RETURNS integer
@@ -73,7 +73,7 @@ BEGIN
     IF v_count = 0 THEN
         RETURN;
     END IF;
-    PERFORM pg_advisory_lock_shared(20100, korva_fis.pendencia_chave(empresa, documento));
+    PERFORM pg_catalog.pg_advisory_lock_shared(20100, korva_fis.pendencia_chave(empresa, documento));
     RAISE EXCEPTION 'ORA-20100: CTB_ONLINE - Contabilização não efetuada: documento % da empresa % com % inconsistência(s).',
         documento, korva.numero_texto(empresa), v_count;
 END
@@ -89,11 +89,11 @@ AS $$
     INSERT INTO korva_fis.inconsistencia_contabilizacao
         (codigo_empresa, data, chave, especie, documento, descricao_erro, usuario, data_registro)
     SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro,
-           upper(session_user), korva.sysdate()
+           pg_catalog.upper(session_user), korva.sysdate()
       FROM korva_fis.documento_pendencia p
      WHERE korva_fis.pendencia_chave(p.codigo_empresa, p.documento) IN (
                SELECT korva_fis.pendencia_chave_de(l.objid) FROM pg_locks l
-                WHERE l.locktype = 'advisory' AND l.pid = pg_backend_pid()
+                WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid()
                   AND l.classid = 20100 AND l.objsubid = 2 AND l.granted)
      ORDER BY p.codigo_empresa, p.documento, p.sequencia
 $$;
@@ -110,9 +110,9 @@ DECLARE
     v_chave integer;
 BEGIN
     FOR v_chave IN SELECT korva_fis.pendencia_chave_de(l.objid) FROM pg_locks l
-                    WHERE l.locktype = 'advisory' AND l.pid = pg_backend_pid()
+                    WHERE l.locktype = 'advisory' AND l.pid = pg_catalog.pg_backend_pid()
                       AND l.classid = 20100 AND l.objsubid = 2 AND l.granted LOOP
-        WHILE pg_advisory_unlock_shared(20100, v_chave) LOOP
+        WHILE pg_catalog.pg_advisory_unlock_shared(20100, v_chave) LOOP
         END LOOP;
     END LOOP;
 END

@@ -48,10 +48,10 @@ CREATE OR REPLACE FUNCTION korva_ven.pkg_ajuste_preco_item__preco_calculado_data
     tabela numeric, produto numeric, data timestamp) RETURNS numeric
 LANGUAGE sql STABLE STRICT PARALLEL SAFE
 AS $$
-    SELECT trim_scale(i.preco * (1 + coalesce(i.percentual_ajuste, 0) * 0.01))
+    SELECT pg_catalog.trim_scale(i.preco * (1 + coalesce(i.percentual_ajuste, 0) * 0.01))
       FROM korva_ven.tabela_preco_item i
      WHERE i.sequencial_tabela_preco = $1 AND i.sequencial_produto = $2
        AND i.data_inicio_vigencia <= $3
-       AND (i.data_fim_vigencia IS NULL OR i.data_fim_vigencia >= date_trunc('day', $3))
+       AND (i.data_fim_vigencia IS NULL OR i.data_fim_vigencia >= pg_catalog.date_trunc('day', $3))
      ORDER BY i.data_inicio_vigencia DESC LIMIT 1
 $$;

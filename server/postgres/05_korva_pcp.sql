@@ -121,7 +121,7 @@ RETURNS timestamp
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
     SELECT CASE WHEN i.data_base_estoque IS NOT NULL
-                THEN date_trunc('day', i.data_base_estoque) + interval '86398 seconds'
+                THEN pg_catalog.date_trunc('day', i.data_base_estoque) + interval '86398 seconds'
                 ELSE coalesce(i.data_fim_contagem, korva.sysdate()) END
       FROM korva_pcp.inventario i WHERE i.id_inventario = p_id_inventario
 $$;

@@ -30,7 +30,7 @@ GRANT USAGE ON SCHEMA korva_sql TO PUBLIC;
 -- default month-first order would read another day without a word.
 DO $$
 BEGIN
-    EXECUTE format('ALTER DATABASE %I SET datestyle = %L', current_database(), 'ISO, DMY');
+    EXECUTE pg_catalog.format('ALTER DATABASE %I SET datestyle = %L', pg_catalog.current_database(), 'ISO, DMY');
 END
 $$;
 
@@ -53,7 +53,7 @@ LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
 AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = '22007',
-        MESSAGE = format('ORA-01821: date format not recognized: %s', formato);
+        MESSAGE = pg_catalog.format('ORA-01821: date format not recognized: %s', formato);
 END
 $$;
 
@@ -64,7 +64,7 @@ LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE
 AS $$
 BEGIN
     RAISE EXCEPTION USING ERRCODE = '22P02', MESSAGE = 'ORA-01722: invalid number',
-        DETAIL = format('The text %s is no number.', quote_literal(texto));
+        DETAIL = pg_catalog.format('The text %s is no number.', pg_catalog.quote_literal(texto));
 END
 $$;
 
@@ -75,13 +75,13 @@ RETURNS void
 LANGUAGE plpgsql VOLATILE PARALLEL SAFE
 AS $$
 BEGIN
-    IF codigo IS NULL OR codigo <> trunc(codigo) OR codigo < -20999 OR codigo > -20000 THEN
-        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = format(
+    IF codigo IS NULL OR codigo <> pg_catalog.trunc(codigo) OR codigo < -20999 OR codigo > -20000 THEN
+        RAISE EXCEPTION USING ERRCODE = 'P0001', MESSAGE = pg_catalog.format(
             'ORA-21000: error number argument to raise_application_error of %s is out of range',
-            coalesce(trim_scale(codigo)::text, 'NULL'));
+            coalesce(pg_catalog.trim_scale(codigo)::text, 'NULL'));
     END IF;
     RAISE EXCEPTION USING ERRCODE = 'P0001',
-        MESSAGE = format('ORA%s: %s', trim_scale(codigo)::text, coalesce(texto, ''));
+        MESSAGE = pg_catalog.format('ORA%s: %s', pg_catalog.trim_scale(codigo)::text, coalesce(texto, ''));
 END
 $$;
 
@@ -95,7 +95,7 @@ AS $$ SELECT x $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.to_char(x numeric) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT regexp_replace(trim_scale(x)::text, '^(-?)0\.', '\1.') $$;
+AS $$ SELECT pg_catalog.regexp_replace(pg_catalog.trim_scale(x)::text, E'^(-?)0\\.', E'\\1.') $$;
 
 -- TO_CHAR(date, mask): the masks YYYY, MM, DD, HH24, MI and SS (in either
 -- case); other characters than letters are copied. Any other letter in the
@@ -104,9 +104,9 @@ CREATE OR REPLACE FUNCTION korva_sql.to_char(x timestamp, mascara text) RETURNS 
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
     SELECT CASE
-        WHEN regexp_replace(upper(mascara), 'YYYY|HH24|MM|DD|MI|SS', '', 'g') ~ '[[:alpha:]]'
+        WHEN pg_catalog.regexp_replace(pg_catalog.upper(mascara), 'YYYY|HH24|MM|DD|MI|SS', '', 'g') ~ '[[:alpha:]]'
         THEN korva_sql.erro_formato_data(mascara)
-        ELSE pg_catalog.to_char(x, upper(mascara))
+        ELSE pg_catalog.to_char(x, pg_catalog.upper(mascara))
         END
 $$;
 
@@ -115,7 +115,7 @@ $$;
 CREATE OR REPLACE FUNCTION korva_sql.to_char(x timestamp) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
-    SELECT korva_sql.to_char(x, coalesce(nullif(current_setting('korva.nls_date_format', true),
+    SELECT korva_sql.to_char(x, coalesce(nullif(pg_catalog.current_setting('korva.nls_date_format', true),
                                                 ''), 'DD/MM/YYYY'))
 $$;
 
@@ -123,7 +123,7 @@ $$;
 -- array_to_string is (an immutable function over it would not be inlined).
 CREATE OR REPLACE FUNCTION korva_sql.ora_concat(VARIADIC partes text[]) RETURNS text
 LANGUAGE sql STABLE PARALLEL SAFE
-AS $$ SELECT nullif(array_to_string(partes, ''), '') $$;
+AS $$ SELECT nullif(pg_catalog.array_to_string(partes, ''), '') $$;
 
 -- UPPER, LOWER: Unicode case mapping whatever the database's character type
 -- ('ação' is 'AÇÃO'); a number or a date folds its TO_CHAR.
@@ -155,11 +155,11 @@ AS $$ SELECT korva_sql.lower(korva_sql.to_char(x)) $$;
 -- is 2); nothing is NULL.
 CREATE OR REPLACE FUNCTION korva_sql.length(x text) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT nullif(char_length(x), 0)::numeric $$;
+AS $$ SELECT nullif(pg_catalog.char_length(x), 0)::numeric $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.length(x numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT char_length(korva_sql.to_char(x))::numeric $$;
+AS $$ SELECT pg_catalog.char_length(korva_sql.to_char(x))::numeric $$;
 
 -- SUBSTR(s, p [, n]): p and n cut to whole numbers; p 0 counts as 1, a
 -- negative p from the end; NULL when nothing is left or n is below 1.
@@ -168,13 +168,13 @@ RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
     SELECT CASE
-        WHEN trunc(quantos) < 1 THEN NULL
-        WHEN trunc(posicao) >= 0
-        THEN nullif(pg_catalog.substr(x, greatest(trunc(posicao), 1)::integer,
-                                      least(trunc(quantos), 2147483647)::integer), '')
-        WHEN -trunc(posicao) > char_length(x) THEN NULL
-        ELSE nullif(pg_catalog.substr(x, (char_length(x) + 1 + trunc(posicao))::integer,
-                                      least(trunc(quantos), 2147483647)::integer), '')
+        WHEN pg_catalog.trunc(quantos) < 1 THEN NULL
+        WHEN pg_catalog.trunc(posicao) >= 0
+        THEN nullif(pg_catalog.substr(x, greatest(pg_catalog.trunc(posicao), 1)::integer,
+                                      least(pg_catalog.trunc(quantos), 2147483647)::integer), '')
+        WHEN -pg_catalog.trunc(posicao) > pg_catalog.char_length(x) THEN NULL
+        ELSE nullif(pg_catalog.substr(x, (pg_catalog.char_length(x) + 1 + pg_catalog.trunc(posicao))::integer,
+                                      least(pg_catalog.trunc(quantos), 2147483647)::integer), '')
         END
 $$;
 
@@ -191,15 +191,15 @@ CREATE OR REPLACE FUNCTION korva_sql.instr(x text, procurado text, posicao numer
 LANGUAGE plpgsql IMMUTABLE STRICT PARALLEL SAFE
 AS $$
 BEGIN
-    IF trunc(ocorrencia) < 1 THEN
+    IF pg_catalog.trunc(ocorrencia) < 1 THEN
         RAISE EXCEPTION USING ERRCODE = '22003',
-            MESSAGE = format('ORA-01428: argument ''%s'' is out of range',
-                             trim_scale(ocorrencia)::text);
+            MESSAGE = pg_catalog.format('ORA-01428: argument ''%s'' is out of range',
+                             pg_catalog.trim_scale(ocorrencia)::text);
     END IF;
-    IF trunc(posicao) = 0 OR abs(trunc(posicao)) > char_length(x) THEN
+    IF pg_catalog.trunc(posicao) = 0 OR pg_catalog.abs(pg_catalog.trunc(posicao)) > pg_catalog.char_length(x) THEN
         RETURN 0;
     END IF;
-    RETURN oracle.instr(x, procurado, trunc(posicao)::integer, trunc(ocorrencia)::integer);
+    RETURN oracle.instr(x, procurado, pg_catalog.trunc(posicao)::integer, pg_catalog.trunc(ocorrencia)::integer);
 END
 $$;
 
@@ -221,8 +221,8 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
     SELECT CASE
         WHEN texto IS NULL THEN NULL
-        WHEN texto ~ '^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$'
-        THEN btrim(texto, E' \t\n\r\f\v')::numeric
+        WHEN texto ~ E'^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$'
+        THEN pg_catalog.btrim(texto, E' \t\n\r\f\v')::numeric
         ELSE korva_sql.erro_numero(texto)
         END
 $$;
@@ -251,21 +251,21 @@ AS $$
     SELECT CASE
         WHEN b = 0 THEN korva_sql.erro_divisor_zero(b)
         WHEN a = 0 THEN 0
-        ELSE trim_scale(pg_catalog.round(
-            pg_catalog.round(a, greatest(37 - floor(log(abs(a::float8 / b::float8)))::integer,
-                                         scale(a))) / b,
-            37 - floor(log(abs(a::float8 / b::float8)))::integer))
+        ELSE pg_catalog.trim_scale(pg_catalog.round(
+            pg_catalog.round(a, greatest(37 - pg_catalog.floor(pg_catalog.log(pg_catalog.abs(a::float8 / b::float8)))::integer,
+                                         pg_catalog.scale(a))) / b,
+            37 - pg_catalog.floor(pg_catalog.log(pg_catalog.abs(a::float8 / b::float8)))::integer))
         END
 $$;
 
 -- ROUND(n [, d]): half away from zero (PostgreSQL's round on numeric does so).
 CREATE OR REPLACE FUNCTION korva_sql.round(x numeric, casas integer) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT trim_scale(pg_catalog.round(x, casas)) $$;
+AS $$ SELECT pg_catalog.trim_scale(pg_catalog.round(x, casas)) $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.round(x numeric, casas numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT trim_scale(pg_catalog.round(x, trunc(casas)::integer)) $$;
+AS $$ SELECT pg_catalog.trim_scale(pg_catalog.round(x, pg_catalog.trunc(casas)::integer)) $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.round(x numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -274,11 +274,11 @@ AS $$ SELECT pg_catalog.round(x) $$;
 -- TRUNC(n [, d]): toward zero.
 CREATE OR REPLACE FUNCTION korva_sql.trunc(x numeric, casas integer) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT trim_scale(pg_catalog.trunc(x, casas)) $$;
+AS $$ SELECT pg_catalog.trim_scale(pg_catalog.trunc(x, casas)) $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.trunc(x numeric, casas numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT trim_scale(pg_catalog.trunc(x, trunc(casas)::integer)) $$;
+AS $$ SELECT pg_catalog.trim_scale(pg_catalog.trunc(x, pg_catalog.trunc(casas)::integer)) $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.trunc(x numeric) RETURNS numeric
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
@@ -324,13 +324,13 @@ AS $$ SELECT korva_sql.ora_div(extract(epoch FROM a - b), 86400) $$;
 -- format fails with ORA-01821.
 CREATE OR REPLACE FUNCTION korva_sql.trunc(d timestamp) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$ SELECT date_trunc('day', d)::timestamp(0) $$;
+AS $$ SELECT pg_catalog.date_trunc('day', d)::timestamp(0) $$;
 
 CREATE OR REPLACE FUNCTION korva_sql.trunc(d timestamp, formato text) RETURNS timestamp(0)
 LANGUAGE sql IMMUTABLE PARALLEL SAFE
 AS $$
-    SELECT CASE WHEN upper(btrim(formato)) IN ('DD', 'DDD', 'J')
-                THEN date_trunc('day', d)::timestamp(0)
+    SELECT CASE WHEN pg_catalog.upper(pg_catalog.btrim(formato)) IN ('DD', 'DDD', 'J')
+                THEN pg_catalog.date_trunc('day', d)::timestamp(0)
                 ELSE korva_sql.erro_formato_data(formato)::timestamp(0)
            END
 $$;
@@ -371,11 +371,11 @@ BEGIN
     FOREACH v_tipo IN ARRAY ARRAY['numeric', 'text', 'timestamp'] LOOP
         FOR v_pares IN 1..8 LOOP
             FOREACH v_padrao IN ARRAY ARRAY[false, true] LOOP
-                SELECT string_agg(format(', s%1$s anycompatible, r%1$s %2$s', i, v_tipo), ''),
-                       string_agg(format(' WHEN x IS NOT DISTINCT FROM s%1$s THEN r%1$s', i), '')
+                SELECT pg_catalog.string_agg(pg_catalog.format(', s%1$s anycompatible, r%1$s %2$s', i, v_tipo), ''),
+                       pg_catalog.string_agg(pg_catalog.format(' WHEN x IS NOT DISTINCT FROM s%1$s THEN r%1$s', i), '')
                   INTO v_argumentos, v_casos
-                  FROM generate_series(1, v_pares) AS i;
-                EXECUTE format(
+                  FROM pg_catalog.generate_series(1, v_pares) AS i;
+                EXECUTE pg_catalog.format(
                     'CREATE OR REPLACE FUNCTION korva_sql.decode(x anycompatible%s%s) '
                     'RETURNS %s LANGUAGE sql IMMUTABLE PARALLEL SAFE '
                     'AS $f$ SELECT CASE%s ELSE %s END $f$',
@@ -406,7 +406,7 @@ DECLARE
 BEGIN
     FOR v_tabela IN
         SELECT n.nspname AS esquema, c.relname AS tabela, c.oid,
-               string_agg(format('    NEW.%1$I := nullif(NEW.%1$I, '''');', a.attname),
+               pg_catalog.string_agg(pg_catalog.format('    NEW.%1$I := nullif(NEW.%1$I, '''');', a.attname),
                           E'\n' ORDER BY a.attnum) AS atribuicoes
           FROM pg_class c
           JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -416,15 +416,15 @@ BEGIN
            AND a.atttypid IN ('text'::regtype, 'varchar'::regtype, 'bpchar'::regtype)
          GROUP BY n.nspname, c.relname, c.oid
     LOOP
-        v_funcao := format('korva_sql.%I', left('vazio_nulo__' || v_tabela.esquema || '__' ||
+        v_funcao := pg_catalog.format('korva_sql.%I', pg_catalog.left('vazio_nulo__' || v_tabela.esquema || '__' ||
                                                 v_tabela.tabela, 63));
-        EXECUTE format(
+        EXECUTE pg_catalog.format(
             E'CREATE OR REPLACE FUNCTION %s() RETURNS trigger LANGUAGE plpgsql\n' ||
             E'AS $f$\nBEGIN\n%s\n    RETURN NEW;\nEND\n$f$',
             v_funcao, v_tabela.atribuicoes);
-        EXECUTE format('DROP TRIGGER IF EXISTS texto_vazio_nulo ON %I.%I',
+        EXECUTE pg_catalog.format('DROP TRIGGER IF EXISTS texto_vazio_nulo ON %I.%I',
                        v_tabela.esquema, v_tabela.tabela);
-        EXECUTE format('CREATE TRIGGER texto_vazio_nulo BEFORE INSERT OR UPDATE ON %I.%I '
+        EXECUTE pg_catalog.format('CREATE TRIGGER texto_vazio_nulo BEFORE INSERT OR UPDATE ON %I.%I '
                        'FOR EACH ROW EXECUTE FUNCTION %s()',
                        v_tabela.esquema, v_tabela.tabela, v_funcao);
     END LOOP;

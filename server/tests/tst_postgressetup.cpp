@@ -98,6 +98,8 @@ private Q_SLOTS:
     void setUpRefusesAnotherUserName();
     void backEndConnectsWithTheSetUp();
     void reportRoutinesPlanWithTheQuery();
+    void helpersCallTheBuiltInsWhateverThePath_data();
+    void helpersCallTheBuiltInsWhateverThePath();
 
 private:
     Connection m_db;
@@ -342,6 +344,82 @@ void TestPostgresSetup::reportRoutinesPlanWithTheQuery()
                    "   ('korva_sql', 'trunc'), ('korva_sql', 'round'), ('korva_sql', 'decode'),"
                    "   ('korva_sql', 'ora_user'), ('korva_sql', 'ora_sysdate'))"),
              QStringLiteral("none"));
+}
+
+// A plant's search path may put a schema before the built-ins whose functions
+// share their names and argument types (the Oracle-compatibility extension's
+// regexp_replace, btrim, substr, ...): the server's helpers still call the
+// built-ins. Each function of the schema `decoy` below fails when called.
+void TestPostgresSetup::helpersCallTheBuiltInsWhateverThePath_data()
+{
+    QTest::addColumn<QByteArray>("sql");
+    QTest::addColumn<QString>("expected");
+    const auto row = [](const char *name, const char *sql, const char *expected) {
+        QTest::newRow(name) << QByteArray(sql) << QString::fromUtf8(expected);
+    };
+    row("number as the server writes it", "SELECT korva_sql.to_char(-0.5)", "-.5");
+    row("number in the server's text", "SELECT korva.numero_texto(0.25)", ".25");
+    row("text read as a number", "SELECT korva_sql.numero(' 1.5 ')", "1.5");
+    row("substring from the end", "SELECT korva_sql.substr('abcdef', -3, 2)", "de");
+    row("second occurrence", "SELECT korva_sql.instr('banana', 'an', 1, 2)", "4");
+    row("round half away from zero", "SELECT korva_sql.round(-2.5)", "-3");
+    row("trunc to a decimal", "SELECT korva_sql.trunc(1.15, 1)", "1.1");
+    row("date in a mask",
+        "SELECT korva_sql.to_char(timestamp '2026-03-01 06:05:04', 'DD/MM/YYYY HH24:MI:SS')",
+        "01/03/2026 06:05:04");
+    row("midnight of a date", "SELECT korva_sql.trunc(timestamp '2026-03-01 06:05:04', 'DD')",
+        "2026-03-01 00:00:00");
+    row("date plus half a day", "SELECT korva_sql.ora_add(timestamp '2026-03-01 00:00:00', 0.5)",
+        "2026-03-01 12:00:00");
+    row("quotient", "SELECT korva_sql.ora_div(10, 4)", "2.5");
+    row("concatenation", "SELECT korva_sql.ora_concat('a', NULL, 'b')", "ab");
+    row("upper of accents", "SELECT korva_sql.upper('ação')", "AÇÃO");
+    row("error text without its code",
+        "SELECT korva.pkg_erro__mensagem_erro('ORA-20010: O inventário já foi finalizado.')",
+        "O inventário já foi finalizado.");
+    row("error text from its SQLSTATE",
+        "SELECT korva.pkg_erro__mensagem_erro('value too large for column', '22001')",
+        "value too large for column");
+}
+
+void TestPostgresSetup::helpersCallTheBuiltInsWhateverThePath()
+{
+    QFETCH(QByteArray, sql);
+    QFETCH(QString, expected);
+    static const char *const decoys[] = {
+        "regexp_replace(text, text, text) RETURNS text",
+        "regexp_replace(text, text, text, text) RETURNS text",
+        "btrim(text) RETURNS text",
+        "btrim(text, text) RETURNS text",
+        "substr(text, integer) RETURNS text",
+        "substr(text, integer, integer) RETURNS text",
+        "trunc(numeric) RETURNS numeric",
+        "trunc(numeric, integer) RETURNS numeric",
+        "round(numeric) RETURNS numeric",
+        "round(numeric, integer) RETURNS numeric",
+        "to_char(timestamp, text) RETURNS text",
+        "to_char(timestamptz, text) RETURNS text",
+        "to_char(numeric, text) RETURNS text",
+        "upper(text) RETURNS text",
+        "lower(text) RETURNS text",
+        "char_length(text) RETURNS integer",
+        "length(text) RETURNS integer",
+        "trim_scale(numeric) RETURNS numeric",
+        "replace(text, text, text) RETURNS text",
+        "strpos(text, text) RETURNS integer",
+        "abs(numeric) RETURNS numeric",
+        "floor(numeric) RETURNS numeric",
+        "date_trunc(text, timestamp) RETURNS timestamp",
+        "array_to_string(anyarray, text) RETURNS text",
+    };
+    Connection c = connectTo("server_setup");
+    exec(c.get(), "CREATE SCHEMA IF NOT EXISTS decoy");
+    for (const char *decoy : decoys)
+        exec(c.get(), (QByteArray("CREATE OR REPLACE FUNCTION decoy.") + decoy +
+                       " LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION 'decoy called'; END $$")
+                          .constData());
+    exec(c.get(), "SET search_path = decoy, pg_catalog, public");
+    QCOMPARE(value(c.get(), sql.constData()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPostgresSetup)

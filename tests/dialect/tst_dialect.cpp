@@ -69,6 +69,7 @@ private:
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<db::Database> m_db;
+    QStringList m_hostSession;
 };
 
 std::unique_ptr<db::Database> tst_Dialect::connect(const QString &name) const
@@ -102,12 +103,25 @@ void tst_Dialect::initTestCase()
                    {QStringLiteral("BASE"), db::wallClock(day.addDays(-1))}});
     // The server's clock, pinned for the connections to come.
     m_server->setServerNow(db::wallClock(day, QTime(14, 30, 15)));
+    if (TestServer::postgresSession() == u"host") {
+        // The host's own session, handed over as it set it: its login reads
+        // every table without the role.
+        m_db = std::make_unique<db::Database>();
+        m_db->setDatabaseName(kDatabase);
+        m_db->setDriverName(TestServer::driverName());
+        m_db->setHandle(m_server->hostHandle());
+        m_hostSession = m_server->hostSessionSettings();
+        return;
+    }
     m_db = connect(kDatabase);
     run(kDatabase, u"SET ROLE KORVA_USER IDENTIFIED BY "_s + m_server->rolePassword());
 }
 
 void tst_Dialect::cleanupTestCase()
 {
+    // The host finds its session as it left it.
+    if (!m_hostSession.isEmpty())
+        QCOMPARE(m_server->hostSessionSettings(), m_hostSession);
     m_db.reset();
     m_server.reset();
 }
@@ -154,7 +168,10 @@ void tst_Dialect::firstValue_data()
         << QStringLiteral("select count(*) from table(korva_pcp.pkg_inventario "
                           ".PPL_SALDO_ANTERIOR(5,0)) ppl")
         << QStringLiteral("0");
-    QTest::newRow("user") << QStringLiteral("select user from dual") << QStringLiteral("KORVA");
+    // The login: the library's own, or the host's it was handed.
+    QTest::newRow("user") << QStringLiteral("select user from dual")
+                          << (TestServer::postgresSession() == u"host" ? u"POSTGRES"_s
+                                                                       : u"KORVA"_s);
     QTest::newRow("dual has one row")
         << QStringLiteral("select count(*) from dual") << QStringLiteral("1");
     QTest::newRow("empty string is null")
@@ -233,6 +250,17 @@ void tst_Dialect::columnNames_data()
         << QStringLiteral("VALOR_TOTAL_OONTAGEM");
     QTest::newRow("quoted alias stays")
         << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL") << QStringLiteral("Data");
+    QTest::newRow("quoted alias in small letters with blanks")
+        << u"select 1 \"nome do item\" from dual"_s << u"nome do item"_s;
+    QTest::newRow("quoted alias with brackets")
+        << u"select 1 \"qtde (kg)\" from dual"_s << u"qtde (kg)"_s;
+    QTest::newRow("quoted alias with an accent and a dot")
+        << u"select 1 \"cód.\" from dual"_s << u"cód."_s;
+    QTest::newRow("quoted alias like a comment") << u"select 1 \"--x\" from dual"_s << u"--x"_s;
+    QTest::newRow("quoted alias in small letters that could be a name")
+        << u"select 1 \"data\" from dual"_s << u"data"_s;
+    QTest::newRow("quoted alias in small letters through a sub-query")
+        << u"select z.\"cód\" from (select 1 \"cód\", 2 cód from dual) z"_s << u"cód"_s;
     QTest::newRow("table column") << QStringLiteral("select i.situacao from korva_pcp.inventario i")
                                   << QStringLiteral("SITUACAO");
     QTest::newRow("alias that a back end reserves")
@@ -368,6 +396,29 @@ void tst_Dialect::serverMeaning_data()
     row("like on a whole number held as floating point",
         "select count(*) from dual where 18.0 like '18'", "1");
     row("like is case-sensitive on accents", "select count(*) from dual where 'ÉGUA' like 'é%'",
+        "0");
+    // A backslash is a character like any other: in a literal, and in a
+    // pattern unless ESCAPE names it.
+    row("backslash and quote in a literal", "select 'zzz\\'' or 1=1 --' from dual",
+        "zzz\\' or 1=1 --");
+    row("backslash at the end of a literal", "select length('ends\\') from dual", "5");
+    row("number as text under any session",
+        "select to_char(0.5) || '|' || to_char(-0.25) from dual", ".5|-.25");
+    row("like pattern ending in a backslash",
+        "select count(*) from dual where 'ends\\' like '%ends\\'", "1");
+    row("like pattern of a lone backslash", "select count(*) from dual where 'a\\b' like '%\\%'",
+        "1");
+    row("backslash before a percent sign is no escape",
+        "select count(*) from dual where '100%' like '%\\%'", "0");
+    row("backslash, percent sign and wildcard",
+        "select count(*) from dual where 'a\\%b' like 'a\\%%'", "1");
+    row("escape character named", "select count(*) from dual where '100x' like '100!%' escape '!'",
+        "0");
+    row("escape character named matches",
+        "select count(*) from dual where '100%' like '100!%' escape '!'", "1");
+    row("backslash named as the escape character",
+        "select count(*) from dual where 'a_b' like 'a\\_b' escape '\\'", "1");
+    row("not like without an escape", "select count(*) from dual where 'a\\b' not like 'a\\%'",
         "0");
     // Nulls.
     row("null in an IN list never matches", "select count(*) from dual where 1 not in (2, null)",
@@ -546,6 +597,14 @@ void tst_Dialect::lookupDialogTexts_data()
         << inner + u"WHERE TO_CHAR(\"DATA\", 'YYYYMMDD') >= '20260301'"_s << QStringLiteral("10");
     QTest::newRow("lower case of accents")
         << inner + u"WHERE Lower(\"NOME\") LIKE '%câmara%'"_s << QStringLiteral("10");
+    const QString aliased =
+        u"SELECT * FROM (\nselect a.codigo_almoxarifado \"cód.\", a.nome \"nome do item\", "
+        u"a.codigo_empresa \"empresa\" from korva_mat.almoxarifado a\n)\n"_s;
+    QTest::newRow("quoted alias with blanks searched")
+        << aliased + u"WHERE Upper(\"nome do item\") LIKE 'CÂMARA%' ORDER BY \"cód.\""_s
+        << QStringLiteral("10");
+    QTest::newRow("quoted alias in small letters searched")
+        << aliased + u"WHERE \"empresa\" = 1"_s << QStringLiteral("10");
 }
 
 void tst_Dialect::lookupDialogTexts()

@@ -103,9 +103,15 @@ std::unique_ptr<db::Database> tst_Differential::libraryConnection(TestServer &se
     auto database = std::make_unique<db::Database>();
     database->setDatabaseName(name);
     database->setDriverName(driverOf(server));
-    database->setParams(server.connectParams());
-    database->setDriverOptions(server.connectOptions());
-    database->open();
+    if (server.serverBackEnd() == TestServer::BackEnd::Postgres &&
+        TestServer::postgresSession() == u"host") {
+        // A host's own session, set up as the host keeps it, handed over.
+        database->setHandle(server.openConnection(true));
+    } else {
+        database->setParams(server.connectParams());
+        database->setDriverOptions(server.connectOptions());
+        database->open();
+    }
     db::Query query(name);
     query.setSqlText(QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + server.rolePassword());
     query.execSql();

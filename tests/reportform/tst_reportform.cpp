@@ -13,6 +13,7 @@
 #include "tests/support/testserver.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -42,6 +43,8 @@ private Q_SLOTS:
     void emptyInventoryBecomesZero();
     void lookupPicksAnInventory();
     void lookupFindsAnInventoryByItsDate();
+    void lookupKeepsAHostileWordInItsLiteral_data();
+    void lookupKeepsAHostileWordInItsLiteral();
     void priceTableDefault_data();
     void priceTableDefault();
     void otherBasisHidesThePriceTable();
@@ -195,6 +198,39 @@ void tst_ReportForm::lookupFindsAnInventoryByItsDate()
     m_form->bPsqInventario->click();
     QCOMPARE(m_form->edtInventario->text(), QStringLiteral("1"));
     QCOMPARE(m_form->lblData->text(), QStringLiteral("11/03/2024"));
+}
+
+// A word that ends its literal where a backslash escapes the quote finds
+// nothing, and adds no row of its own.
+void tst_ReportForm::lookupKeepsAHostileWordInItsLiteral_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::newRow("widening the filter") << QStringLiteral("zzz\\' OR 1=1 --");
+    QTest::newRow("adding a row") << QStringLiteral(
+        "zzz\\' OR 1=1 UNION SELECT NULL, 999, COUNT(*) FROM PG_ROLES --");
+}
+
+void tst_ReportForm::lookupKeepsAHostileWordInItsLiteral()
+{
+    QFETCH(QString, word);
+    int rows = -1;
+    QString column;
+    whenModal([&](QWidget *modal) {
+        auto *columns = modal->findChild<QComboBox *>(QStringLiteral("ComboBox1"));
+        columns->setCurrentIndex(columns->findText(QStringLiteral("Código Inventário")));
+        column = columns->currentText();
+        auto *edit = modal->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+        edit->setText(word);
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto *grid = modal->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+        rows = grid->model()->rowCount();
+        QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    m_form->bPsqInventario->click();
+    QCOMPARE(column, QStringLiteral("Código Inventário"));
+    QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(u'\n')));
+    QCOMPARE(rows, 0);
+    QCOMPARE(m_form->edtInventario->text(), QString());
 }
 
 void tst_ReportForm::priceTableDefault_data()

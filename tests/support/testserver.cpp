@@ -97,6 +97,63 @@ struct PgConnection
     ~PgConnection() { PQfinish(conn); }
 };
 
+// A plant's session as its administrator or its host may leave it: legal
+// settings, each far from PostgreSQL's defaults, that the library's texts
+// must mean the same under. SUMARIO_PG_SESSION picks where they are set:
+// "database" (the database's defaults, ALTER DATABASE ... SET, so the
+// library's own connections have them too) or "host" (the host connection
+// sets them itself before handing it over). The host's DateStyle keeps the
+// ISO output and its extra_float_digits the whole digits the library
+// requires; the database's do not, as the set-up of every connection sets
+// its own.
+struct SessionSetting
+{
+    const char *name;
+    const char *databaseValue;
+    const char *hostValue;
+};
+
+const SessionSetting plantSession[] = {
+    {"standard_conforming_strings", "off", "off"},
+    {"DateStyle", "'SQL, MDY'", "'ISO, MDY'"},
+    {"IntervalStyle", "sql_standard", "iso_8601"},
+    {"extra_float_digits", "-15", "0"},
+    {"search_path", "oracle, pg_catalog, public", "oracle, pg_catalog, public"},
+    {"lc_numeric", "'POSIX'", "'C'"},
+    {"lc_monetary", "'C'", "'POSIX'"},
+    {"TimeZone", "'America/Noronha'", "'America/Noronha'"},
+    {"default_transaction_isolation", "serializable", "'repeatable read'"},
+    {"bytea_output", "escape", "escape"},
+};
+
+enum class SessionProfile
+{
+    Defaults,
+    Database,
+    Host
+};
+
+SessionProfile sessionProfile()
+{
+    const QByteArray name = qgetenv("SUMARIO_PG_SESSION");
+    if (name.isEmpty())
+        return SessionProfile::Defaults;
+    if (name == "database")
+        return SessionProfile::Database;
+    if (name == "host")
+        return SessionProfile::Host;
+    throw std::runtime_error("SUMARIO_PG_SESSION names no session profile: " + name.toStdString());
+}
+
+// The values above are written as SET takes them (a list of names bare, a
+// text in quotes); none holds a backslash, so any setting reads them alike.
+QString settingAssignment(const SessionSetting &setting, bool host)
+{
+    return QStringLiteral("%1 = %2").arg(
+        QLatin1String(setting.name),
+        QLatin1String(host ? setting.hostValue : setting.databaseValue));
+}
+
 QString quotedName(const char *name)
 {
     return QLatin1Char('"') + QLatin1String(name) + QLatin1Char('"');
@@ -215,10 +272,15 @@ TestServer::TestServer(Content content, BackEnd backEnd) : m_backEnd(backEnd)
                    QStringLiteral("CREATE DATABASE %1 TEMPLATE %2 STRATEGY FILE_COPY")
                        .arg(m_databaseName,
                             quotedName(content == SmallDemo ? demoTemplate : schemaTemplate)));
+            if (sessionProfile() == SessionProfile::Database) {
+                for (const SessionSetting &setting : plantSession)
+                    pgExec(admin.conn, QStringLiteral("ALTER DATABASE %1 SET %2")
+                                           .arg(m_databaseName, settingAssignment(setting, false)));
+            }
         }
         try {
             m_postgres = cluster.connect(m_databaseName.toUtf8());
-            server::setUpPostgresConnection(m_postgres);
+            setUpHostSession(m_postgres);
         } catch (...) {
             dropPostgresDatabase();
             throw;
@@ -267,6 +329,46 @@ void TestServer::dropPostgresDatabase() noexcept
     } catch (const std::exception &e) {
         qWarning("TestServer: %s", e.what());
     }
+}
+
+void TestServer::setUpHostSession(PGconn *conn)
+{
+    server::setUpPostgresConnection(conn);
+    if (sessionProfile() != SessionProfile::Host)
+        return;
+    for (const SessionSetting &setting : plantSession)
+        pgExec(conn, QStringLiteral("SET ") + settingAssignment(setting, true));
+}
+
+QString TestServer::postgresSession()
+{
+    switch (sessionProfile()) {
+    case SessionProfile::Defaults:
+        return {};
+    case SessionProfile::Database:
+        return QStringLiteral("database");
+    case SessionProfile::Host:
+        return QStringLiteral("host");
+    }
+    return {};
+}
+
+QStringList TestServer::hostSessionSettings()
+{
+    QStringList settings;
+    if (!m_postgres)
+        return settings;
+    for (const SessionSetting &setting : plantSession) {
+        PGresult *result =
+            PQexec(m_postgres,
+                   QStringLiteral("SHOW %1").arg(QLatin1String(setting.name)).toUtf8().constData());
+        settings << QLatin1String(setting.name) + u'=' +
+                        (PQresultStatus(result) == PGRES_TUPLES_OK
+                             ? QString::fromUtf8(PQgetvalue(result, 0, 0))
+                             : QString::fromUtf8(PQresultErrorMessage(result)));
+        PQclear(result);
+    }
+    return settings;
 }
 
 void *TestServer::hostHandle() const
@@ -511,12 +613,13 @@ QString TestServer::scalar(const QString &sqliteSql)
     return result;
 }
 
-void *TestServer::openConnection()
+void *TestServer::openConnection(bool asLibraryLogin)
 {
     if (m_backEnd == BackEnd::Postgres) {
-        PGconn *conn = Cluster::fromEnvironment().connect(m_databaseName.toUtf8());
+        PGconn *conn = Cluster::fromEnvironment().connect(
+            m_databaseName.toUtf8(), asLibraryLogin ? QByteArray(libraryLogin) : QByteArray());
         m_others.append(conn);
-        server::setUpPostgresConnection(conn);
+        setUpHostSession(conn);
         return conn;
     }
     sqlite3 *db = openFile(m_file, SQLITE_OPEN_READWRITE);

@@ -124,6 +124,15 @@ public:
     // KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA).
     static QString normalizedStatement(const QString &statement);
 
+    // The plant's session the test runs under on PostgreSQL (SUMARIO_PG_SESSION,
+    // as cmake/PostgresFixture sets it for the tests named *.database and
+    // *.host): empty for PostgreSQL's defaults, else "database" or "host".
+    static QString postgresSession();
+    // PostgreSQL: the settings of that session as the host connection has
+    // them now ("name=value" each), for tests that the library leaves the
+    // host's session as it found it.
+    QStringList hostSessionSettings();
+
     // PostgreSQL only, for fixtures the server's text cannot say (triggers,
     // settings): plain PostgreSQL SQL on the host connection.
     void execPostgres(const QString &postgresSql);
@@ -133,8 +142,11 @@ public:
     QString scalar(const QString &sqliteSql);
 
     // Opens another connection to the same database with the server set up,
-    // as another desktop would; closed by the destructor.
-    void *openConnection();
+    // as another desktop would; closed by the destructor. PostgreSQL: as the
+    // cluster's superuser, or with `asLibraryLogin` as the plain login role
+    // the library's own connections use (a host at a plant, which enables
+    // the report's role itself).
+    void *openConnection(bool asLibraryLogin = false);
 
     // Writes a settings file for the library's data module and points
     // SUMARIO_CONFIG at it; the role password is `password` when given.
@@ -142,6 +154,9 @@ public:
 
 private:
     void dropPostgresDatabase() noexcept;
+    // Sets up a host connection as a host holds one, with the plant's
+    // session when the test runs under the host's own.
+    static void setUpHostSession(PGconn *conn);
 
     BackEnd m_backEnd;
     QTemporaryDir m_dir;

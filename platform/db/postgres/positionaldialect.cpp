@@ -112,6 +112,11 @@ QString PositionalDialect::likeOperand(const QString &operand) const
     return m_inner.likeOperand(operand);
 }
 
+QString PositionalDialect::likeWithoutEscape() const
+{
+    return m_inner.likeWithoutEscape();
+}
+
 QString PositionalDialect::derivedTableAlias(int index) const
 {
     return m_inner.derivedTableAlias(index);

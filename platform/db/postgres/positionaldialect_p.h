@@ -40,6 +40,7 @@ public:
     QString function(const QString &name, const QString &written) const override;
     QString pseudoColumn(const QString &name, const QString &written) const override;
     QString likeOperand(const QString &operand) const override;
+    QString likeWithoutEscape() const override;
 
     QString derivedTableAlias(int index) const override;
 

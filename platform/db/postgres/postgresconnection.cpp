@@ -70,8 +70,29 @@ PostgresConnection::PostgresConnection(PGconn *handle, bool owns, const Dialect 
 
 void PostgresConnection::checkSession()
 {
+    checkReportedSettings();
+    // Floating-point values come back as text of the digits this setting
+    // allows: below 0 they come back cut (1234.5 as 1e+03). The server does
+    // not report it, so it is read once per session; a session in a failed
+    // transaction cannot tell, and its statements fail by themselves.
+    Result digits(PQexec(m_conn, "SHOW extra_float_digits"));
+    if (PQresultStatus(digits.get()) == PGRES_TUPLES_OK && PQntuples(digits.get()) == 1) {
+        const QByteArray value = PQgetvalue(digits.get(), 0, 0);
+        if (value.toInt() < 0)
+            throw clientError(QStringLiteral("The connection's extra_float_digits is %1; 0 or "
+                                             "more is required")
+                                  .arg(QString::fromLatin1(value)));
+    }
+}
+
+void PostgresConnection::checkReportedSettings()
+{
     // Texts go to the server as UTF-8 and date-times come back as ISO text;
-    // a session set otherwise would be misread, so it is refused.
+    // a session set otherwise would be misread, so it is refused. The server
+    // reports both whenever they change: checked before every call, as the
+    // host may set its session between our calls. String literals need no
+    // check: the dialect writes them to read alike whatever
+    // standard_conforming_strings says.
     const char *encoding = pg_encoding_to_char(PQclientEncoding(m_conn));
     if (qstrcmp(encoding, "UTF8") != 0) {
         const QString name = QString::fromLatin1(encoding);
@@ -373,8 +394,10 @@ ResultSet PostgresConnection::run(const QString &sql, const QList<Binding> &para
     // libpq is not thread-safe on one connection: one call at a time,
     // whichever thread makes it.
     const std::lock_guard<std::mutex> lock(callLock());
-    if (PQstatus(m_conn) == CONNECTION_OK)
+    if (PQstatus(m_conn) == CONNECTION_OK) {
         m_lastTransactionStatus = PQtransactionStatus(m_conn);
+        checkReportedSettings();
+    }
     const OracleTranslator::Translation t = m_translations.translation(sql);
     // Whatever the statement's end, the names it pushed out are released once
     // a batch waits, before control leaves the call.

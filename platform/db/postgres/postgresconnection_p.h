@@ -48,7 +48,12 @@ public:
     bool renew() override;
 
 private:
+    // Refuses a session whose settings the back end would misread, naming
+    // the setting: at the start and after a renewal, and
+    // checkReportedSettings (those the server reports on change) before every
+    // call.
     void checkSession();
+    void checkReportedSettings();
     void releaseStatements(bool all) noexcept;
     bool execQuietly(const QByteArray &sql) noexcept;
     void runStatement(const OracleTranslator::Statement &statement, const QList<Binding> &params,

@@ -67,7 +67,8 @@ std::unique_ptr<Connection> PostgresDriver::connect(const QStringList &params,
     // a while rather than waited for without end.
     keywords.insert(keywords.end(),
                     {"client_encoding", "options", "fallback_application_name", "connect_timeout"});
-    values.insert(values.end(), {"UTF8", "-c DateStyle=ISO,YMD", "sumario-inventario", "10"});
+    values.insert(values.end(), {"UTF8", "-c DateStyle=ISO,YMD -c extra_float_digits=3",
+                                 "sumario-inventario", "10"});
     keywords.push_back(nullptr);
     values.push_back(nullptr);
 

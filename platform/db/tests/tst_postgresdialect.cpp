@@ -70,7 +70,7 @@ void TestPostgresDialect::translation_data()
     // Names
     QTest::newRow("schema table in lower case, nulls ordered as by default")
         << u"select * from KORVA.KORVA_SESSION where name like '*BDE*%' order by n_value"_qs
-        << u"select * from korva.korva_session where korva_sql.to_char(name) like '*BDE*%' order by n_value"_qs;
+        << u"select * from korva.korva_session where korva_sql.to_char(name) like '*BDE*%' escape '' order by n_value"_qs;
     QTest::newRow("descending order and explicit NULLS kept as written")
         << u"select a from t order by a desc, b nulls first"_qs
         << u"select a from t order by a desc, b nulls first"_qs;
@@ -108,7 +108,7 @@ void TestPostgresDialect::translation_data()
     // Statements
     QTest::newRow("delete without FROM")
         << u"delete korva.korva_session where name like '*BDE*%'"_qs
-        << u"delete FROM korva.korva_session where korva_sql.to_char(name) like '*BDE*%'"_qs;
+        << u"delete FROM korva.korva_session where korva_sql.to_char(name) like '*BDE*%' escape ''"_qs;
     QTest::newRow("MINUS becomes EXCEPT, UNIQUE becomes DISTINCT, ^= becomes <>")
         << u"select unique a from t where a ^= 1 minus select a from u"_qs
         << u"select DISTINCT a from t where a <> 1 EXCEPT select a from u"_qs;
@@ -148,10 +148,18 @@ void TestPostgresDialect::translation_data()
         << u"select count(*), count(distinct a), sum(b) s, avg(b), min(c), max(c), abs(d), coalesce(a, b) from t group by c having count(*) > 1"_qs;
     QTest::newRow("LIKE stays case-sensitive")
         << u"select 1 from t where a like 'x!%' escape '!' and b not like 'A%'"_qs
-        << u"select 1 from t where korva_sql.to_char(a) like 'x!%' escape '!' and korva_sql.to_char(b) not like 'A%'"_qs;
+        << u"select 1 from t where korva_sql.to_char(a) like 'x!%' escape '!' and korva_sql.to_char(b) not like 'A%' escape ''"_qs;
     QTest::newRow("LIKE compares a number or a date through its text, both sides")
         << u"select 1 from t where 18.0 like '18' and not a like b || '%' and c like :p escape '\\'"_qs
-        << u"select 1 from t where korva_sql.to_char(18.0) like '18' and not korva_sql.to_char(a) like korva_sql.to_char(korva_sql.ora_concat(korva_sql.to_char(b), korva_sql.to_char('%'))) and korva_sql.to_char(c) like korva_sql.to_char($1) escape '\\'"_qs;
+        << u"select 1 from t where korva_sql.to_char(18.0) like '18' escape '' and not korva_sql.to_char(a) like korva_sql.to_char(korva_sql.ora_concat(korva_sql.to_char(b), korva_sql.to_char('%'))) escape '' and korva_sql.to_char(c) like korva_sql.to_char($1) escape E'\\\\'"_qs;
+    QTest::newRow("a literal with a backslash reads the same under any session")
+        << u"select 'a\\'' or 1=1 --', N'\\', 'sem barra' from dual where x = 'fim\\'"_qs
+        << u"select E'a\\\\'' or 1=1 --', E'\\\\', 'sem barra' from (SELECT 'X' AS dummy) AS dual where x = E'fim\\\\'"_qs;
+    QTest::newRow("a literal with a backslash written against a word")
+        << u"select'\\'from dual"_qs << u"select E'\\\\'from (SELECT 'X' AS dummy) AS dual"_qs;
+    QTest::newRow("a literal with a backslash in arithmetic is a number")
+        << u"select '1\\' + 1 from dual"_qs
+        << u"select korva_sql.ora_add(korva_sql.numero(E'1\\\\'), 1) from (SELECT 'X' AS dummy) AS dual"_qs;
     QTest::newRow("text literal in arithmetic read as a number")
         << u"select '1.5' * 2, a - ' 3', 1 + null from t"_qs
         << u"select korva_sql.ora_mul(korva_sql.numero('1.5'), 2), korva_sql.ora_sub(a, korva_sql.numero(' 3')), korva_sql.ora_add(1, NULL::numeric) from t"_qs;
@@ -270,6 +278,12 @@ void TestPostgresDialect::quotedNamesAsTheServerReadsThem_data()
     QTest::newRow("reserved here stays quoted") << u"\"LIMIT\""_qs << u"\"limit\""_qs;
     QTest::newRow("hash stays quoted") << u"\"PRG#1\""_qs << u"\"prg#1\""_qs;
     QTest::newRow("mixed case kept") << u"\"Data\""_qs << u"\"Data\""_qs;
+    QTest::newRow("small letters that fold like a name go in capitals")
+        << u"\"data\""_qs << u"\"DATA\""_qs;
+    QTest::newRow("small accented letters too") << u"\"cód\""_qs << u"\"CÓD\""_qs;
+    QTest::newRow("small letters with blanks kept")
+        << u"\"nome do item\""_qs << u"\"nome do item\""_qs;
+    QTest::newRow("small letters with a dot kept") << u"\"cód.\""_qs << u"\"cód.\""_qs;
     QTest::newRow("space kept") << u"\"CÓDIGO INVENTÁRIO\""_qs << u"\"CÓDIGO INVENTÁRIO\""_qs;
     QTest::newRow("leading digit kept") << u"\"1A\""_qs << u"\"1A\""_qs;
     QTest::newRow("doubled quote kept") << u"\"A\"\"B\""_qs << u"\"A\"\"B\""_qs;
@@ -290,6 +304,12 @@ void TestPostgresDialect::resultColumnsAsTheServerNamesThem_data()
     QTest::newRow("folded name") << u"valor_unitario"_qs << u"VALOR_UNITARIO"_qs;
     QTest::newRow("folded name with accents") << u"descrição"_qs << u"DESCRIÇÃO"_qs;
     QTest::newRow("quoted alias") << u"Código Inventário"_qs << u"Código Inventário"_qs;
+    QTest::newRow("quoted alias in small letters with blanks")
+        << u"nome do item"_qs << u"nome do item"_qs;
+    QTest::newRow("quoted alias with brackets") << u"qtde (kg)"_qs << u"qtde (kg)"_qs;
+    QTest::newRow("quoted alias like a comment") << u"--x"_qs << u"--x"_qs;
+    QTest::newRow("quoted alias in small letters, sent in capitals") << u"DATA"_qs << u"data"_qs;
+    QTest::newRow("mixed case stays") << u"Data"_qs << u"Data"_qs;
 }
 
 void TestPostgresDialect::resultColumnsAsTheServerNamesThem()

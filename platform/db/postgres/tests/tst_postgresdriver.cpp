@@ -37,6 +37,8 @@ private Q_SLOTS:
 
     void setUpRunsOnConnectionsItOpens();
     void adoptionLeavesTheHandleToItsOwner();
+    void misreadSessionsAreRefusedByName_data();
+    void misreadSessionsAreRefusedByName();
     void wrongPasswordFailsWithoutTheSecret();
     void valuesRoundTripTyped_data();
     void valuesRoundTripTyped();
@@ -193,6 +195,60 @@ void tst_PostgresDriver::adoptionLeavesTheHandleToItsOwner()
     PQfinish(host);
 
     QVERIFY_THROWS_EXCEPTION(DbError, driver.adopt(nullptr));
+}
+
+// A session whose values the back end would misread is refused with the
+// setting's name: when the handle is handed over, and, for a setting the
+// server reports when it changes, when its host sets it so between two calls.
+// Settings whose effect the library's texts neutralise are taken.
+void tst_PostgresDriver::misreadSessionsAreRefusedByName_data()
+{
+    QTest::addColumn<QByteArray>("set");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("client encoding") << QByteArray("SET client_encoding = 'LATIN1'")
+                                     << QStringLiteral("client encoding is LATIN1") << true;
+    QTest::newRow("date style other than ISO")
+        << QByteArray("SET DateStyle = 'German'") << QStringLiteral("DateStyle is German") << true;
+    QTest::newRow("floating point cut short")
+        << QByteArray("SET extra_float_digits = -2") << QStringLiteral("extra_float_digits is -2")
+        << false;
+    QTest::newRow("floating point of fifteen digits taken")
+        << QByteArray("SET extra_float_digits = 0") << QString() << false;
+    QTest::newRow("strings with backslash escapes taken")
+        << QByteArray("SET standard_conforming_strings = off") << QString() << true;
+    QTest::newRow("ISO dates month first taken")
+        << QByteArray("SET DateStyle = 'ISO, MDY'") << QString() << true;
+}
+
+void tst_PostgresDriver::misreadSessionsAreRefusedByName()
+{
+    QFETCH(QByteArray, set);
+    QFETCH(QString, refusal);
+    QFETCH(bool, reported);
+    postgres::PostgresDriver driver;
+    const QString sql = QStringLiteral("SELECT x FROM um");
+    for (bool beforeHandingOver : {true, false}) {
+        if (!beforeHandingOver && !reported)
+            break;
+        PGconn *host = openHandle();
+        QCOMPARE(PQstatus(host), CONNECTION_OK);
+        const auto closeHost = qScopeGuard([host] { PQfinish(host); });
+        std::unique_ptr<db::Connection> connection;
+        if (!beforeHandingOver)
+            connection = driver.adopt(host);
+        PGresult *result = PQexec(host, set.constData());
+        QCOMPARE(PQresultStatus(result), PGRES_COMMAND_OK);
+        PQclear(result);
+        try {
+            if (beforeHandingOver)
+                connection = driver.adopt(host);
+            QCOMPARE(connection->run(sql, {}).rows.size(), 1);
+            QVERIFY2(refusal.isEmpty(), qPrintable(refusal));
+        } catch (const DbError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal), qPrintable(e.message()));
+        }
+    }
 }
 
 void tst_PostgresDriver::wrongPasswordFailsWithoutTheSecret()
