@@ -1,5 +1,6 @@
 #include "app/dialogs.h"
 
+#include "filedialogmodel_p.h"
 #include "i18n/dialogtexts.h"
 
 #include <QAbstractButton>
@@ -112,6 +113,7 @@ public:
     {
         QFileDialog dialog(shownParent(parent), request.title, request.fileName, request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        FileDialogModel::attach(dialog);
         dialog.setDefaultSuffix(request.defaultSuffix);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
