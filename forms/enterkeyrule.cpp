@@ -71,8 +71,12 @@ void applyEnterKeyRule(QWidget *form, QChar &key)
         key = QChar(0);
         if (active) {
             QWidget *next = nextControlInTabOrder(active);
-            if (next != active)
+            if (next != active) {
+                // A move by the keyboard: the style shows the focus frame,
+                // as it does after Tab.
+                next->window()->setAttribute(Qt::WA_KeyboardFocusChange);
                 next->setFocus(Qt::TabFocusReason);
+            }
         }
         break;
     case EnterAction::NextGridColumn: {

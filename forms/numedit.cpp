@@ -147,15 +147,30 @@ void TNumEdit::ShowFixed()
     setText(NumEditKeyMachine::fixed(Value(), FDecimals, decimalSeparator()));
 }
 
-bool TNumEdit::FitsWidth(const QString &candidate) const
+int TNumEdit::TextRoom() const
 {
-    // The box does not scroll its text sideways: typing stops when it is full.
     QStyleOptionFrame option;
     initStyleOption(&option);
     const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
     const QMargins margins = textMargins();
-    const int room = contents.width() - margins.left() - margins.right() - 4;
-    return fontMetrics().horizontalAdvance(candidate) <= room;
+    return contents.width() - margins.left() - margins.right() - 4;
+}
+
+bool TNumEdit::FitsWidth(const QString &candidate) const
+{
+    // The box does not scroll its text sideways: typing stops when it is
+    // full. The caret after the last figure takes a pixel of its own.
+    return fontMetrics().horizontalAdvance(candidate) + 1 <= TextRoom();
+}
+
+int TNumEdit::WidthToHold(double value) const
+{
+    const QString typed = NumEditKeyMachine::fixed(value, FDecimals, decimalSeparator());
+    const QString painted =
+        NumEditKeyMachine::number(value, FDecimals, decimalSeparator(), thousandSeparator());
+    const QFontMetrics metrics = fontMetrics();
+    const int text = qMax(metrics.horizontalAdvance(typed), metrics.horizontalAdvance(painted)) + 1;
+    return width() - TextRoom() + text;
 }
 
 bool TNumEdit::event(QEvent *event)
@@ -220,8 +235,11 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     NumEditKeyMachine::State typedState = state;
     NumEditKeyMachine::type(typedState, result.key);
     if (key != NumEditKeyMachine::Backspace &&
-        ((maxLength() > 0 && typedState.text.size() > maxLength()) || !FitsWidth(typedState.text)))
+        ((maxLength() > 0 && typedState.text.size() > maxLength()) ||
+         !FitsWidth(typedState.text))) {
+        Beep();
         return;
+    }
     ApplyState(typedState);
 }
 

@@ -49,6 +49,9 @@ public:
     // Whether the value lies within MinValue and MaxValue (always, when both
     // are 0).
     bool InRange() const;
+    // The width at which the box holds `value` in full, typed as well as
+    // painted with its separators.
+    int WidthToHold(double value) const;
 
 Q_SIGNALS:
     void OnEnter();
@@ -74,6 +77,8 @@ protected:
 private:
     void Beep();
     void ShowFixed();
+    // The width the text has inside the frame and margins.
+    int TextRoom() const;
     bool FitsWidth(const QString &text) const;
     NumEditKeyMachine Machine() const;
     NumEditKeyMachine::State CurrentState() const;

@@ -13,6 +13,13 @@ bool known(int language)
     return language >= PrintFormLang::Portuguese && language <= PrintFormLang::English;
 }
 
+// The language whose dialog words a language of the table speaks: the
+// Portuguese ones are the platform's own words, which are English.
+int wordsOf(int language)
+{
+    return language == PrintFormLang::Spanish ? PrintFormLang::Spanish : PrintFormLang::English;
+}
+
 PrintFormLang::Texts texts(const char *pt, const char *es, const char *en)
 {
     return {QString::fromUtf8(pt), QString::fromUtf8(es), QString::fromUtf8(en)};
@@ -88,8 +95,21 @@ QString PrintFormLang::dialogText(DialogText text) const
 
 QString PrintFormLang::dialogText(DialogText text, int language)
 {
-    // The Portuguese texts are the platform's own words, which are English.
-    return i18n::DialogTexts::text(text, language == Spanish ? Spanish : English);
+    return i18n::DialogTexts::text(text, wordsOf(language));
+}
+
+int PrintFormLang::dialogLanguage() const
+{
+    return wordsOf(m_activeLanguage);
+}
+
+app::Dialogs::Button PrintFormLang::messageBox(QWidget *parent, const QString &caption,
+                                               const QString &text, app::Dialogs::Icon icon,
+                                               app::Dialogs::Buttons buttons,
+                                               app::Dialogs::Button defaultButton) const
+{
+    return app::dialogs().messageBox(parent, caption, text, icon, buttons, defaultButton,
+                                     dialogLanguage());
 }
 
 bool PrintFormLang::link()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dialogs.h"
 #include "i18n/dialogtexts.h"
 #include "i18n/langdispatcher.h"
 
@@ -56,6 +57,13 @@ public:
     // A message dialog title or button label in the active language.
     QString dialogText(DialogText text) const;
     static QString dialogText(DialogText text, int language);
+    // The language of the library's dialog texts whose words these are, for
+    // the buttons of a box whose caption comes from here.
+    int dialogLanguage() const;
+    // Shows a message box whose title and buttons speak this table's words.
+    app::Dialogs::Button messageBox(QWidget *parent, const QString &caption, const QString &text,
+                                    app::Dialogs::Icon icon, app::Dialogs::Buttons buttons,
+                                    app::Dialogs::Button defaultButton) const;
 
     // Attaches to the application's dispatcher; false when there is none.
     bool link();

@@ -180,7 +180,7 @@ bool TF_Print_Form5::confirmaSobrescrita(const QString &caminho)
 {
     if (!QFileInfo::exists(caminho))
         return true;
-    const auto answer = app::dialogs().messageBox(
+    const auto answer = siLang_F_Print_Form5->messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Warning),
         QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo "
                        "existente?"),
@@ -197,7 +197,7 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
     ppRelatorio->setDeviceType(report::Report::deviceTypeFromName(QStringLiteral("PDFFile")));
     ppRelatorio->setOutputFileName(caminho);
     ppRelatorio->print();
-    app::dialogs().messageBox(
+    siLang_F_Print_Form5->messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
         QStringLiteral("Relatório exportado com sucesso"), app::Dialogs::Icon::Information,
         app::Dialogs::Ok, app::Dialogs::Ok);

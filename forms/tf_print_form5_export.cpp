@@ -145,7 +145,7 @@ void AbrirOpenOffice(const QString &path)
 
 // Opens the file for the user in the spreadsheet program, otherwise in
 // OpenOffice, otherwise says that neither could be started. Raises nothing.
-void AbrirPlanilha(QWidget *form, const QString &path)
+void AbrirPlanilha(TF_Print_Form5 *form, const QString &path)
 {
     try {
         AbrirExcel(path);
@@ -158,7 +158,7 @@ void AbrirPlanilha(QWidget *form, const QString &path)
     } catch (...) {
     }
     try {
-        app::dialogs().messageBox(
+        form->siLang_F_Print_Form5->messageBox(
             form, QStringLiteral(".:: Advertência ::."),
             QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
                            "Verifique se algum destes softwares estão instalado!"),
@@ -201,14 +201,14 @@ void TF_Print_Form5::exportar_excel2(db::Query *Q_Registro, const QString &camin
             Q_Registro->next();
         }
         workbook.save(caminho);
-        const auto answer = app::dialogs().messageBox(
+        const auto answer = siLang_F_Print_Form5->messageBox(
             this, QStringLiteral(".:: Processo Concluído ::."),
             QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
             app::Dialogs::Icon::Question, app::Dialogs::Yes | app::Dialogs::No, app::Dialogs::Yes);
         if (answer == app::Dialogs::Yes)
             AbrirPlanilha(this, QFileInfo(workbook.fileName()).absoluteFilePath());
     } catch (...) {
-        app::dialogs().messageBox(
+        siLang_F_Print_Form5->messageBox(
             this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
             QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
                            "programa: Office ou OpenOffice."),
@@ -267,7 +267,7 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
     }
     excel->saveAs(caminho);
     excel->quit();
-    app::dialogs().messageBox(
+    siLang_F_Print_Form5->messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
         QStringLiteral("Relatório exportado com sucesso"), app::Dialogs::Icon::Information,
         app::Dialogs::Ok, app::Dialogs::Ok);

@@ -26,6 +26,13 @@ TF_Preview *F_Preview = nullptr;
 
 namespace {
 
+// The page box and its group as designed; the box grows from there.
+constexpr int PageBoxWidth = 34;
+constexpr int PagingGroupWidth = 155;
+// The box holds five figures at least, so a page can be typed while the
+// later pages are still being calculated.
+constexpr int LeastPageNumberHeld = 99999;
+
 void setNavy(QWidget *widget, QPalette::ColorRole role)
 {
     app::setTextColor(widget, role, app::navy());
@@ -84,6 +91,7 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     ppViewer1->setMargin(30);
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setZoomSetting(ReportViewer::ZoomSetting::PageWidth);
+    FitPageBox();
 
     Panel1 = new QFrame(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -173,7 +181,7 @@ void TF_Preview::CreateToolBar()
     Panel4->setObjectName(QStringLiteral("Panel4"));
     Panel4->setFixedSize(543, 50);
 
-    Panel2 = group(Panel4, QStringLiteral("Panel2"), QSize(155, 49));
+    Panel2 = group(Panel4, QStringLiteral("Panel2"), QSize(PagingGroupWidth, 49));
     Label2 = groupLabel(Panel2, QStringLiteral("Label2"), QStringLiteral("Paginação"));
     const QSize smallButton(25, 25);
     SpeedButton3 = speedButton(Panel2, QStringLiteral("SpeedButton3"), QStringLiteral("first"),
@@ -182,7 +190,7 @@ void TF_Preview::CreateToolBar()
                                QStringLiteral("Página anterior"), smallButton);
     NumEdit1 = new TNumEdit(Panel2);
     NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setFixedSize(34, 24);
+    NumEdit1->setFixedSize(PageBoxWidth, 24);
     NumEdit1->SetAlignment(TNumEdit::TAlignment::Center);
     NumEdit1->SetDecimals(0);
     NumEdit1->SetShowSeparator(true);
@@ -261,6 +269,8 @@ void TF_Preview::ConnectHandlers()
             guarded(this, &TF_Preview::ppViewer1PageChange, ppViewer1));
     connect(ppViewer1, &ReportViewer::statusChanged, this,
             guarded(this, &TF_Preview::ppViewer1StatusChange, ppViewer1));
+    // The status tells of every page calculated.
+    connect(ppViewer1, &ReportViewer::statusChanged, this, [this] { FitPageBox(); });
     connect(AdrockComboBox1, &QComboBox::activated, this,
             guarded(this, &TF_Preview::AdrockComboBox1Change, AdrockComboBox1));
     connect(Imprime1, &QAction::triggered, this,
@@ -276,6 +286,16 @@ void TF_Preview::ConnectHandlers()
     };
     connect(this, &QWidget::customContextMenuRequested, this, popup(this));
     connect(ppViewer1, &QWidget::customContextMenuRequested, this, popup(ppViewer1));
+}
+
+void TF_Preview::FitPageBox()
+{
+    const int pages = ppViewer1->report() ? ppViewer1->report()->pageCount() : 0;
+    const int width = qMax(PageBoxWidth, NumEdit1->WidthToHold(qMax(LeastPageNumberHeld, pages)));
+    if (width == NumEdit1->width())
+        return;
+    NumEdit1->setFixedWidth(width);
+    Panel2->setFixedWidth(PagingGroupWidth + width - PageBoxWidth);
 }
 
 void TF_Preview::Execute(report::Report *report)

@@ -79,6 +79,9 @@ protected:
 private:
     void CreateToolBar();
     void ConnectHandlers();
+    // Widens the page box (and its group) beyond its design width when that
+    // would not hold every page number of the report.
+    void FitPageBox();
 
     // The report has been rendered into the viewer during this showing.
     bool Executed = false;

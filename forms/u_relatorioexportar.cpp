@@ -3,6 +3,7 @@
 #include "app/formerror.h"
 #include "app/guard.h"
 #include "app/libraryapplication.h"
+#include "forms/printformlang.h"
 #include "forms/speedbutton.h"
 #include "forms/tf_print_form5.h"
 
@@ -81,7 +82,9 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
 void TF_RelatorioExportar::FormCreate(QObject *sender)
 {
     TF_Consult_Form5::FormCreate(sender);
-    auto *form = new TF_Print_Form5;
+    // Owned by the application and released with the dialog; the dialog's
+    // child, so that the boxes of its exports open over the dialog.
+    auto *form = new TF_Print_Form5(this);
     app::LibraryApplication::instance().own(form);
     F_Print_Form5 = form;
     m_printForm = form;
@@ -122,10 +125,13 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (caminho->text().isEmpty()) {
-        app::showInformation(
+        // The dialog's boxes all speak the words of its print form's table.
+        const PrintFormLang *lang = m_printForm->siLang_F_Print_Form5;
+        lang->messageBox(
+            this, lang->dialogText(PrintFormLang::DialogText::Information),
             QStringLiteral(
                 "Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
-            this);
+            app::Dialogs::Icon::Information, app::Dialogs::Ok, app::Dialogs::Ok);
         caminho->setFocus();
         return;
     }

@@ -181,8 +181,23 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     connect(
         Btn_TabelaPreco, &QToolButton::clicked, this,
         app::guarded(this, &TF_RSumarioInventarioFisico::Btn_TabelaPrecoClick, Btn_TabelaPreco));
-    connect(m_items, &QButtonGroup::idClicked, this,
-            app::guarded(this, &TF_RSumarioInventarioFisico::RadioGroup1Click, RadioGroup1));
+    // The handler runs when an item is chosen: a click on the item already
+    // chosen (or Space on it) chooses nothing.
+    connect(m_items, &QButtonGroup::idToggled, this,
+            [this, click = app::guarded(this, &TF_RSumarioInventarioFisico::RadioGroup1Click,
+                                        RadioGroup1)](int, bool checked) {
+                if (checked)
+                    click();
+            });
+    // The group is no tab stop. An item that takes the focus makes itself
+    // one (an exclusive button does so as it is focused): it is undone at
+    // once, so Tab and Enter pass over the group.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!now || now->parentWidget() != RadioGroup1)
+            return;
+        for (QAbstractButton *item : m_items->buttons())
+            item->setFocusPolicy(Qt::ClickFocus);
+    });
     exitValidator()->setExitHandler(edtInventario, this,
                                     &TF_RSumarioInventarioFisico::edtInventarioExit);
     exitValidator()->setExitHandler(Ed_TabelaPreco, this,
@@ -261,11 +276,6 @@ void TF_RSumarioInventarioFisico::edtInventarioKeyDown(QObject *, int &Key, Qt::
 
 void TF_RSumarioInventarioFisico::edtInventarioExit(QObject *)
 {
-    // Choosing a valuation basis is no answer to the inventory: an empty
-    // field stays empty, so the price-table basis can still ask for one.
-    if (edtInventario->text().trimmed().isEmpty() &&
-        RadioGroup1->isAncestorOf(QApplication::focusWidget()))
-        return;
     if (edtInventario->text().trimmed().isEmpty())
         edtInventario->setText(QStringLiteral("0"));
     Q_Inventario->close();

@@ -2,6 +2,7 @@
 #include "app/libraryapplication.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "forms/printformlang.h"
 #include "forms/speedbutton.h"
 #include "forms/tf_print_form5.h"
 #include "forms/u_relatorioexportar.h"
@@ -11,12 +12,14 @@
 #include "tests/support/scripteddialogs.h"
 #include "tests/support/testserver.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -50,6 +53,49 @@ void flushDeferredDeletes()
 
 const QString question = QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?");
 
+// Answers the real message boxes as they open, No where there is one and OK
+// otherwise, and notes what each showed.
+class BoxAnswerer : public QObject
+{
+public:
+    struct Box
+    {
+        QString title;
+        QString text;
+        QStringList buttons; // in the order OK, Yes, No, those it has
+        QRect geometry;
+        int titleWidth = 0; // the title's text in a bold title font
+    };
+    QList<Box> boxes;
+
+    BoxAnswerer()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] { answer(); });
+        m_poll.start(10);
+    }
+
+private:
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Box seen{box->windowTitle(), box->text(), {}, box->frameGeometry(), 0};
+        QFont bold = box->font();
+        bold.setBold(true);
+        seen.titleWidth = QFontMetrics(bold).horizontalAdvance(seen.title);
+        for (QMessageBox::StandardButton which :
+             {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No})
+            if (QAbstractButton *button = box->button(which))
+                seen.buttons << button->text();
+        boxes << seen;
+        QAbstractButton *no = box->button(QMessageBox::No);
+        (no ? no : box->button(QMessageBox::Ok))->click();
+    }
+
+    QTimer m_poll;
+};
+
 } // namespace
 
 // The export dialog, and opening a finished spreadsheet in the office
@@ -71,6 +117,8 @@ private Q_SLOTS:
     void altSIsTheExitButtons();
     void missingQueryOrReportIsAnError();
     void exportarRelatorioRunsTheDialogModally();
+    void boxesOpenOverTheDialogInOneLanguage_data();
+    void boxesOpenOverTheDialogInOneLanguage();
     void openingTheFinishedFile_data();
     void openingTheFinishedFile();
     void fileUrl_data();
@@ -319,6 +367,81 @@ void tst_FormsExportDialog::exportarRelatorioRunsTheDialogModally()
     // The dialog and its hidden print form are freed before the call returns.
     QVERIFY(!shown);
     QVERIFY(!hidden);
+}
+
+void tst_FormsExportDialog::boxesOpenOverTheDialogInOneLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("words"); // warning, information, OK, Yes, No
+    // The print form's table gives the Portuguese the platform's own words.
+    const QStringList english{QStringLiteral("Warning"), QStringLiteral("Information"),
+                              QStringLiteral("OK"), QStringLiteral("&Yes"), QStringLiteral("&No")};
+    QTest::newRow("Portuguese") << 1 << english;
+    QTest::newRow("Spanish") << 2
+                             << QStringList{QStringLiteral("Advertencia"),
+                                            QStringLiteral("Información"), QStringLiteral("OK"),
+                                            QStringLiteral("&Sí"), QStringLiteral("&No")};
+    QTest::newRow("English") << 3 << english;
+}
+
+// The real boxes of one dialog: each opens over the dialog, wide enough for
+// its caption, its title and buttons from the same table.
+void tst_FormsExportDialog::boxesOpenOverTheDialogInOneLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, words);
+    const QString &warning = words[0];
+    const QString &information = words[1];
+    const QString &ok = words[2];
+    const QString &yes = words[3];
+    const QString &no = words[4];
+
+    TF_RelatorioExportar dialog;
+    dialog.Q_Registro = m_query.get();
+    dialog.ppRelatorio = makeReport(&dialog);
+    dialog.printForm()->siLang_F_Print_Form5->setActiveLanguage(language);
+    dialog.move(400, 300);
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    BoxAnswerer answerer;
+
+    const auto save = [&](const QString &format, const QString &path) {
+        dialog.cxComboFormaExportar->setEditText(format);
+        dialog.caminho->setText(path);
+        dialog.B_Localiza->Click();
+    };
+    save(QStringLiteral("PDF"), QString());
+    save(QStringLiteral("PDF"), m_dir->filePath(QStringLiteral("relatorio")));
+    save(QStringLiteral("PDF"), m_dir->filePath(QStringLiteral("relatorio")));
+    save(QStringLiteral("Excel"), m_dir->filePath(QStringLiteral("dados.xlsx")));
+    save(QStringLiteral("Excel"), m_dir->filePath(QStringLiteral("nenhuma/pasta/dados.xlsx")));
+    QVERIFY(m_errors.isEmpty());
+
+    const struct
+    {
+        QString title;
+        QStringList buttons;
+    } expected[] = {
+        {information, {ok}},                                       // no path
+        {information, {ok}},                                       // PDF written
+        {warning, {yes, no}},                                      // overwrite?
+        {QStringLiteral(".:: Processo Concluído ::."), {yes, no}}, // spreadsheet written
+        {information, {ok}},                                       // spreadsheet failed
+    };
+    QCOMPARE(answerer.boxes.size(), int(std::size(expected)));
+    const QRect over = dialog.frameGeometry();
+    for (int i = 0; i < answerer.boxes.size(); ++i) {
+        const BoxAnswerer::Box &box = answerer.boxes[i];
+        const QString which = QStringLiteral("box %1: %2").arg(i + 1).arg(box.text);
+        QVERIFY2(box.title == expected[i].title,
+                 qPrintable(which + QStringLiteral(" / ") + box.title));
+        QVERIFY2(box.buttons == expected[i].buttons,
+                 qPrintable(which + QStringLiteral(" / ") + box.buttons.join(u' ')));
+        QVERIFY2(over.contains(box.geometry.center()), qPrintable(which));
+        // The caption beside a window icon and three title-bar buttons.
+        QVERIFY2(box.geometry.width() >= box.titleWidth + 4 * 24, qPrintable(which));
+    }
 }
 
 void tst_FormsExportDialog::openingTheFinishedFile_data()

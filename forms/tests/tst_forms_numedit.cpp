@@ -243,9 +243,12 @@ void TestNumEdit::typingStopsWhenTheBoxIsFull()
     w.edit->setFixedWidth(34);
     w.edit->SetDecimals(0);
     w.edit->setFocus();
+    QSignalSpy beeps(w.edit, &TNumEdit::Beeped);
     QTest::keyClicks(w.edit, QStringLiteral("123456789"));
     QVERIFY(w.edit->text().size() < 9);
     QVERIFY(QStringLiteral("123456789").startsWith(w.edit->text()));
+    // Each figure that finds no room is refused with the beep.
+    QCOMPARE(beeps.count(), 9 - w.edit->text().size());
 }
 
 void TestNumEdit::textAndValueAgree_data()

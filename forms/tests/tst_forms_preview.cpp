@@ -6,13 +6,16 @@
 #include "report/report.h"
 #include "tests/support/scripteddialogs.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -26,19 +29,20 @@ Q_DECLARE_METATYPE(ReportViewer::ZoomSetting)
 
 namespace {
 
-// A listing of `count` products, 10 mm a row: 28 rows to an A4 page.
+// A listing of `count` products, 10 mm a row: 28 rows to an A4 page (a row
+// of 200 mm fills a page).
 struct Listing
 {
     ListPipeline rows{{QStringLiteral("DESCRICAO")}};
     Report report;
     int runs = 0;
 
-    explicit Listing(int count)
+    explicit Listing(int count, double rowHeight = 10)
     {
         for (int i = 1; i <= count; ++i)
             rows.appendRow({QStringLiteral("Linguiça %1").arg(i)});
         report.setPipeline(&rows);
-        report.detail()->setHeight(10);
+        report.detail()->setHeight(rowHeight);
         auto *description = report.detail()->add<DBText>(QStringLiteral("description"));
         description->setDataField(QStringLiteral("DESCRICAO"));
         description->setGeometry(10, 2, 80);
@@ -68,6 +72,24 @@ int pdfPageCount(const QString &fileName)
     return int(content.count(QRegularExpression(QStringLiteral("/Type\\s*/Page(?!s)"))));
 }
 
+// The width of what the box paints inside its frame, from the first dark
+// column to the last.
+int inkWidth(QWidget *box)
+{
+    const QImage image = box->grab().toImage();
+    int left = image.width();
+    int right = -1;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        for (int x = 3; x < image.width() - 3; ++x) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+    }
+    return right - left + 1;
+}
+
 } // namespace
 
 class TestPreview : public QObject
@@ -78,6 +100,8 @@ private Q_SLOTS:
     void firstPageShowsBeforeTheLastIsGenerated();
     void pageBoxAndButtonsNavigate();
     void pagesShownAgainLookTheSame();
+    void pageBoxHoldsEveryPageNumber_data();
+    void pageBoxHoldsEveryPageNumber();
     void pageNumberOutsideTheReport_data();
     void pageNumberOutsideTheReport();
     void keyboardNavigation_data();
@@ -197,6 +221,61 @@ void TestPreview::pagesShownAgainLookTheSame()
             QVERIFY(form.ppViewer1->viewport()->grab().toImage() == seen.at(page - 1));
         }
         QCOMPARE(listing.runs, 1);
+    });
+}
+
+void TestPreview::pageBoxHoldsEveryPageNumber_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("rowHeight");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("page 1000 of 1,149") << 28 * 1149 << 10.0 << 1149 << QStringLiteral("1000");
+    QTest::newRow("page 10,000 of 10,050") << 10050 << 200.0 << 10050 << QStringLiteral("10000");
+}
+
+// Typing stops when the box is full, and no page number of the report fills
+// it: every page can be typed or pasted, and the last one is painted whole.
+void TestPreview::pageBoxHoldsEveryPageNumber()
+{
+    QFETCH(int, rows);
+    QFETCH(double, rowHeight);
+    QFETCH(int, pages);
+    QFETCH(QString, typed);
+    Listing listing(rows, rowHeight);
+    TF_Preview form;
+    whileShown(form, listing.report, [&] {
+        form.AdrockComboBox1->setFocus();
+        QTRY_VERIFY(form.AdrockComboBox1->hasFocus());
+        QTest::keyClick(form.AdrockComboBox1, Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(form.NumEdit1->hasFocus());
+        QSignalSpy beeps(form.NumEdit1, &TNumEdit::Beeped);
+        QTest::keyClicks(form.NumEdit1, typed);
+        QCOMPARE(form.NumEdit1->text(), typed);
+        QTest::keyClick(form.NumEdit1, Qt::Key_Return);
+        QCOMPARE(form.ppViewer1->absolutePageNo(), typed.toInt());
+
+        const QString last = QString::number(pages);
+        QGuiApplication::clipboard()->setText(last);
+        form.NumEdit1->selectAll();
+        QTest::keyClick(form.NumEdit1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form.NumEdit1->text(), last);
+        QTest::keyClick(form.NumEdit1, Qt::Key_Return);
+        QCOMPARE(form.ppViewer1->absolutePageNo(), pages);
+        QCOMPARE(beeps.count(), 0);
+
+        form.AdrockComboBox1->setFocus();
+        QTRY_VERIFY(!form.NumEdit1->hasFocus());
+        TNumEdit whole;
+        whole.setFont(form.NumEdit1->font());
+        whole.SetDecimals(0);
+        whole.SetValue(pages);
+        whole.setFixedSize(200, form.NumEdit1->height());
+        QCOMPARE(form.NumEdit1->DisplayText(), whole.DisplayText());
+        // Placed at another fraction of a pixel, the figures may spread over
+        // one column more or less; a cut one loses several.
+        QVERIFY(qAbs(inkWidth(form.NumEdit1) - inkWidth(&whole)) <= 1);
+        QVERIFY(form.Panel2->geometry().right() < form.Panel3->geometry().left());
     });
 }
 

@@ -1,24 +1,55 @@
 #include "app/dialogs.h"
 
+#include "filedialogmodel_p.h"
 #include "i18n/dialogtexts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace app {
 
 namespace {
 
+// The window a dialog opens over: the one asking when it is on screen, else
+// the nearest window on screen it belongs to (a form working unseen for a
+// dialog is that dialog's child), else the window the user works in.
+QWidget *shownParent(QWidget *parent)
+{
+    for (QWidget *w = parent; w; w = w->window()->parentWidget()) {
+        if (w->window()->isVisible())
+            return w;
+    }
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return parent;
+}
+
+// Room for a caption in a window's title bar: its text in a bold title font
+// beside the window's icon and its buttons.
+int captionRoom(const QWidget &window, const QString &caption)
+{
+    QFont title = window.font();
+    title.setBold(true);
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return QFontMetrics(title).horizontalAdvance(caption) + 4 * qMax(bar, 24);
+}
+
 class WidgetDialogs : public Dialogs
 {
 public:
     Button messageBox(QWidget *parent, const QString &caption, const QString &text, Icon icon,
-                      Buttons buttons, Button defaultButton) override
+                      Buttons buttons, Button defaultButton, int buttonLanguage) override
     {
-        QMessageBox box(parent);
+        QMessageBox box(shownParent(parent));
         box.setWindowTitle(caption);
         box.setText(text);
         switch (icon) {
@@ -60,8 +91,16 @@ public:
             {QMessageBox::No, i18n::DialogTexts::No}};
         for (const auto &[button, label] : labels) {
             if (QAbstractButton *shown = box.button(button))
-                shown->setText(i18n::DialogTexts::text(label));
+                shown->setText(buttonLanguage == 0
+                                   ? i18n::DialogTexts::text(label)
+                                   : i18n::DialogTexts::text(label, buttonLanguage));
         }
+        // The box takes the width of its text; a short text would cut the
+        // caption in the title bar.
+        if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+            grid->addItem(new QSpacerItem(captionRoom(box, caption), 0, QSizePolicy::Minimum,
+                                          QSizePolicy::Minimum),
+                          grid->rowCount(), 0, 1, grid->columnCount());
         const int answer = box.exec();
         for (const auto &[ours, theirs] : map) {
             if (answer == theirs)
@@ -72,8 +111,9 @@ public:
 
     QString saveFileName(QWidget *parent, const SaveFile &request) override
     {
-        QFileDialog dialog(parent, request.title, request.fileName, request.filter);
+        QFileDialog dialog(shownParent(parent), request.title, request.fileName, request.filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
+        FileDialogModel::attach(dialog);
         dialog.setDefaultSuffix(request.defaultSuffix);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
@@ -82,7 +122,7 @@ public:
 
     bool printSetup(QWidget *parent, QPrinter &printer) override
     {
-        QPrintDialog dialog(&printer, parent);
+        QPrintDialog dialog(&printer, shownParent(parent));
         return dialog.exec() == QDialog::Accepted;
     }
 };

@@ -41,10 +41,20 @@ public:
 
     virtual ~Dialogs() = default;
 
-    // Shows a modal box; returns the button chosen (the escape button when
-    // the box is closed otherwise).
+    // Shows a modal box over the window the user works in (`parent`, or the
+    // active window when `parent` is not on screen), wide enough for its
+    // caption; returns the button chosen (the escape button when the box is
+    // closed otherwise). The buttons are labelled in `buttonLanguage` (1-3,
+    // as the caption's words are chosen; 0: the library's user-interface
+    // language).
     virtual Button messageBox(QWidget *parent, const QString &caption, const QString &text,
-                              Icon icon, Buttons buttons, Button defaultButton) = 0;
+                              Icon icon, Buttons buttons, Button defaultButton,
+                              int buttonLanguage) = 0;
+    Button messageBox(QWidget *parent, const QString &caption, const QString &text, Icon icon,
+                      Buttons buttons, Button defaultButton)
+    {
+        return messageBox(parent, caption, text, icon, buttons, defaultButton, 0);
+    }
     // Returns the chosen path, or an empty string when cancelled.
     virtual QString saveFileName(QWidget *parent, const SaveFile &request) = 0;
     // Lets the user set up `printer`; false when cancelled.

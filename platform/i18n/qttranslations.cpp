@@ -1,5 +1,7 @@
 #include "i18n/qttranslations.h"
 
+#include "qtcatalogue_p.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -44,7 +46,7 @@ bool QtTranslations::apply(int language)
     remove();
     if (name.isEmpty() || !QCoreApplication::instance())
         return false;
-    auto translator = std::make_unique<QTranslator>();
+    auto translator = std::make_unique<QtCatalogue>();
     if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     QCoreApplication::installTranslator(translator.get());

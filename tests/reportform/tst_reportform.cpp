@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -57,8 +58,14 @@ private Q_SLOTS:
     void pastedTextIsAnError();
     void pastedTextErrorSpeaksTheLanguage_data();
     void pastedTextErrorSpeaksTheLanguage();
-    void choosingABasisLeavesTheInventoryAlone();
+    void leavingTheEmptiedInventoryForABasisValidates();
+    void basisSetWithNoInventoryAsksForOne();
+    void chosenBasisChosenAgainKeepsTheTable_data();
+    void chosenBasisChosenAgainKeepsTheTable();
     void tabFromTheChosenBasisGoesToThePriceTable();
+    void tabAndEnterPassOverAClickedBasis_data();
+    void tabAndEnterPassOverAClickedBasis();
+    void enterShowsTheFocusFrameAsTabDoes();
 
 private:
     void typeInventory(const QString &text);
@@ -405,15 +412,75 @@ void tst_ReportForm::pastedTextErrorSpeaksTheLanguage()
     QCOMPARE(m_errors, QStringList{message});
 }
 
-// On a fresh form the inventory is still to be given: choosing the price
-// table basis asks for it instead of filling in "0".
-void tst_ReportForm::choosingABasisLeavesTheInventoryAlone()
+// Going from the inventory edit to a basis leaves the edit: it is
+// validated, an emptied one as inventory 0.
+void tst_ReportForm::leavingTheEmptiedInventoryForABasisValidates()
 {
-    chooseBasis(2);
-    QCOMPARE(m_form->edtInventario->text(), QString());
-    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Atenção! Selecione o inventário!")});
+    typeInventory(QStringLiteral("1"));
+    QVERIFY(!m_form->lblData->text().isEmpty());
+    m_form->edtInventario->setFocus();
+    m_form->edtInventario->selectAll();
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Backspace);
     chooseBasis(0);
+    QCOMPARE(m_form->edtInventario->text(), QStringLiteral("0"));
+    QVERIFY(m_form->lblAlmoxarifado->text().isEmpty());
+    QVERIFY(m_form->lblData->text().isEmpty());
+
+    QString shown;
+    whenModal([&](QWidget *modal) {
+        shown = modal->objectName();
+        modal->close();
+    });
+    m_form->B_Visualiza->click();
+    QCOMPARE(shown, QStringLiteral("F_Preview"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+// The price table basis set while no inventory is given asks for one and
+// reads no default.
+void tst_ReportForm::basisSetWithNoInventoryAsksForOne()
+{
+    m_form->setItemIndex(2);
+    QCOMPARE(m_dialogs->texts(), QStringList{QStringLiteral("Atenção! Selecione o inventário!")});
+    QVERIFY(m_form->Ed_TabelaPreco->isVisible());
+    QVERIFY(m_form->Ed_TabelaPreco->text().isEmpty());
     QCOMPARE(m_form->edtInventario->text(), QString());
+}
+
+void tst_ReportForm::chosenBasisChosenAgainKeepsTheTable_data()
+{
+    QTest::addColumn<bool>("bySpace");
+    QTest::newRow("a click on the chosen item") << false;
+    QTest::newRow("space on the chosen item") << true;
+}
+
+// The table held is the table shown: choosing the chosen item again does
+// not bring back the company's default.
+void tst_ReportForm::chosenBasisChosenAgainKeepsTheTable()
+{
+    QFETCH(bool, bySpace);
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(2);
+    QCOMPARE(m_form->Ed_TabelaPreco->text(), QStringLiteral("100"));
+    m_form->Ed_TabelaPreco->setFocus();
+    m_form->Ed_TabelaPreco->selectAll();
+    QTest::keyClicks(m_form->Ed_TabelaPreco, QStringLiteral("110"));
+    QTest::keyClick(m_form->Ed_TabelaPreco, Qt::Key_Tab);
+    QCOMPARE(m_form->L_DescricaoTabela->text(), QStringLiteral("TABELA ATACADO MATRIZ"));
+    const QVariant held = m_form->nSeq_TabelaPreco;
+    QCOMPARE(held.toDouble(), 12.0);
+
+    auto *item = m_form->RadioGroup1->findChild<QRadioButton *>(QStringLiteral("RadioGroup1Item2"));
+    if (bySpace) {
+        item->setFocus();
+        QTest::keyClick(item, Qt::Key_Space);
+    } else {
+        chooseBasis(2);
+    }
+    QVERIFY(item->isChecked());
+    QCOMPARE(m_form->Ed_TabelaPreco->text(), QStringLiteral("110"));
+    QCOMPARE(m_form->L_DescricaoTabela->text(), QStringLiteral("TABELA ATACADO MATRIZ"));
+    QCOMPARE(m_form->nSeq_TabelaPreco, held);
 }
 
 void tst_ReportForm::tabFromTheChosenBasisGoesToThePriceTable()
@@ -427,6 +494,44 @@ void tst_ReportForm::tabFromTheChosenBasisGoesToThePriceTable()
     QCOMPARE(QApplication::focusWidget(), m_form->cbCaixas);
     QTest::keyClick(m_form->cbCaixas, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), m_form->edtInventario);
+}
+
+void tst_ReportForm::tabAndEnterPassOverAClickedBasis_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Tab") << int(Qt::Key_Tab);
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+}
+
+// The valuation basis is reached by clicking only, also once an item has
+// been clicked.
+void tst_ReportForm::tabAndEnterPassOverAClickedBasis()
+{
+    QFETCH(int, key);
+    chooseBasis(3);
+    chooseBasis(0);
+    m_form->edtInventario->setFocus();
+    QTest::keyClicks(m_form->edtInventario, QStringLiteral("1"));
+    QTest::keyClick(m_form->edtInventario, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), m_form->cbCaixas);
+    QTest::keyClick(m_form->cbCaixas, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_form->edtInventario);
+}
+
+// Enter moves the focus as Tab does, focus frame and all.
+void tst_ReportForm::enterShowsTheFocusFrameAsTabDoes()
+{
+    QTest::keyClicks(m_form->edtInventario, QStringLiteral("1"));
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), m_form->cbCaixas);
+    const QImage afterEnter = m_form->cbCaixas->grab().toImage();
+    QTest::keyClick(m_form->cbCaixas, Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClick(m_form->edtInventario, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_form->cbCaixas);
+    const QImage afterTab = m_form->cbCaixas->grab().toImage();
+    m_form->cbCaixas->clearFocus();
+    QVERIFY(m_form->cbCaixas->grab().toImage() != afterTab); // the frame shows
+    QVERIFY(afterEnter == afterTab);
 }
 
 QTEST_MAIN(tst_ReportForm)

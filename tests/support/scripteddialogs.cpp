@@ -20,7 +20,7 @@ QStringList ScriptedDialogs::texts() const
 
 app::Dialogs::Button ScriptedDialogs::messageBox(QWidget *, const QString &caption,
                                                  const QString &text, Icon icon, Buttons buttons,
-                                                 Button defaultButton)
+                                                 Button defaultButton, int)
 {
     shown.append(Shown{caption, text, icon, buttons});
     return answers.isEmpty() ? defaultButton : answers.dequeue();

@@ -34,8 +34,9 @@ public:
 
     QStringList texts() const;
 
+    using app::Dialogs::messageBox;
     Button messageBox(QWidget *parent, const QString &caption, const QString &text, Icon icon,
-                      Buttons buttons, Button defaultButton) override;
+                      Buttons buttons, Button defaultButton, int buttonLanguage) override;
     QString saveFileName(QWidget *parent, const SaveFile &request) override;
     bool printSetup(QWidget *parent, QPrinter &printer) override;
 };
