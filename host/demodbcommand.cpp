@@ -55,7 +55,7 @@ int positive(const QString &text, const QString &option)
 
 namespace {
 
-// The login role the demo's settings connect as on PostgreSQL.
+// The login role the demo's settings connect as on PostgreSQL, unless told.
 const QString demoLoginRole = QStringLiteral("korva");
 
 // Builds the database in a private temporary folder beside its final name;
@@ -84,18 +84,60 @@ void writeSqlite(base::AtomicFile &database, const server::DemoOptions &options,
     }
 }
 
-// Installs the server objects into an existing PostgreSQL database, writes the
-// demo plant there, makes the login role of the settings and stores the role
-// password's hash. Returns the target as libpq settled it.
-PostgresTarget writePostgres(const PostgresTarget &target, const server::DemoOptions &options,
-                             const QString &loginPassword, const QString &rolePassword)
+// What became of the login role of the settings.
+enum class LoginRole
+{
+    Created,
+    Kept,
+    Replaced
+};
+
+struct PostgresWritten
+{
+    PostgresTarget target; // as libpq settled it
+    LoginRole login;
+};
+
+// "schema a, schema b and 3 more" for a message.
+QString someOf(const QStringList &items)
+{
+    constexpr qsizetype shown = 4;
+    QString text = items.mid(0, shown).join(QStringLiteral(", "));
+    if (items.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(items.size() - shown);
+    return text;
+}
+
+// Installs the server objects into an existing, empty PostgreSQL database,
+// writes the demo plant there, makes the login role of the settings and stores
+// the role password's hash. A database that holds anything is refused before
+// a thing is written. The login role belongs to the whole server, so one that
+// exists already keeps its password (other databases' settings use it) unless
+// `replaceLogin` says to give it `loginPassword`.
+PostgresWritten writePostgres(const PostgresTarget &target, const server::DemoOptions &options,
+                              const QString &loginRole, const QString &loginPassword,
+                              bool replaceLogin, const QString &rolePassword)
 {
     PostgresAdmin admin(target);
+    const QStringList held = admin.contents();
+    if (!held.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("the PostgreSQL database %1 is not empty (it holds %2); demo-db "
+                           "writes the demo plant into an empty database only, and nothing "
+                           "was written: create a fresh database for it")
+                .arg(admin.target().database, someOf(held))
+                .toStdString());
+    const bool existed = admin.roleExists(loginRole);
     server::installPostgres(admin.handle());
     server::generateDemo(admin.handle(), options);
-    admin.setLoginRole(demoLoginRole, loginPassword);
+    if (!existed)
+        admin.createLoginRole(loginRole, loginPassword);
+    else if (replaceLogin)
+        admin.replaceLoginPassword(loginRole, loginPassword);
     server::setRolePassword(admin.handle(), QStringLiteral("KORVA_USER"), rolePassword);
-    return admin.target();
+    return {admin.target(), !existed       ? LoginRole::Created
+                            : replaceLogin ? LoginRole::Replaced
+                                           : LoginRole::Kept};
 }
 
 } // namespace
@@ -107,6 +149,8 @@ int runDemoDb(const QStringList &arguments)
     PostgresTarget target;
     server::DemoOptions options;
     bool force = false;
+    QString loginRole;
+    bool replaceLogin = false;
     for (ArgReader args(arguments); !args.atEnd();) {
         const QString arg = args.next();
         if (arg == QStringLiteral("--out")) {
@@ -129,6 +173,12 @@ int runDemoDb(const QStringList &arguments)
             target.database = args.value();
         } else if (arg == QStringLiteral("--user")) {
             target.user = args.value();
+        } else if (arg == QStringLiteral("--login-role")) {
+            loginRole = args.value();
+            if (loginRole.isEmpty())
+                throw UsageError{QStringLiteral("--login-role takes a role name")};
+        } else if (arg == QStringLiteral("--reset-login-password")) {
+            replaceLogin = true;
         } else if (arg == QStringLiteral("--settings")) {
             settingsPath = args.value();
         } else if (arg == QStringLiteral("--size")) {
@@ -177,9 +227,9 @@ int runDemoDb(const QStringList &arguments)
     } else {
         if (out.isEmpty())
             throw UsageError{QStringLiteral("demo-db needs --out FILE")};
-        if (connectionGiven)
-            throw UsageError{
-                QStringLiteral("--host, --port, --database and --user are for --server postgres")};
+        if (connectionGiven || !loginRole.isEmpty() || replaceLogin)
+            throw UsageError{QStringLiteral("--host, --port, --database, --user, --login-role and "
+                                            "--reset-login-password are for --server postgres")};
     }
 
     if (!postgres && base::NativePath::exists(out) && !force)
@@ -206,9 +256,15 @@ int runDemoDb(const QStringList &arguments)
             std::make_unique<base::AtomicFile>(settingsPath, base::AtomicFile::Access::OwnerOnly);
         settingsFile->open();
     }
-    if (postgres)
-        target = writePostgres(target, options, loginPassword, rolePassword);
-    else
+    if (loginRole.isEmpty())
+        loginRole = demoLoginRole;
+    LoginRole login = LoginRole::Created;
+    if (postgres) {
+        const PostgresWritten written =
+            writePostgres(target, options, loginRole, loginPassword, replaceLogin, rolePassword);
+        target = written.target;
+        login = written.login;
+    } else
         writeSqlite(database, options, rolePassword);
 
     if (settingsFile) {
@@ -218,13 +274,17 @@ int runDemoDb(const QStringList &arguments)
             s.host = target.host;
             s.port = target.port;
             s.database = target.database;
-            s.user = demoLoginRole;
-            s.password = loginPassword;
+            s.user = loginRole;
+            // A role kept as it was: its password is not known here.
+            if (login != LoginRole::Kept)
+                s.password = loginPassword;
         } else {
             s.file = base::NativePath::absolute(out);
         }
         s.serverName = QStringLiteral("KORVA");
-        s.userName = QStringLiteral("KORVA");
+        // The session's user name is the login role's, as the server keeps an
+        // unquoted name.
+        s.userName = postgres ? loginRole.toUpper() : QStringLiteral("KORVA");
         s.rolePassword = rolePassword;
         s.locale = QStringLiteral("pt_BR");
         settingsFile->write(s.toIni());
@@ -248,6 +308,19 @@ int runDemoDb(const QStringList &arguments)
     else
         err << "demo database written to " << base::NativePath::readable(out) << " in "
             << timer.elapsed() << " ms\n";
+    if (postgres && login == LoginRole::Kept)
+        err << "note: the login role " << loginRole
+            << " exists on this server already (roles are shared by all its databases); its "
+               "password was left as it was, so the settings name the role without a password: "
+               "write its password into them, or give them a role of their own with "
+               "--login-role NAME; --reset-login-password gives "
+            << loginRole
+            << " a fresh password instead, and every other settings file that uses it stops "
+               "working\n";
+    else if (postgres && login == LoginRole::Replaced)
+        err << "note: the login role " << loginRole
+            << " existed and has a fresh password now; settings written before with its old "
+               "password no longer connect\n";
     if (settingsFile)
         err << "settings written to " << base::NativePath::readable(settingsPath)
             << " (readable by its owner only)\n";

@@ -25,7 +25,8 @@ struct CommandUsage
 const CommandUsage commands[] = {
     {"demo-db",
      "(--out FILE [--force] | --server postgres --database NAME [--host H] [--port N] "
-     "[--user ADMIN]) [--size small|large|huge] [--products N] [--boxes-per-product N | "
+     "[--user ADMIN] [--login-role NAME] [--reset-login-password]) [--size small|large|huge] "
+     "[--products N] [--boxes-per-product N | "
      "--boxes N] [--seed N] [--settings INI]",
      "write a fresh demo database (and a settings file for it); the large plant has\n"
      "5,000 products of 100 counted boxes, the huge one ten times that, and --products\n"
@@ -33,7 +34,10 @@ const CommandUsage commands[] = {
      "install the server objects and the demo plant into an existing, empty PostgreSQL\n"
      "database as its administrator instead of --out (the administrator's password, if\n"
      "the server asks for one, comes from PGPASSWORD or ~/.pgpass, never the command\n"
-     "line; what is not given comes from PGHOST, PGPORT and PGUSER)\n"},
+     "line; what is not given comes from PGHOST, PGPORT and PGUSER); a database that\n"
+     "holds anything is refused; the settings log in as the role korva, or --login-role\n"
+     "NAME, made when missing; a role that exists keeps its password (the server's other\n"
+     "databases use it) unless --reset-login-password gives it a fresh one\n"},
     {"sql", "[--db FILE] [--param NAME=VALUE]... (--file F | --stored NAME | STATEMENT)",
      "run one statement in the server's dialect and print CSV\n"
      "(--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"},

@@ -84,7 +84,60 @@ void PostgresAdmin::exec(const QString &sql)
         throw std::runtime_error(serverMessage(m_conn).toStdString());
 }
 
-void PostgresAdmin::setLoginRole(const QString &role, const QString &password)
+QStringList PostgresAdmin::column(const char *sql, const QByteArray *parameter)
+{
+    const char *values[] = {parameter ? parameter->constData() : nullptr};
+    const std::unique_ptr<PGresult, void (*)(PGresult *)> result(
+        PQexecParams(m_conn, sql, parameter ? 1 : 0, nullptr, values, nullptr, nullptr, 0),
+        PQclear);
+    if (!result || PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw std::runtime_error(serverMessage(m_conn).toStdString());
+    QStringList rows;
+    for (int row = 0; row < PQntuples(result.get()); ++row)
+        rows << QString::fromUtf8(PQgetvalue(result.get(), row, 0));
+    return rows;
+}
+
+QStringList PostgresAdmin::contents()
+{
+    // An extension's own schemas and tables (orafce's, an administrator's
+    // earlier CREATE EXTENSION) are not the database's contents.
+    return column(R"(
+        WITH own AS (
+            SELECT objid, classid FROM pg_depend WHERE deptype = 'e')
+        SELECT 'schema ' || quote_ident(n.nspname) AS what
+          FROM pg_namespace n
+         WHERE n.nspname NOT IN ('public', 'information_schema')
+           AND n.nspname NOT LIKE 'pg\_%'
+           AND NOT EXISTS (SELECT 1 FROM own
+                            WHERE own.classid = 'pg_namespace'::regclass AND own.objid = n.oid)
+        UNION ALL
+        SELECT 'table public.' || quote_ident(c.relname)
+          FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+         WHERE n.nspname = 'public' AND c.relkind IN ('r', 'p', 'v', 'm', 'f')
+           AND NOT EXISTS (SELECT 1 FROM own
+                            WHERE own.classid = 'pg_class'::regclass AND own.objid = c.oid)
+        ORDER BY what)");
+}
+
+bool PostgresAdmin::roleExists(const QString &role)
+{
+    const QByteArray name = role.toUtf8();
+    return !column("SELECT 1 FROM pg_roles WHERE rolname = $1", &name).isEmpty();
+}
+
+void PostgresAdmin::createLoginRole(const QString &role, const QString &password)
+{
+    setPassword(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2"), role, password);
+}
+
+void PostgresAdmin::replaceLoginPassword(const QString &role, const QString &password)
+{
+    setPassword(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2"), role, password);
+}
+
+void PostgresAdmin::setPassword(const QString &statement, const QString &role,
+                                const QString &password)
 {
     const QByteArray name = role.toUtf8();
     const std::unique_ptr<char, void (*)(void *)> quoted(
@@ -104,18 +157,7 @@ void PostgresAdmin::setLoginRole(const QString &role, const QString &password)
         PQfreemem);
     if (!literal)
         throw std::runtime_error(serverMessage(m_conn).toStdString());
-    const QString id = QString::fromUtf8(quoted.get());
-    // The role's name goes in as a bound value and as a quoted identifier: the
-    // statements do what they say whatever the name holds.
-    const char *values[] = {name.constData()};
-    const std::unique_ptr<PGresult, void (*)(PGresult *)> found(
-        PQexecParams(m_conn, "SELECT 1 FROM pg_roles WHERE rolname = $1", 1, nullptr, values,
-                     nullptr, nullptr, 0),
-        PQclear);
-    if (!found || PQresultStatus(found.get()) != PGRES_TUPLES_OK)
-        throw std::runtime_error(serverMessage(m_conn).toStdString());
-    if (PQntuples(found.get()) == 0)
-        exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(id));
-    exec(QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2")
-             .arg(id, QString::fromUtf8(literal.get())));
+    // The role's name goes in as a quoted identifier: the statement does what
+    // it says whatever the name holds.
+    exec(statement.arg(QString::fromUtf8(quoted.get()), QString::fromUtf8(literal.get())));
 }

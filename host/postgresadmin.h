@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 typedef struct pg_conn PGconn;
 
@@ -39,10 +40,24 @@ public:
     // the server's message.
     void exec(const QString &sql);
 
-    // Makes `role` a login role (creating it when missing) whose password is
-    // `password`. Only its SCRAM verifier, computed here, goes to the server.
-    void setLoginRole(const QString &role, const QString &password);
+    // What the database holds that an empty one does not: its schemas and the
+    // tables of its schema public, less what extensions brought ("schema
+    // korva", "table public.t"), in name order. Empty for a fresh database.
+    QStringList contents();
+
+    bool roleExists(const QString &role);
+
+    // Makes `role` a login role whose password is `password`. Only its SCRAM
+    // verifier, computed here, goes to the server. A role of the server is
+    // shared by all its databases: an existing one is changed only when the
+    // caller means to replace its password.
+    void createLoginRole(const QString &role, const QString &password);
+    void replaceLoginPassword(const QString &role, const QString &password);
 
 private:
+    // Every row of a query with one bound text parameter or none, first column.
+    QStringList column(const char *sql, const QByteArray *parameter = nullptr);
+    void setPassword(const QString &statement, const QString &role, const QString &password);
+
     PGconn *m_conn = nullptr;
 };

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A private, throwaway PostgreSQL cluster for the demo and the tests.
 #
-#   tools/pgcluster.sh start DIR                  make a fresh cluster in DIR and start it
+#   tools/pgcluster.sh start DIR [--tcp]          make a fresh cluster in DIR and start it
+#   tools/pgcluster.sh resume DIR                 start the cluster in DIR again, as it was left
 #   tools/pgcluster.sh stop DIR                   stop it (fast); fine when it is already down
 #   tools/pgcluster.sh createdb DIR NAME [TEMPLATE]
 #   tools/pgcluster.sh env DIR                    print the connection variables again
@@ -9,7 +10,14 @@
 #
 # The cluster listens on a Unix-domain socket in DIR/socket only (no TCP
 # listener), trusts local connections and runs with fsync off: it holds test
-# and demo data, nothing else. Its superuser role is `postgres`, its encoding
+# and demo data, nothing else. With --tcp it is a password-protected server
+# instead, as a plant's would be: it listens on 127.0.0.1 on a port that is
+# free when it starts (PGPORT, when set, names it), every connection, the
+# socket's included, authenticates with scram-sha-256, and the superuser's
+# fresh password is in DIR/pgpass, which the printed PGPASSFILE names (libpq
+# reads the password from there, as from ~/.pgpass).
+#
+# Its superuser role is `postgres`, its encoding
 # UTF8 and its locale C.UTF-8 (the lexical order of the server's collation
 # stays the same on every machine; the application formats numbers and dates
 # itself).
@@ -18,8 +26,8 @@
 # When the server's user cannot reach DIR (a folder under root's home), those
 # three are links into a folder /tmp/sumario-pg.* that the next start removes.
 # `start` always begins afresh: a cluster left in DIR by an earlier run is
-# stopped and removed first. It prints shell assignments of PGHOST and PGPORT,
-# which are also kept in DIR/cluster.env:
+# stopped and removed first. It prints shell assignments of PGHOST and PGPORT
+# (and PGPASSFILE with --tcp), which are also kept in DIR/cluster.env:
 #
 #   eval "$(tools/pgcluster.sh start "$DIR")"
 #   psql -U postgres -d postgres -c 'select 1'
@@ -49,7 +57,7 @@ die() {
 }
 
 usage() {
-    echo "usage: $0 start DIR | stop DIR | createdb DIR NAME [TEMPLATE] | env DIR | psql DIR [ARGS...]" >&2
+    echo "usage: $0 start DIR [--tcp] | resume DIR | stop DIR | createdb DIR NAME [TEMPLATE] | env DIR | psql DIR [ARGS...]" >&2
     exit 2
 }
 
@@ -147,14 +155,43 @@ place_cluster() {
     chmod 0755 "$SERVER_SOCKET"
 }
 
+# A TCP port nobody listens on now (the kernel's pick).
+free_port() {
+    python3 -c 'import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])'
+}
+
+# Waits until the server accepts connections on its socket.
+wait_ready() {
+    local i
+    for i in $(seq 1 100); do
+        if "$BINDIR/pg_isready" -q -h "$SOCKET" -p "$1" -U "$PG_USER"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    die "the server does not accept connections; see $LOGFILE"
+}
+
 cmd_start() {
-    set_paths "$@"
+    set_paths "${1:-}"
+    shift
+    local tcp=0
+    while (($#)); do
+        case "$1" in
+            --tcp) tcp=1; shift ;;
+            *) usage ;;
+        esac
+    done
     find_bindir
     check_orafce
-    local port=${PGPORT:-5432}
-    [[ $port =~ ^[0-9]+$ ]] || die "PGPORT is not a port number: $port"
+    local port=${PGPORT:-}
+    [ -n "$port" ] || ((tcp)) || port=5432
+    [ -z "$port" ] || [[ $port =~ ^[0-9]+$ ]] || die "PGPORT is not a port number: $port"
     # The kernel's limit on a socket's path, 107 bytes, counting the file name.
-    local socket_file=$SOCKET/.s.PGSQL.$port
+    local socket_file=$SOCKET/.s.PGSQL.${port:-65535}
     if ((${#socket_file} > 107)); then
         die "the socket path $socket_file is longer than the system allows (107 bytes); choose a shorter DIR"
     fi
@@ -173,22 +210,35 @@ cmd_start() {
     case "$DATA" in
         /tmp/sumario-pg.*/data) rmdir "${DATA%/data}" 2>/dev/null || true ;;
     esac
-    rm -f "$DIR/data" "$SOCKET" "$DIR/server.log" "$ENVFILE"
+    rm -f "$DIR/data" "$SOCKET" "$DIR/server.log" "$ENVFILE" "$DIR/pgpass"
     place_cluster
 
+    local auth=(-A trust) password='' pwfile=''
+    if ((tcp)); then
+        password=$(od -An -N18 -tx1 /dev/urandom | tr -d ' \n')
+        pwfile=$(mktemp /tmp/sumario-pg-pw.XXXXXX)
+        printf '%s\n' "$password" >"$pwfile"
+        [ "$(id -u)" -ne 0 ] || chown "$PG_USER:" "$pwfile"
+        auth=(-A scram-sha-256 --pwfile="$pwfile")
+    fi
+    local status=0
     as_owner "$BINDIR/initdb" -D "$DATA" -U "$PG_USER" -E UTF8 --locale=C.UTF-8 \
-        -A trust --no-sync >"$DIR/initdb.log" 2>&1 ||
-        die "initdb failed; see $DIR/initdb.log"
+        "${auth[@]}" --no-sync >"$DIR/initdb.log" 2>&1 || status=$?
+    [ -z "$pwfile" ] || rm -f "$pwfile"
+    ((status == 0)) || die "initdb failed; see $DIR/initdb.log"
     # The server's zone is the run's (TZ), the users' zone unless told.
     local zone=${TZ:-}
     zone=${zone#:}
     [ -n "$zone" ] && [ -f "/usr/share/zoneinfo/$zone" ] || zone=America/Sao_Paulo
-    # Settings of a throwaway cluster: socket only, no durability.
+    local listen=''
+    ((tcp)) && listen=127.0.0.1
+    # Settings of a throwaway cluster: socket only (or the loopback address),
+    # no durability. The port is in a file of its own, written at each try.
     cat >>"$DATA/postgresql.conf" <<EOF
 
 # pgcluster.sh
-listen_addresses = ''
-port = $port
+listen_addresses = '$listen'
+include = 'port.conf'
 unix_socket_directories = '$SERVER_SOCKET'
 unix_socket_permissions = 0777
 fsync = off
@@ -197,20 +247,48 @@ full_page_writes = off
 TimeZone = '$zone'
 log_timezone = '$zone'
 EOF
-    if ! as_owner "$BINDIR/pg_ctl" -D "$DATA" -l "$LOGFILE" -w -t 30 start >/dev/null; then
+    # A free port may be taken before the server binds it (another test run
+    # on the machine): then another one is tried.
+    local try chosen
+    for try in 1 2 3 4 5; do
+        chosen=${port:-$(free_port)}
+        echo "port = $chosen" | as_owner tee "$DATA/port.conf" >/dev/null
+        if as_owner "$BINDIR/pg_ctl" -D "$DATA" -l "$LOGFILE" -w -t 30 start >/dev/null; then
+            break
+        fi
+        if [ -n "$port" ] || ((try == 5)); then
+            tail -n 20 "$LOGFILE" >&2 2>/dev/null || true
+            die "the server did not start; see $LOGFILE"
+        fi
+    done
+    port=$chosen
+    wait_ready "$port"
+    if ((tcp)); then
+        # Socket connections match the host name localhost.
+        (umask 077
+         printf '127.0.0.1:%s:*:%s:%s\nlocalhost:%s:*:%s:%s\n' "$port" "$PG_USER" "$password" \
+             "$port" "$PG_USER" "$password" >"$DIR/pgpass")
+        printf 'PGHOST=127.0.0.1\nPGPORT=%q\nPGPASSFILE=%q\nexport PGHOST PGPORT PGPASSFILE\n' \
+            "$port" "$DIR/pgpass" >"$ENVFILE"
+    else
+        printf 'PGHOST=%q\nPGPORT=%q\nexport PGHOST PGPORT\n' "$SOCKET" "$port" >"$ENVFILE"
+    fi
+    chmod 0644 "$ENVFILE"
+    cat "$ENVFILE"
+}
+
+# Starts again a cluster that an earlier start made, with what it holds.
+cmd_resume() {
+    set_paths "$@"
+    find_bindir
+    [ -f "$DATA/PG_VERSION" ] && [ -f "$ENVFILE" ] || die "no cluster was started in $DIR"
+    read_env
+    if ! is_running &&
+        ! as_owner "$BINDIR/pg_ctl" -D "$DATA" -l "$LOGFILE" -w -t 30 start >/dev/null; then
         tail -n 20 "$LOGFILE" >&2 2>/dev/null || true
         die "the server did not start; see $LOGFILE"
     fi
-    local i
-    for i in $(seq 1 100); do
-        if "$BINDIR/pg_isready" -q -h "$SOCKET" -p "$port" -U "$PG_USER"; then
-            break
-        fi
-        ((i < 100)) || die "the server does not accept connections; see $LOGFILE"
-        sleep 0.1
-    done
-    printf 'PGHOST=%q\nPGPORT=%q\nexport PGHOST PGPORT\n' "$SOCKET" "$port" >"$ENVFILE"
-    chmod 0644 "$ENVFILE"
+    wait_ready "$PGPORT"
     cat "$ENVFILE"
 }
 
@@ -250,6 +328,7 @@ command=${1:-}
 shift || true
 case "$command" in
     start) cmd_start "$@" ;;
+    resume) cmd_resume "$@" ;;
     stop) cmd_stop "$@" ;;
     createdb) cmd_createdb "$@" ;;
     env) cmd_env "$@" ;;

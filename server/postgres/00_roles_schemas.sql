@@ -13,7 +13,8 @@
 --   korva.set_role(role text, password text) returns void
 --       SET ROLE role IDENTIFIED BY password
 --   korva.set_role_password(role text, password text) returns void
---       stores a fresh salt and the salted hash (administrators only)
+--       stores a fresh salt and the salted hash (administrators only); the
+--       password is 29 capital letters and digits
 --   korva.set_nls_parameters() returns void
 --   korva.sysdate() returns timestamp(0)
 --       SYSDATE: whole seconds of the session's clock, or the setting korva.agora

@@ -126,13 +126,26 @@ CREATE OR REPLACE VIEW korva.korva_session WITH (security_barrier) AS
     WITH CHECK OPTION;
 
 -- Stores a fresh salt and the salted hash of `password` for `role` (kept in
--- capitals, as the server keeps unquoted names).
+-- capitals, as the server keeps unquoted names). A role password is 29
+-- capital letters and digits, and a role has a name: anything else is refused
+-- with a message that names the role and never the password.
 CREATE OR REPLACE FUNCTION korva.set_role_password(role text, password text) RETURNS void
 LANGUAGE plpgsql
 AS $$
 DECLARE
     v_salt text := pg_catalog.replace(pg_catalog.gen_random_uuid()::text, '-', '');
 BEGIN
+    IF coalesce(trim(role), '') = '' THEN
+        RAISE EXCEPTION 'a role password needs the name of its role'
+            USING ERRCODE = 'invalid_parameter_value';
+    END IF;
+    -- The characters spelled out: a range in a pattern would follow the
+    -- database's collation.
+    IF password IS NULL OR length(password) <> 29
+       OR translate(password, '0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ', '') <> '' THEN
+        RAISE EXCEPTION 'the password of the role % must be 29 capital letters and digits',
+            upper(trim(role)) USING ERRCODE = 'invalid_parameter_value';
+    END IF;
     INSERT INTO korva.role_senha (role_name, salt, hash)
     VALUES (pg_catalog.upper(trim(role)), v_salt,
             pg_catalog.encode(pg_catalog.sha256(pg_catalog.convert_to(v_salt, 'UTF8') || pg_catalog.convert_to(password, 'UTF8')), 'hex'))

@@ -147,8 +147,11 @@ CREATE EXTENSION IF NOT EXISTS dblink;
 CREATE ROLE korva_check_app LOGIN;
 GRANT EXECUTE ON FUNCTION dblink_connect_u(text, text), dblink(text, text), dblink_exec(text, text),
     dblink_disconnect(text) TO korva_check_app;
-SELECT korva.set_role_password('korva_user', 'senha certa');
-SELECT korva.set_role_password('postgres', 'senha certa');
+SELECT pg_temp.confere('role password of the wrong form',
+    pg_temp.erro('SELECT korva.set_role_password(''korva_user'', ''senha certa'')'),
+    'the password of the role KORVA_USER must be 29 capital letters and digits');
+SELECT korva.set_role_password('korva_user', 'SENHACERTA0123456789ABCDEFGHI');
+SELECT korva.set_role_password('postgres', 'SENHACERTA0123456789ABCDEFGHI');
 SELECT format('host=%s dbname=%s user=korva_check_app', current_setting('unix_socket_directories'),
               current_database()) AS outra \gset
 SET SESSION AUTHORIZATION korva_check_app;
@@ -196,15 +199,15 @@ SELECT pg_temp.confere('NULL role password',
     pg_temp.erro('SELECT korva.set_role(''KORVA_USER'', NULL)'),
     'ORA-01979: missing or invalid password for role ''KORVA_USER''');
 SELECT pg_temp.confere('unknown role',
-    pg_temp.erro('SELECT korva.set_role(''outro'', ''senha certa'')'),
+    pg_temp.erro('SELECT korva.set_role(''outro'', ''SENHACERTA0123456789ABCDEFGHI'')'),
     'ORA-01979: missing or invalid password for role ''OUTRO''');
 SELECT pg_temp.confere('never a superuser role, even with its password',
-    pg_temp.erro('SELECT korva.set_role(''postgres'', ''senha certa'')'),
+    pg_temp.erro('SELECT korva.set_role(''postgres'', ''SENHACERTA0123456789ABCDEFGHI'')'),
     'ORA-01979: missing or invalid password for role ''POSTGRES''');
 SELECT pg_temp.confere('role after a wrong password', current_user::text, 'korva_check_app');
 SELECT pg_temp.confere('hashes hidden', pg_temp.erro('SELECT * FROM korva.role_senha'),
     'permission denied for table role_senha');
-SELECT korva.set_role(' korva_user ', 'senha certa');
+SELECT korva.set_role(' korva_user ', 'SENHACERTA0123456789ABCDEFGHI');
 SELECT pg_temp.confere('role set', current_user::text, 'korva_user');
 SELECT pg_temp.confere('membership gone once the call committed',
     pg_has_role('korva_check_app', 'korva_user', 'MEMBER')::text, 'false');

@@ -93,6 +93,8 @@ private Q_SLOTS:
     void installFailureNamesTheScriptAndLeavesNothing();
     void installInsideTheCallersTransaction();
     void rolePasswordIsCheckedByTheServer();
+    void rolePasswordOfAnotherFormIsRefused_data();
+    void rolePasswordOfAnotherFormIsRefused();
     void twoDesktopsSetTheRoleAtOnce();
     void setUpGivesTheServersSessionState();
     void setUpRefusesAnotherUserName();
@@ -202,7 +204,8 @@ void TestPostgresSetup::rolePasswordIsCheckedByTheServer()
              QStringLiteral("f"));
 
     // A new password gets a new salt; the old one no longer opens the role.
-    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"), QStringLiteral("OUTRA"));
+    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"),
+                            QStringLiteral("OUTRA0123456789ABCDEFGHIJKLMN"));
     QVERIFY(value(m_db.get(), "SELECT salt FROM korva.role_senha WHERE role_name = 'KORVA_USER'") !=
             salt);
     Connection again = connectTo("server_setup", "server_setup_app");
@@ -214,14 +217,62 @@ void TestPostgresSetup::rolePasswordIsCheckedByTheServer()
     Connection plain = connectTo("server_setup", "server_setup_app");
     try {
         server::setRolePassword(plain.get(), QStringLiteral("KORVA_USER"),
-                                QStringLiteral("SEGREDO"));
+                                QStringLiteral("SEGREDO0123456789ABCDEFGHIJKL"));
         QFAIL("a login role stored a role password");
     } catch (const std::runtime_error &e) {
-        QVERIFY2(!QString::fromUtf8(e.what()).contains(QStringLiteral("SEGREDO")), e.what());
+        QVERIFY2(!QString::fromUtf8(e.what()).contains(QStringLiteral("SEGREDO0123")), e.what());
         QVERIFY2(
             QString::fromUtf8(e.what()).startsWith(QStringLiteral("storing the role password: ")),
             e.what());
     }
+}
+
+void TestPostgresSetup::rolePasswordOfAnotherFormIsRefused_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QByteArray>("password");
+    QTest::addColumn<QString>("message");
+    const QString form = QStringLiteral(
+        "storing the role password: the password of the role KORVA_USER must be 29 capital "
+        "letters and digits");
+    QTest::newRow("empty") << QStringLiteral("KORVA_USER") << QByteArray("") << form;
+    QTest::newRow("one short") << QStringLiteral("KORVA_USER")
+                               << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ01") << form;
+    QTest::newRow("one long") << QStringLiteral("KORVA_USER")
+                              << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123") << form;
+    QTest::newRow("a small letter")
+        << QStringLiteral("KORVA_USER") << QByteArray("aBCDEFGHIJKLMNOPQRSTUVWXYZ012") << form;
+    QTest::newRow("an accented capital") << QStringLiteral("KORVA_USER")
+                                         << QByteArray("\xc3\x89"
+                                                       "BCDEFGHIJKLMNOPQRSTUVWXYZ012")
+                                         << form;
+    QTest::newRow("a space") << QStringLiteral("KORVA_USER")
+                             << QByteArray("ABCDEFGHIJKLMN PQRSTUVWXYZ012") << form;
+    QTest::newRow("no role") << QStringLiteral(" ") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ012")
+                             << QStringLiteral("storing the role password: a role password needs "
+                                               "the name of its role");
+}
+
+// The rule holds on the server, for whoever calls it: a refused password
+// leaves the stored one in force.
+void TestPostgresSetup::rolePasswordOfAnotherFormIsRefused()
+{
+    QFETCH(QString, role);
+    QFETCH(QByteArray, password);
+    QFETCH(QString, message);
+    const QString good = QStringLiteral("BOA0123456789ABCDEFGHIJKLMNOP");
+    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"), good);
+    const QString hash =
+        value(m_db.get(), "SELECT hash FROM korva.role_senha WHERE role_name = 'KORVA_USER'");
+    try {
+        server::setRolePassword(m_db.get(), role, QString::fromUtf8(password));
+        QFAIL("the server stored a role password of another form");
+    } catch (const std::runtime_error &e) {
+        // The server's context follows on lines of its own.
+        QCOMPARE(QString::fromUtf8(e.what()).section(QLatin1Char('\n'), 0, 0), message);
+    }
+    QCOMPARE(value(m_db.get(), "SELECT hash FROM korva.role_senha WHERE role_name = 'KORVA_USER'"),
+             hash);
 }
 
 // Two desktops of one login role: the membership the first is granted stays
@@ -229,15 +280,17 @@ void TestPostgresSetup::rolePasswordIsCheckedByTheServer()
 // for it rather than failing.
 void TestPostgresSetup::twoDesktopsSetTheRoleAtOnce()
 {
-    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"), QStringLiteral("SENHA2"));
+    server::setRolePassword(m_db.get(), QStringLiteral("KORVA_USER"),
+                            QStringLiteral("SENHA20123456789ABCDEFGHIJKLM"));
     Connection first = connectTo("server_setup", "server_setup_app");
     Connection second = connectTo("server_setup", "server_setup_app");
     exec(first.get(), "BEGIN");
-    exec(first.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA2')");
+    exec(first.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA20123456789ABCDEFGHIJKLM')");
     // Not yet committed: the other session holds no membership to use.
     QVERIFY(value(second.get(), "SELECT count(*) FROM korva_pcp.inventario")
                 .contains(QStringLiteral("permission denied")));
-    QVERIFY(PQsendQuery(second.get(), "SELECT korva.set_role('KORVA_USER', 'SENHA2')"));
+    QVERIFY(PQsendQuery(second.get(),
+                        "SELECT korva.set_role('KORVA_USER', 'SENHA20123456789ABCDEFGHIJKLM')"));
     exec(first.get(), "COMMIT");
     QString failure;
     while (PGresult *r = PQgetResult(second.get())) {

@@ -558,14 +558,19 @@ void tst_Cli::demoOnPostgres()
     QVERIFY(settingsFile.open(QIODevice::ReadOnly));
     const QString settingsText = QString::fromUtf8(settingsFile.readAll());
     QVERIFY(settingsText.contains(QStringLiteral("driver=\"POSTGRES\"")));
-    // The passwords are in the settings file and nowhere in the output.
-    for (const QString &key : {QStringLiteral("password=\""), QStringLiteral("role_password=\"")}) {
-        const qsizetype at = settingsText.indexOf(QStringLiteral("\n") + key);
-        QVERIFY2(at >= 0, qPrintable(key));
-        const QString password = settingsText.mid(at + 1 + key.size(), 29);
-        QVERIFY(!password.contains(QLatin1Char('"')));
-        QVERIFY(!(r.out + r.err).contains(password));
-    }
+    // The login role korva is the server's, made by the run's templates: its
+    // password stays as it was, so the settings hold none (the test cluster
+    // trusts its socket). The fresh role password is in the settings file and
+    // nowhere in the output.
+    QVERIFY2(r.err.contains(QStringLiteral("the login role korva exists on this server already")),
+             qPrintable(r.err));
+    QVERIFY(settingsText.contains(QStringLiteral("\npassword=\"\"")));
+    const QString key = QStringLiteral("\nrole_password=\"");
+    const qsizetype at = settingsText.indexOf(key);
+    QVERIFY(at >= 0);
+    const QString rolePassword = settingsText.mid(at + key.size(), 30);
+    QVERIFY2(rolePassword.endsWith(QLatin1Char('"')), qPrintable(rolePassword));
+    QVERIFY(!(r.out + r.err).contains(rolePassword.left(29)));
 
     const QString onServer = m_dir.filePath(QStringLiteral("postgres-demo"));
     const QString embedded = m_dir.filePath(QStringLiteral("embedded-demo"));
@@ -598,7 +603,11 @@ void tst_Cli::demoOnPostgres()
     // Into a database that holds the plant already: refused, settings kept.
     r = run(demoDb);
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(QStringLiteral("sumario-inventario: ")), qPrintable(r.err));
+    QVERIFY2(
+        r.err.startsWith(QStringLiteral("sumario-inventario: error: the PostgreSQL database %1 is "
+                                        "not empty (it holds schema korva, ")
+                             .arg(database)),
+        qPrintable(r.err));
     QVERIFY(settingsFile.seek(0));
     QCOMPARE(QString::fromUtf8(settingsFile.readAll()), settingsText);
 }
