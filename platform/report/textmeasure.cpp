@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTextBoundaryFinder>
 
 namespace report {
 
@@ -34,27 +35,73 @@ double TextMeasure::width(const QString &text, const QFont &font)
     return metrics(font).horizontalAdvance(text) * MillimetresPerDot;
 }
 
-double TextMeasure::lineHeight(const QFont &font)
+namespace {
+
+struct FontSizes
 {
-    // A layout asks this for every text it prints, of a handful of fonts;
-    // measuring builds a font engine each time, so the heights are kept.
-    struct Measured
-    {
-        QFont font;
-        double height;
-    };
+    QFont font;
+    double height;
+    double widestCharacter;
+};
+
+// A layout asks these for every text it prints, of a handful of fonts;
+// measuring builds a font engine each time, so the sizes are kept.
+FontSizes sizesOf(const QFont &font)
+{
     // One list for the process: all layout runs on the user-interface thread, and
     // a thread_local with a destructor would keep the library from unloading.
-    static QList<Measured> measured;
-    for (const Measured &m : std::as_const(measured)) {
+    static QList<FontSizes> measured;
+    for (const FontSizes &m : std::as_const(measured)) {
         if (m.font == font)
-            return m.height;
+            return m;
     }
-    const double height = metrics(font).height() * MillimetresPerDot;
+    const QFontMetricsF fm = metrics(font);
     if (measured.size() >= 32)
         measured.removeFirst();
-    measured.append({font, height});
-    return height;
+    measured.append({font, fm.height() * MillimetresPerDot, fm.maxWidth() * MillimetresPerDot});
+    return measured.last();
+}
+
+} // namespace
+
+double TextMeasure::lineHeight(const QFont &font)
+{
+    return sizesOf(font).height;
+}
+
+bool TextMeasure::mayExceed(const QString &text, const QFont &font, double width)
+{
+    // The font's widest character bounds its own characters only; a
+    // character another font supplies may be wider still.
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x0250)
+            return true;
+    }
+    return text.size() * sizesOf(font).widestCharacter > width;
+}
+
+QString TextMeasure::cut(const QString &text, const QFont &font, double width)
+{
+    const QFontMetricsF fm = metrics(font);
+    const double limit = width / MillimetresPerDot + 1e-6;
+    if (fm.horizontalAdvance(text) <= limit)
+        return text;
+    // Ends of whole characters (an accent stays with its letter, a pair of
+    // surrogates is never split), then the last of them that still fits.
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        ends.append(at);
+    qsizetype low = 0;
+    qsizetype high = ends.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (fm.horizontalAdvance(text.left(ends.at(middle))) <= limit)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == 0 ? QString() : text.left(ends.at(low - 1));
 }
 
 QStringList TextMeasure::wrap(const QString &text, const QFont &font, double width)
