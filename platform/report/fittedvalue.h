@@ -34,11 +34,10 @@ public:
         const QString printed = this->text(context);
         const double right = this->left() + this->width();
         const double room = right - std::min(m_roomLeft, this->left());
-        const double designed =
-            this->height() > 0 ? this->height() : TextMeasure::lineHeight(this->font());
+        const double designed = this->height() > 0 ? this->height() : this->fontLineHeight();
         if (printed.isEmpty())
             return this->top() + designed;
-        if (!TextMeasure::mayExceed(printed, this->font(), this->width())) {
+        if (this->surelyFits(printed, this->width())) {
             out.append(TextRun{QRectF(this->left(), this->top(), this->width(), designed), printed,
                                this->font(), this->color(), Qt::AlignRight});
             return this->top() + designed;

@@ -53,8 +53,7 @@ double TextElement::render(const RenderContext &context, QList<PageItem> &out) c
     QString printed = text(context);
     QRectF rect(left(), top(), width(), lineHeight());
     Qt::Alignment align = alignment();
-    if (!m_autoSize && width() > 0 &&
-        TextMeasure::mayExceed(printed, font(), width() + CutTolerance) &&
+    if (!m_autoSize && width() > 0 && !surelyFits(printed, width() + CutTolerance) &&
         TextMeasure::width(printed, font()) > width() + CutTolerance) {
         // A text wider than its element is cut at the element's right edge,
         // in whole characters: it starts at the left edge, whatever its

@@ -35,49 +35,27 @@ double TextMeasure::width(const QString &text, const QFont &font)
     return metrics(font).horizontalAdvance(text) * MillimetresPerDot;
 }
 
-namespace {
-
-struct FontSizes
-{
-    QFont font;
-    double height;
-    double widestCharacter;
-};
-
-// A layout asks these for every text it prints, of a handful of fonts;
-// measuring builds a font engine each time, so the sizes are kept.
-FontSizes sizesOf(const QFont &font)
-{
-    // One list for the process: all layout runs on the user-interface thread, and
-    // a thread_local with a destructor would keep the library from unloading.
-    static QList<FontSizes> measured;
-    for (const FontSizes &m : std::as_const(measured)) {
-        if (m.font == font)
-            return m;
-    }
-    const QFontMetricsF fm = metrics(font);
-    if (measured.size() >= 32)
-        measured.removeFirst();
-    measured.append({font, fm.height() * MillimetresPerDot, fm.maxWidth() * MillimetresPerDot});
-    return measured.last();
-}
-
-} // namespace
-
 double TextMeasure::lineHeight(const QFont &font)
 {
-    return sizesOf(font).height;
-}
-
-bool TextMeasure::mayExceed(const QString &text, const QFont &font, double width)
-{
-    // The font's widest character bounds its own characters only; a
-    // character another font supplies may be wider still.
-    for (const QChar c : text) {
-        if (c.unicode() >= 0x0250)
-            return true;
+    // A layout asks this for every text it prints, of a handful of fonts;
+    // measuring builds a font engine each time, so the heights are kept.
+    struct Measured
+    {
+        QFont font;
+        double height;
+    };
+    // One list for the process: all layout runs on the user-interface thread, and
+    // a thread_local with a destructor would keep the library from unloading.
+    static QList<Measured> measured;
+    for (const Measured &m : std::as_const(measured)) {
+        if (m.font == font)
+            return m.height;
     }
-    return text.size() * sizesOf(font).widestCharacter > width;
+    const double height = metrics(font).height() * MillimetresPerDot;
+    if (measured.size() >= 32)
+        measured.removeFirst();
+    measured.append({font, height});
+    return height;
 }
 
 QString TextMeasure::cut(const QString &text, const QFont &font, double width)

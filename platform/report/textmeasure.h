@@ -17,9 +17,6 @@ public:
     // (empty lines kept), then between words; a word wider than a line is
     // broken between characters.
     static QStringList wrap(const QString &text, const QFont &font, double width);
-    // Whether `text` may be wider than `width`: false only when it surely fits,
-    // told without measuring it from how many characters it has.
-    static bool mayExceed(const QString &text, const QFont &font, double width);
     // The longest beginning of `text`, in whole characters, no wider than
     // `width`: where a text that does not fit its element is cut.
     static QString cut(const QString &text, const QFont &font, double width);
