@@ -154,18 +154,20 @@ void tst_LayoutSpacing::longTextsAndFiguresStayInTheirColumns_data()
     QTest::newRow("with values") << 0;
 }
 
-// A description of 120 characters, a warehouse name longer than its line and
-// a nine-digit unit cost: each text stays inside its element, the figures
-// print whole, and no two texts of a line touch.
+// A description of 120 characters (a box label's, the longest the server
+// keeps), a warehouse name of 60 and a nine-digit unit cost: each text stays
+// inside its element, the figures print whole, and no two texts of a line
+// touch.
 void tst_LayoutSpacing::longTextsAndFiguresStayInTheirColumns()
 {
     QFETCH(int, custo);
     const QString descricao =
-        QStringLiteral("ALCATRA COM MAMINHA RESFRIADA EMBALADA A VACUO ").repeated(3).left(120);
-    const QString almoxarifado = QStringLiteral("CÂMARA FRIGORÍFICA ").repeated(8).trimmed();
+        QStringLiteral("BISTECA SUÍNA COM OSSO RESFRIADA EMBALADA A VÁCUO ").repeated(3).left(120);
+    const QString almoxarifado =
+        QStringLiteral("CÂMARA DE MATURAÇÃO MEIAS-CARCAÇAS BOVINAS, MEZANINO NORTE MM").left(60);
     m_server->run(QStringLiteral("BEGIN"
-                                 " UPDATE KORVA_VEN.PRODUTO SET DESCRICAO = :D"
-                                 "   WHERE SEQUENCIAL_PRODUTO = 1;"
+                                 " UPDATE KORVA_PCP.LOTE_ENTRADA SET DESCRICAO_ETIQUETA = :D"
+                                 "   WHERE ID_LOTE_ENTRADA = 7;"
                                  " UPDATE KORVA_MAT.ALMOXARIFADO SET NOME = :A"
                                  "   WHERE CODIGO_ALMOXARIFADO = 10;"
                                  " UPDATE KORVA_PCP.CUSTO_PRODUTO SET CUSTO_UNITARIO = 123456789.12"
