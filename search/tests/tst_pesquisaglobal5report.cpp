@@ -230,19 +230,26 @@ void tst_PesquisaGlobal5Report::emptyGridSaysSoInTheFilesWords()
         QStringLiteral("select CODIGO \"Código\", NOME \"Nome\" from ITENS");
     QString shown;
     bool visible = false;
+    bool goneWithRows = false;
     whenShown(dlg.get(), [&] {
         auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
         edit->setText(QStringLiteral("peixe"));
         QTest::keyClick(edit, Qt::Key_Return);
-        if (auto *line = grid()->viewport()->findChild<QLabel *>(QStringLiteral("emptyText"))) {
-            shown = line->text();
-            visible = line->isVisible();
-        }
+        auto *line = grid()->viewport()->findChild<QLabel *>(QStringLiteral("emptyText"));
+        if (!line)
+            return;
+        shown = line->text();
+        visible = line->isVisible();
+        // A search that finds rows takes the line away.
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Return);
+        goneWithRows = grid()->model()->rowCount() > 0 && !line->isVisible();
         QTest::keyClick(grid(), Qt::Key_Escape);
     });
     dlg->Open();
     QVERIFY(visible);
     QCOMPARE(shown, QStringLiteral("<Sin datos>"));
+    QVERIFY(goneWithRows);
 }
 
 void tst_PesquisaGlobal5Report::doubleClickAddsTheRow_data()
