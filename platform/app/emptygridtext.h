@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemModel>
 #include <QLabel>
+#include <QPointer>
 
 class QAbstractItemView;
 
@@ -28,6 +30,8 @@ private:
     void place();
 
     QAbstractItemView *m_view;
+    QWidget *m_viewport;
+    QPointer<QAbstractItemModel> m_model;
     QMetaObject::Connection m_connections[4];
 };
 
