@@ -111,8 +111,13 @@ QString TDataModule_Library::hostDirectory()
 
 void TDataModule_Library::DataModuleCreate(QObject *)
 {
+    loadControlTexts(hostDirectory());
+}
+
+void TDataModule_Library::loadControlTexts(const QString &folder)
+{
     i18n::ControlTexts &texts = i18n::ControlTexts::instance();
-    if (!texts.load(QDir(hostDirectory()).filePath(QStringLiteral("traducaodevexpress.ini")))) {
+    if (!texts.load(QDir(folder).filePath(QStringLiteral("traducaodevexpress.ini")))) {
         // A file that is there but unusable is said; the controls keep their
         // own texts.
         if (!texts.errorString().isEmpty())

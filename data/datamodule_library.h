@@ -39,6 +39,10 @@ public:
     static QStringList defaultParams(const ConnectionSettings &settings);
     // Folder where the host's translation file is looked for.
     static QString hostDirectory();
+    // Loads the translation file of the controls from `folder`, when there is
+    // one, and selects its second language (DataModuleCreate does this for
+    // the host's folder). A file that is there but unusable is said.
+    static void loadControlTexts(const QString &folder);
 };
 
 // The instance created at library load, named after its component name.

@@ -1,6 +1,7 @@
 #include "errors/tf_processarcontabilizacaoinconsistencia.h"
 
 #include "app/dialogs.h"
+#include "app/emptygridtext.h"
 #include "app/guard.h"
 #include "data/u_korva.h"
 #include "db/query.h"
@@ -209,6 +210,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     cxGrid1DBTableView1->verticalHeader()->hide();
     // The description column takes whatever width the others leave.
     cxGrid1DBTableView1->horizontalHeader()->setStretchLastSection(true);
+    app::EmptyGridText::attach(cxGrid1DBTableView1);
     for (int c = 0; c < colunas().size(); ++c) {
         if (colunas().at(c).width > 0)
             cxGrid1DBTableView1->setColumnWidth(c, colunas().at(c).width);

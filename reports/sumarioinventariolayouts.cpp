@@ -149,12 +149,22 @@ void detail(Report &r, const QString &bandName, const QList<Column> &columns)
     b->setHeight(4.498);
     dbText(b, QStringLiteral("dbCodigoProduto"), QStringLiteral("CODIGO_PRODUTO"), 0, 0.794, 12.965,
            7, true, false, Qt::AlignRight);
-    dbText(b, QStringLiteral("dbDescricao"), QStringLiteral("DESCRICAO"), 14.288, 0.794, 79.111, 7,
-           true);
-    for (const Column &c : columns)
-        dbText(b, QStringLiteral("db") + c.field, c.field, c.detailLeft, 0.794, c.detailWidth, 7,
-               false, false, Qt::AlignRight, c.format)
-            ->setAutoSize(c.detailAutoSize);
+    const DBText *descricao = dbText(b, QStringLiteral("dbDescricao"), QStringLiteral("DESCRICAO"),
+                                     14.288, 0.794, 79.111, 7, true);
+    // Each figure may take the room up to the figure on its left; the first,
+    // up to the description. A figure wider than that shrinks.
+    double roomLeft = descricao->left() + descricao->width() + valueGap;
+    for (const Column &c : columns) {
+        auto *value = b->add<FittedValue<DBText>>(QStringLiteral("db") + c.field);
+        value->setDataField(c.field);
+        value->setGeometry(c.detailLeft, 0.794, c.detailWidth);
+        value->setFont(7);
+        value->setAlignment(Qt::AlignRight);
+        value->setDisplayFormat(c.format);
+        value->setAutoSize(c.detailAutoSize);
+        value->setRoomLeft(roomLeft);
+        roomLeft = c.detailLeft + c.detailWidth + valueGap;
+    }
 }
 
 void summary(Report &r, const QString &bandName, const QList<Column> &columns, double frameLeft)
@@ -245,8 +255,14 @@ void productGroup(Report &r, const QString &groupName, const QString &footerName
     d->setHeight(3.704);
     dbText(d, QStringLiteral("dbNumeroCaixa"), QStringLiteral("NUMERO_CAIXA"), 0.529, 0.265, 19.579,
            7);
-    dbText(d, QStringLiteral("dbPesoCaixa"), QStringLiteral("PESO"), 20.638, 0.265, 11.113, 7,
-           false, false, Qt::AlignRight, QStringLiteral("#,0.00"));
+    // A weight wider than its element shrinks within it.
+    auto *peso = d->add<FittedValue<DBText>>(QStringLiteral("dbPesoCaixa"));
+    peso->setDataField(QStringLiteral("PESO"));
+    peso->setGeometry(20.638, 0.265, 11.113);
+    peso->setFont(7);
+    peso->setAlignment(Qt::AlignRight);
+    peso->setDisplayFormat(QStringLiteral("#,0.00"));
+    peso->setRoomLeft(peso->left());
     Line *bar = d->add<Line>(QStringLiteral("linCaixaColuna"));
     bar->setGeometry(32.279, 0, 0.265, 3.704);
     bar->setPosition(Line::Position::Left);

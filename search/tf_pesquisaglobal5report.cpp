@@ -1,6 +1,7 @@
 #include "search/tf_pesquisaglobal5report.h"
 
 #include "app/dialogs.h"
+#include "app/emptygridtext.h"
 #include "app/formerror.h"
 #include "app/guard.h"
 #include "app/waitcursor.h"
@@ -103,6 +104,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent) : WordSearch
     cxGrid1DBTableView1->rowsModel()->setBinding(QList<int>(viewColumns, -1));
     cxGrid1DBTableView1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     cxGrid1DBTableView1->horizontalHeader()->setMinimumSectionSize(20);
+    app::EmptyGridText::attach(cxGrid1DBTableView1);
     auto *gridLayout = new QVBoxLayout(cxGrid1);
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->addWidget(cxGrid1DBTableView1);

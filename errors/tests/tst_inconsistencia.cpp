@@ -1,10 +1,12 @@
 #include "errorfixture.h"
 
+#include "data/datamodule_library.h"
 #include "data/u_korva.h"
 #include "db/dberror.h"
 #include "errors/tf_processarcontabilizacaoinconsistencia.h"
 #include "forms/speedbutton.h"
 #include "forms/toolbarpanel.h"
+#include "i18n/controltexts.h"
 #include "regional/regionalsettings.h"
 #include "report/page.h"
 #include "report/report.h"
@@ -15,6 +17,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +40,8 @@ private Q_SLOTS:
     void footerCount_data();
     void footerCount();
     void footerCountsRowsWithACompany();
+    void emptyGridSaysSoInTheFilesWords_data();
+    void emptyGridSaysSoInTheFilesWords();
     void printedReport();
     void cancelledPrintWritesNothing();
 
@@ -202,6 +207,59 @@ void tst_Inconsistencia::footerCountsRowsWithACompany()
     TF_ProcessarContabilizacaoInconsistencia form;
     QCOMPARE(form.cxGrid1DBTableView1->model()->rowCount(), 2);
     QCOMPARE(form.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:1"));
+}
+
+void tst_Inconsistencia::emptyGridSaysSoInTheFilesWords_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no translation file
+    QTest::addColumn<QString>("shown");
+    const QByteArray languages = "[Languages]\nNames=English,Portugu\xc3\xaas\n"
+                                 "[English]\ngrid.empty=<No rows>\n";
+    QTest::newRow("no translation file: the built-in words")
+        << QByteArray() << QStringLiteral("<No data to display>");
+    QTest::newRow("the file's second language gives the words")
+        << languages + "[Portugu\xc3\xaas]\ngrid.empty=<Nenhum registro>\n"
+        << QStringLiteral("<Nenhum registro>");
+    QTest::newRow("a second language without the text keeps the built-in words")
+        << languages + "[Portugu\xc3\xaas]\ngrid.other=x\n"
+        << QStringLiteral("<No data to display>");
+}
+
+// The grid's own line for no rows comes from the translation file beside the
+// host, as the grid's other built-in texts would; it goes when rows come.
+void tst_Inconsistencia::emptyGridSaysSoInTheFilesWords()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, shown);
+    QTemporaryDir host;
+    QVERIFY(host.isValid());
+    if (!file.isEmpty()) {
+        QFile ini(host.filePath(QStringLiteral("traducaodevexpress.ini")));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(file);
+    }
+    TDataModule_Library::loadControlTexts(host.path());
+    const auto forget = qScopeGuard([] { i18n::ControlTexts::instance().clear(); });
+
+    TF_ProcessarContabilizacaoInconsistencia form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *line =
+        form.cxGrid1DBTableView1->viewport()->findChild<QLabel *>(QStringLiteral("emptyText"));
+    QVERIFY(line);
+    QVERIFY(line->isVisible());
+    QCOMPARE(line->text(), shown);
+    QVERIFY(line->width() >= line->sizeHint().width());
+
+    m_fixture->server->run(
+        QStringLiteral("INSERT INTO KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, "
+                       "DESCRICAO_ERRO) VALUES (1, 'sem conta')"));
+    form.Q_Inconsistencia->close();
+    form.Q_Inconsistencia->open();
+    QVERIFY(form.cxGrid1DBTableView1->model()->rowCount() > 0);
+    QVERIFY(!line->isVisible());
+    form.Q_Inconsistencia->close();
+    QVERIFY(line->isVisible());
 }
 
 void tst_Inconsistencia::printedReport()

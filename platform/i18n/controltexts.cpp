@@ -101,4 +101,9 @@ QString ControlTexts::text(const QString &key, const QString &builtIn) const
     return language->value(key, builtIn);
 }
 
+QString ControlTexts::text(const ControlText &text) const
+{
+    return this->text(QString::fromLatin1(text.key), QString::fromLatin1(text.builtIn));
+}
+
 } // namespace i18n

@@ -6,18 +6,31 @@
 
 namespace i18n {
 
-// Translations of the built-in texts of our own controls (grid captions,
-// navigator hints, ...), loaded from an INI file:
+// A text one of our controls has built in: the key a translation file gives
+// it under, and the English words the control shows without one.
+struct ControlText
+{
+    const char *key;
+    const char *builtIn;
+};
+
+// The built-in texts of our controls, each named once here.
+namespace controltext {
+// Shown by a grid over its rows while it has none.
+inline constexpr ControlText GridEmpty{"grid.empty", "<No data to display>"};
+} // namespace controltext
+
+// Translations of the built-in texts of our controls, loaded from an INI file:
 //
 //   [Languages]
 //   Names=English,Português,Español      ; the languages the file defines
 //
 //   [Português]
 //   grid.empty=<Nenhum registro>
-//   grid.total=Total
 //
-// Each language section maps a text key to its translation. Without a file,
-// or for a key a section lacks, the control shows its built-in English text.
+// Each language section maps a text key (see controltext above) to its
+// translation. Without a file, or for a key a section lacks, the control
+// shows its built-in English text.
 class ControlTexts
 {
 public:
@@ -37,6 +50,7 @@ public:
     void clear();
 
     QString text(const QString &key, const QString &builtIn) const;
+    QString text(const ControlText &text) const;
 
 private:
     QStringList m_languages;

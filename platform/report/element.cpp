@@ -1,5 +1,7 @@
 #include "report/element.h"
 
+#include "characterwidths_p.h"
+
 #include "report/textmeasure.h"
 
 #include <QMutex>
@@ -49,6 +51,7 @@ void Element::setFont(const QFont &font)
 {
     m_font = shared(font);
     m_fontLineHeight = -1;
+    m_characterWidths.reset();
 }
 
 void Element::setFont(double pointSize, bool bold, bool italic)
@@ -65,6 +68,13 @@ double Element::fontLineHeight() const
     if (m_fontLineHeight < 0)
         m_fontLineHeight = TextMeasure::lineHeight(m_font);
     return m_fontLineHeight;
+}
+
+bool Element::surelyFits(const QString &text, double width) const
+{
+    if (!m_characterWidths)
+        m_characterWidths = std::make_shared<const CharacterWidths>(m_font);
+    return m_characterWidths->surelyFits(text, width);
 }
 
 double Element::designedBottom() const

@@ -7,8 +7,11 @@
 #include <QFont>
 #include <QList>
 #include <QString>
+#include <memory>
 
 namespace report {
+
+class CharacterWidths;
 
 // Something printed inside a band. Positions are millimetres from the band's
 // top left corner.
@@ -43,6 +46,9 @@ public:
     void setFont(double pointSize, bool bold = false, bool italic = false);
     // The height of one line of the font, in millimetres.
     double fontLineHeight() const;
+    // True only when `text` in the element's font surely is no wider than
+    // `width`, told without measuring the text.
+    bool surelyFits(const QString &text, double width) const;
     QColor color() const { return m_color; }
     void setColor(const QColor &color) { m_color = color; }
 
@@ -67,6 +73,7 @@ private:
     QFont m_font;
     // Measured when first asked; an element is laid out by one run at a time.
     mutable double m_fontLineHeight = -1;
+    mutable std::shared_ptr<const CharacterWidths> m_characterWidths;
     QColor m_color = Qt::black;
     Qt::Alignment m_alignment = Qt::AlignLeft;
 };

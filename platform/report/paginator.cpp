@@ -33,7 +33,11 @@ void Paginator::add(const QList<Strip> &strips, bool keepTogether)
         double total = 0;
         for (const Strip &strip : strips)
             total += strip.height;
-        if (m_y > Epsilon && m_y + total > m_bodyHeight + Epsilon)
+        // A group taller than a whole page fits on none: moving it would
+        // only leave the rest of this page blank, so it starts here and
+        // breaks where its strips do.
+        if (m_y > Epsilon && m_y + total > m_bodyHeight + Epsilon &&
+            total <= m_bodyHeight + Epsilon)
             breakPage();
     }
     for (const Strip &strip : strips)
@@ -75,12 +79,19 @@ void Paginator::place(Strip strip)
             m_y += strip.height;
             return;
         }
-        if (m_y > Epsilon) {
-            breakPage();
-            continue;
+        // A strip taller than a whole page is cut wherever it starts, so it
+        // starts on the rest of this page; one that would fit on a page of
+        // its own goes to the next. Either way no item is cut in two while a
+        // fresh page could hold it.
+        double cut = strip.height > m_bodyHeight + Epsilon ? cutPosition(strip, available) : 0;
+        if (cut <= Epsilon) {
+            if (m_y > Epsilon) {
+                breakPage();
+                continue;
+            }
+            // An item taller than a whole page: cut through it.
+            cut = available;
         }
-        // Taller than a whole page: print what fits and carry the rest over.
-        const double cut = cutPosition(strip, available);
         Strip head{cut, {}};
         Strip rest{strip.height - cut, {}};
         for (const PageItem &item : strip.items) {
@@ -95,8 +106,8 @@ void Paginator::place(Strip strip)
     }
 }
 
-// The lowest position at or above `available` that cuts through no item; the
-// full available height when every position would cut one.
+// The lowest position at or above `available` that cuts through no item; 0
+// when every position would cut one.
 double Paginator::cutPosition(const Strip &strip, double available)
 {
     double cut = available;
@@ -111,7 +122,7 @@ double Paginator::cutPosition(const Strip &strip, double available)
             }
         }
     }
-    return cut > Epsilon ? cut : available;
+    return std::max(cut, 0.0);
 }
 
 } // namespace report

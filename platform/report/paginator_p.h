@@ -8,10 +8,11 @@ namespace report {
 
 // Places strips one below the other in the body of successive pages (the
 // space between page header and page footer). A strip that does not fit on
-// the rest of a page goes to the next page; one taller than a whole page is
-// cut where no item is crossed. Strips added together with keepTogether start
-// on a new page when they would otherwise be split, unless the page is still
-// empty.
+// the rest of a page goes to the next page; one taller than a whole page
+// starts where it is and is cut where no item is crossed. Strips added
+// together with keepTogether start on a new page when they would otherwise be
+// split, unless the page is still empty or they are taller than a whole page
+// (they fit on none).
 class Paginator
 {
 public:

@@ -5,6 +5,15 @@
 
 namespace report {
 
+namespace {
+
+// Captions were sized to their text by a measure that differs from ours by a
+// fraction of a millimetre; a text that much wider than its element prints
+// whole. Less than the space between any two neighbours of a layout.
+constexpr double CutTolerance = 0.25;
+
+} // namespace
+
 void TextElement::setDisplayFormat(const QString &format)
 {
     m_displayFormat = format;
@@ -41,9 +50,17 @@ double TextElement::designedBottom() const
 
 double TextElement::render(const RenderContext &context, QList<PageItem> &out) const
 {
-    const QString printed = text(context);
+    QString printed = text(context);
     QRectF rect(left(), top(), width(), lineHeight());
-    if (m_autoSize) {
+    Qt::Alignment align = alignment();
+    if (!m_autoSize && width() > 0 && !surelyFits(printed, width() + CutTolerance) &&
+        TextMeasure::width(printed, font()) > width() + CutTolerance) {
+        // A text wider than its element is cut at the element's right edge,
+        // in whole characters: it starts at the left edge, whatever its
+        // alignment, and never runs into its neighbour.
+        printed = TextMeasure::cut(printed, font(), width());
+        align = Qt::AlignLeft;
+    } else if (m_autoSize) {
         const double fitted = TextMeasure::width(printed, font());
         if (alignment() & Qt::AlignRight)
             rect.setLeft(rect.right() - fitted);
@@ -53,7 +70,7 @@ double TextElement::render(const RenderContext &context, QList<PageItem> &out) c
             rect.setWidth(fitted);
     }
     if (!printed.isEmpty())
-        out.append(TextRun{rect, printed, font(), color(), alignment()});
+        out.append(TextRun{rect, printed, font(), color(), align});
     return rect.bottom();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QTextBoundaryFinder>
 
 namespace report {
 
@@ -49,6 +50,30 @@ double TextMeasure::lineHeight(const QFont &font)
     const double height = metrics(font).height() * MillimetresPerDot;
     measured.insert(font, height, 1);
     return height;
+}
+
+QString TextMeasure::cut(const QString &text, const QFont &font, double width)
+{
+    const QFontMetricsF fm = metrics(font);
+    const double limit = width / MillimetresPerDot + 1e-6;
+    if (fm.horizontalAdvance(text) <= limit)
+        return text;
+    // Ends of whole characters (an accent stays with its letter, a pair of
+    // surrogates is never split), then the last of them that still fits.
+    QList<qsizetype> ends;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary())
+        ends.append(at);
+    qsizetype low = 0;
+    qsizetype high = ends.size();
+    while (low < high) {
+        const qsizetype middle = (low + high) / 2;
+        if (fm.horizontalAdvance(text.left(ends.at(middle))) <= limit)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low == 0 ? QString() : text.left(ends.at(low - 1));
 }
 
 QStringList TextMeasure::wrap(const QString &text, const QFont &font, double width)

@@ -17,6 +17,9 @@ public:
     // (empty lines kept), then between words; a word wider than a line is
     // broken between characters.
     static QStringList wrap(const QString &text, const QFont &font, double width);
+    // The longest beginning of `text`, in whole characters, no wider than
+    // `width`: where a text that does not fit its element is cut.
+    static QString cut(const QString &text, const QFont &font, double width);
 };
 
 } // namespace report

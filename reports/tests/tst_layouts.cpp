@@ -35,6 +35,7 @@ private Q_SLOTS:
     void footerOnEveryPage();
     void keepTogetherOnlyInQuantities_data();
     void keepTogetherOnlyInQuantities();
+    void productTallerThanAPageStartsWhereItIs();
     void emptyRunIsOneBlankPage();
     void pdfReadsBack();
     void halfWayFiguresRoundAwayFromZero_data();
@@ -45,6 +46,7 @@ private:
     static QStringList allTexts(report::Report *r);
     static QList<TextRun> bodyRuns(const Page &page);
     void addLargeInventory();
+    void addTallProductInventory();
     void addHalfWayInventories();
 
     std::unique_ptr<ReportFixture> m_server;
@@ -301,6 +303,70 @@ void tst_Layouts::keepTogetherOnlyInQuantities()
             anySplit = true;
     }
     QCOMPARE(anySplit, splits);
+}
+
+// Inventory 210: eight products with one counted box each (about two thirds of
+// a page), then "PRODUTO 09" with 300 boxes, fifty lines of six: more than a
+// page holds.
+void tst_Layouts::addTallProductInventory()
+{
+    QString sql =
+        QStringLiteral("BEGIN"
+                       " INSERT INTO KORVA_PCP.INVENTARIO (ID_INVENTARIO, DATA, DATA_FIM_CONTAGEM,"
+                       "   DATA_BASE_ESTOQUE, SITUACAO, CODIGO_ALMOXARIFADO)"
+                       "   VALUES (210, :DATA, :FIM, :BASE, 2, 10);");
+    int caixa = 0;
+    for (int i = 1; i <= 9; ++i) {
+        const int produto = 400 + i;
+        sql += QStringLiteral(" INSERT INTO KORVA_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO,"
+                              "   CODIGO_MATERIAL, DESCRICAO) VALUES (%1, %2, %3, 'PRODUTO %4');"
+                              " INSERT INTO KORVA_PCP.INVENTARIO_PRODUTO (ID_INVENTARIO_PRODUTO,"
+                              "   ID_INVENTARIO, SEQUENCIAL_PRODUTO) VALUES (%5, 210, %1);")
+                   .arg(produto)
+                   .arg(4000 + i)
+                   .arg(6000 + i)
+                   .arg(i, 2, 10, QLatin1Char('0'))
+                   .arg(40000 + produto);
+        for (int j = 1; j <= (i == 9 ? 300 : 1); ++j) {
+            ++caixa;
+            sql +=
+                QStringLiteral(" INSERT INTO KORVA_PCP.LOTE_ENTRADA (ID_LOTE_ENTRADA, NUMERO_CAIXA,"
+                               "   SEQUENCIAL_PRODUTO, CODIGO_ALMOXARIFADO, PESO, DATA_ETIQUETA)"
+                               "   VALUES (%1, %2, %3, 20, 10, :ETIQUETA);"
+                               " INSERT INTO KORVA_PCP.INVENTARIO_CONTAGEM (ID_INVENTARIO_CONTAGEM,"
+                               "   ID_INVENTARIO_PRODUTO, ID_LOTE_ENTRADA, LEITURA)"
+                               "   VALUES (%1, %4, %1, 'M');")
+                    .arg(50000 + caixa)
+                    .arg(700000 + caixa)
+                    .arg(produto)
+                    .arg(40000 + produto);
+        }
+    }
+    sql += QStringLiteral(" END;");
+    m_server->run(sql, {{QStringLiteral("DATA"), ReportFixture::at(2026, 3, 19)},
+                        {QStringLiteral("FIM"), ReportFixture::at(2026, 3, 19, 12)},
+                        {QStringLiteral("BASE"), ReportFixture::at(2026, 3, 18)},
+                        {QStringLiteral("ETIQUETA"), ReportFixture::at(2026, 3, 9)}});
+}
+
+// A product kept together that no page could hold does not leave the rest of
+// the page before it blank: its line follows the product before it, and its
+// boxes run on over the next pages, each once.
+void tst_Layouts::productTallerThanAPageStartsWhereItIs()
+{
+    addTallProductInventory();
+    report::Report *r = run(210, 4, true);
+    QVERIFY(r->page(0).texts().contains(QStringLiteral("PRODUTO 08")));
+    QVERIFY(r->page(0).texts().contains(QStringLiteral("PRODUTO 09")));
+    QStringList boxes;
+    for (const QString &text : allTexts(r)) {
+        if (text.size() == 6 && text.startsWith(u'7'))
+            boxes << text;
+    }
+    QCOMPARE(boxes.size(), 308);
+    boxes.removeDuplicates();
+    QCOMPARE(boxes.size(), 308);
+    QVERIFY(r->page(0).texts().contains(QStringLiteral("700009")));
 }
 
 void tst_Layouts::emptyRunIsOneBlankPage()

@@ -1,16 +1,21 @@
 #include "../queryrowsmodel_p.h"
 #include "../searchgrid_p.h"
 #include "db/query.h"
+#include "i18n/controltexts.h"
 #include "search/tf_pesquisaglobal5report.h"
 #include "searchfixture.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStyleOptionViewItem>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -58,6 +63,7 @@ private Q_SLOTS:
     void showSearchNeverCloses();
     void okWithoutChoice_data();
     void okWithoutChoice();
+    void emptyGridSaysSoInTheFilesWords();
     void doubleClickAddsTheRow_data();
     void doubleClickAddsTheRow();
     void flagColumn();
@@ -202,6 +208,48 @@ void tst_PesquisaGlobal5Report::okWithoutChoice()
     const std::optional<QStringList> result = dlg->Open();
     QVERIFY(result.has_value());
     QCOMPARE(*result, expected);
+}
+
+// A search that finds nothing leaves the grid's line for no rows, in the words
+// of the controls' translation file.
+void tst_PesquisaGlobal5Report::emptyGridSaysSoInTheFilesWords()
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("traducaodevexpress.ini")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[Languages]\nNames=English,Espa\xc3\xb1ol\n"
+               "[Espa\xc3\xb1ol]\ngrid.empty=<Sin datos>\n");
+    file.close();
+    i18n::ControlTexts &texts = i18n::ControlTexts::instance();
+    QVERIFY(texts.load(file.fileName()));
+    texts.setLanguageIndex(1);
+    texts.setActive(true);
+    const auto forget = qScopeGuard([&] { texts.clear(); });
+
+    dlg->parametrosPesquisa.Sql =
+        QStringLiteral("select CODIGO \"Código\", NOME \"Nome\" from ITENS");
+    QString shown;
+    bool visible = false;
+    bool goneWithRows = false;
+    whenShown(dlg.get(), [&] {
+        auto *edit = child<QLineEdit>(dlg.get(), "Word_Search");
+        edit->setText(QStringLiteral("peixe"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        auto *line = grid()->viewport()->findChild<QLabel *>(QStringLiteral("emptyText"));
+        if (!line)
+            return;
+        shown = line->text();
+        visible = line->isVisible();
+        // A search that finds rows takes the line away.
+        edit->clear();
+        QTest::keyClick(edit, Qt::Key_Return);
+        goneWithRows = grid()->model()->rowCount() > 0 && !line->isVisible();
+        QTest::keyClick(grid(), Qt::Key_Escape);
+    });
+    dlg->Open();
+    QVERIFY(visible);
+    QCOMPARE(shown, QStringLiteral("<Sin datos>"));
+    QVERIFY(goneWithRows);
 }
 
 void tst_PesquisaGlobal5Report::doubleClickAddsTheRow_data()

@@ -87,14 +87,18 @@ void TestPaginator::layout_data()
                                                                         << "0 | 0 2";
     QTest::newRow("kept group that fits stays") << 10.0 << "6 [2 2]"
                                                 << "0 6 8";
-    QTest::newRow("kept group taller than a page still prints") << 10.0 << "2 [6 3 3]"
-                                                                << "0 | 0 6 | 0";
+    QTest::newRow("kept group taller than a page starts where it is") << 10.0 << "2 [6 3 3]"
+                                                                      << "0 2 | 0 3";
+    QTest::newRow("kept group exactly a page high still moves") << 10.0 << "2 [6 4]"
+                                                                << "0 | 0 6";
     QTest::newRow("kept group at the top of a page is not moved") << 10.0 << "[6 3 3]"
                                                                   << "0 6 | 0";
     QTest::newRow("strip taller than a page is cut") << 10.0 << "25"
                                                      << "0 | 0 | 0";
-    QTest::newRow("strip taller than a page after others starts a page") << 10.0 << "3 15"
-                                                                         << "0 | 0 | 0";
+    QTest::newRow("strip taller than a page after others starts on the same page") << 10.0 << "3 15"
+                                                                                   << "0 3 | 0";
+    QTest::newRow("strip taller than a page fills the rest of it") << 10.0 << "3 7 15 1"
+                                                                   << "0 3 | 0 | 0 5";
 }
 
 void TestPaginator::layout()

@@ -4,6 +4,7 @@
 #include "report/dbmemo.h"
 #include "report/dbtext.h"
 #include "report/displayformat.h"
+#include "report/fittedvalue.h"
 #include "report/label.h"
 #include "report/line.h"
 #include "report/listpipeline.h"
@@ -227,6 +228,8 @@ private Q_SLOTS:
     void pagesAreGeneratedOneAtATime();
     void memoWrapsAndStretchesItsBand();
     void autoSizeKeepsTheAnchoredEdge();
+    void textStaysInsideItsElement_data();
+    void textStaysInsideItsElement();
     void failingEventEndsTheRun();
     void pagesMadeAgainEqualTheFirstOnes_data();
     void pagesMadeAgainEqualTheFirstOnes();
@@ -415,32 +418,44 @@ void TestReportEngine::headerEventHidesElements()
 void TestReportEngine::keepTogetherMovesTheGroup_data()
 {
     QTest::addColumn<bool>("keepTogether");
-    QTest::addColumn<int>("boxesOnFirstPage");
+    QTest::addColumn<int>("boxCount");
+    QTest::addColumn<bool>("moves");
     // The body is 169.812 mm high. After 35 lines (157.43 mm) the last product
     // (line, list with title, two lines of boxes and summary: 15.346 mm) does
-    // not fit; split, its line and first line of boxes still do.
-    QTest::newRow("kept together starts on the next page") << true << 0;
-    QTest::newRow("not kept together splits between lines") << false << 6;
+    // not fit; split, its line and first line of boxes still do. With 300
+    // boxes (fifty lines) the product fits on no page at all.
+    QTest::newRow("kept together starts on the next page") << true << 12 << true;
+    QTest::newRow("not kept together splits between lines") << false << 12 << false;
+    QTest::newRow("kept together but taller than a page starts where it is")
+        << true << 300 << false;
 }
 
 void TestReportEngine::keepTogetherMovesTheGroup()
 {
     QFETCH(bool, keepTogether);
-    QFETCH(int, boxesOnFirstPage);
+    QFETCH(int, boxCount);
+    QFETCH(bool, moves);
     ProductReport fixture(36);
     fixture.group->setKeepTogether(keepTogether);
-    fixture.giveBoxes(36, 12);
+    fixture.giveBoxes(36, boxCount);
     fixture.report.generateAll();
-    QCOMPARE(fixture.report.pageCount(), 2);
     const Page &first = fixture.report.page(0);
     const Page &second = fixture.report.page(1);
-    int boxes = 0;
-    for (int i = 1; i <= 12; ++i)
-        boxes += findText(first, QString::number(3600 + i)) ? 1 : 0;
-    QCOMPARE(boxes, boxesOnFirstPage);
-    QCOMPARE(findText(first, QStringLiteral("Produto 36")).has_value(), !keepTogether);
-    QCOMPARE(findText(second, QStringLiteral("Produto 36")).has_value(), keepTogether);
-    QVERIFY(findText(second, QStringLiteral("3612")));
+    QCOMPARE(findText(first, QStringLiteral("Produto 36")).has_value(), !moves);
+    QCOMPARE(findText(second, QStringLiteral("Produto 36")).has_value(), moves);
+    // Split, the first page ends with the first line of boxes; every box
+    // prints once.
+    int boxesOnFirst = 0;
+    int boxesInAll = 0;
+    for (int i = 1; i <= boxCount; ++i) {
+        const QString box = QString::number(3600 + i);
+        boxesOnFirst += findText(first, box) ? 1 : 0;
+        for (int p = 0; p < fixture.report.pageCount(); ++p)
+            boxesInAll += findText(fixture.report.page(p), box) ? 1 : 0;
+    }
+    QCOMPARE(boxesOnFirst, moves ? 0 : 6);
+    QCOMPARE(boxesInAll, boxCount);
+    QCOMPARE(fixture.report.pageCount(), boxCount > 12 ? 3 : 2);
 }
 
 void TestReportEngine::pagesAreGeneratedOneAtATime()
@@ -525,6 +540,83 @@ void TestReportEngine::autoSizeKeepsTheAnchoredEdge()
     QVERIFY(qAbs(a->rect.width() - TextMeasure::width(a->text, a->font)) < Tolerance);
     QVERIFY(qAbs(b->rect.right() - (6.35 + 247.121 + 33.073)) < Tolerance);
     QVERIFY(b->rect.width() < 33.073);
+}
+
+void TestReportEngine::textStaysInsideItsElement_data()
+{
+    QTest::addColumn<bool>("figure"); // a value that shrinks before it is cut
+    QTest::addColumn<int>("alignment");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width"); // 0: as wide as the text, less a tenth of a millimetre
+    QTest::addColumn<bool>("whole");
+    QTest::addColumn<bool>("shrunk");
+
+    const QString longText = QStringLiteral("DESCRIÇÃO MUITO LONGA DE UM PRODUTO QUE NÃO CABE");
+    QTest::newRow("left text is cut at its right edge")
+        << false << int(Qt::AlignLeft) << longText << 30.0 << false << false;
+    QTest::newRow("right-aligned text is cut at its right edge too")
+        << false << int(Qt::AlignRight) << longText << 30.0 << false << false;
+    QTest::newRow("text a hair wider than its element prints whole")
+        << false << int(Qt::AlignLeft) << longText << 0.0 << true << false;
+    QTest::newRow("text that fits prints whole")
+        << false << int(Qt::AlignLeft) << QStringLiteral("ALCATRA") << 30.0 << true << false;
+    QTest::newRow("an accent stays with its letter")
+        << false << int(Qt::AlignLeft) << QStringLiteral("CAFE\u0301 ").repeated(12) << 18.0
+        << false << false;
+    QTest::newRow("figure wider than its element shrinks")
+        << true << int(Qt::AlignRight) << QStringLiteral("123.456.789,12") << 14.817 << true
+        << true;
+    QTest::newRow("figure too wide at the smallest size is cut")
+        << true << int(Qt::AlignRight) << QStringLiteral("123.456.789.012.345.678,12") << 14.817
+        << false << true;
+}
+
+// Nothing an element prints reaches past its edges: a text too wide is cut at
+// the right edge in whole characters, a figure first shrinks.
+void TestReportEngine::textStaysInsideItsElement()
+{
+    QFETCH(bool, figure);
+    QFETCH(int, alignment);
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(bool, whole);
+    QFETCH(bool, shrunk);
+    const double left = 97.095;
+    Report report;
+    Label *label = figure ? report.detail()->add<FittedValue<Label>>(QStringLiteral("value"))
+                          : report.detail()->add<Label>(QStringLiteral("value"));
+    label->setFont(7);
+    if (width == 0)
+        width = TextMeasure::width(text, label->font()) - 0.1;
+    label->setCaption(text);
+    label->setGeometry(left, 0.794, width);
+    label->setAlignment(Qt::Alignment(alignment));
+    if (figure)
+        static_cast<FittedValue<Label> *>(label)->setRoomLeft(left);
+    report.generateAll();
+
+    const QList<TextRun> runs = report.page(0).textRuns();
+    QCOMPARE(runs.size(), 1);
+    const TextRun &run = runs.first();
+    const double printed = TextMeasure::width(run.text, run.font);
+    double start = run.rect.left();
+    if (run.alignment & Qt::AlignRight)
+        start = run.rect.right() - printed;
+    const double elementLeft = 6.35 + left;
+    const double elementRight = elementLeft + width;
+    QVERIFY2(start >= elementLeft - 0.25 && start + printed <= elementRight + 0.25,
+             qPrintable(QStringLiteral("%1 .. %2").arg(start).arg(start + printed)));
+    QCOMPARE(run.font.pointSizeF() < 7, shrunk);
+    if (whole) {
+        QCOMPARE(run.text, text);
+        return;
+    }
+    QVERIFY2(text.startsWith(run.text) && run.text.size() < text.size(), qPrintable(run.text));
+    // Cut at the edge: it starts at the left edge and one character more
+    // would not fit.
+    QVERIFY(qAbs(start - elementLeft) < 0.01);
+    QVERIFY(!text.at(run.text.size()).isMark());
+    QVERIFY(TextMeasure::width(text.left(run.text.size() + 1), run.font) > width);
 }
 
 void TestReportEngine::failingEventEndsTheRun()
