@@ -16,23 +16,31 @@ set(CPACK_PACKAGE_NAME sumario-inventario)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${SUMARIO_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES OFF)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${SUMARIO_PACKAGE_MAINTAINER})
+# The first line is the summary; CPack indents the rest and marks the empty
+# line as Debian's paragraph break.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "physical inventory summary plug-in for the host ERP
- The report plug-in a host ERP loads to print the physical inventory summary
- of a plant, on the host's open connection to its embedded SQLite server or to
- PostgreSQL.
- .
- This package holds the plug-in library, the embedded server's loadable
- module, the header, CMake package and pkg-config file hosts are built with,
- the sumario-inventario command (demo database, statements, headless
- report), the stand-in host sumario-host and the PostgreSQL install scripts.")
+The report plug-in a host ERP loads to print the physical inventory summary
+of a plant, on the host's open connection to its embedded SQLite server or to
+PostgreSQL.
+
+This package holds the plug-in library, the embedded server's loadable
+module, the header, CMake package and pkg-config file hosts are built with,
+the sumario-inventario command (demo database, statements, headless report),
+the stand-in host sumario-host and the PostgreSQL install scripts.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The library's shlibs entry, and ldconfig run by a trigger rather than by
+# maintainer scripts.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/debian/shlibs.in ${CMAKE_BINARY_DIR}/package/debian/shlibs @ONLY)
+file(WRITE ${CMAKE_BINARY_DIR}/package/debian/triggers "activate-noawait ldconfig\n")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_BINARY_DIR}/package/debian/shlibs ${CMAKE_BINARY_DIR}/package/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # What the programs read from the system rather than link: the report's fonts
 # and Qt's own translations.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fontconfig")

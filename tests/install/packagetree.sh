@@ -32,7 +32,7 @@ done
 dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q -x './shlibs' || fail "the package declares no shlibs"
 
 # Every installed path, in Debian's places.
-contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}' | sed 's|^\./|/|')
+contents=$(dpkg-deb --contents "$deb" | sed -E 's/^([^ ]+ +){5}//; s/ -> .*//; s|^\./|/|')
 while IFS= read -r f; do
     grep -q -x -F -e "/usr/$f" -e "/usr/$f.gz" <<<"$contents" || fail "the package lacks /usr/$f"
 done < <(installed_paths)
@@ -50,5 +50,8 @@ fi
 # Unpacked, and run from there alone.
 dpkg-deb -x "$deb" "$WORK/root"
 check_installed_tree "$WORK/root/usr"
+# Stripped, the library still carries the version note hosts read.
+readelf -n "$WORK/root/usr/$LIBDIR/libsumario_inventario.so.$VERSION" | grep -q -F sumario-inventario \
+    || fail "the packaged library lost its version note"
 run_main_job "$WORK/root/usr/$BINDIR"
 echo "the package $(basename "$deb") unpacks and runs on its own"
