@@ -29,7 +29,10 @@ depends=$(field Depends)
 for p in libqt6widgets6 libsqlite3-0 libpq5 libc6 fonts-liberation2; do
     grep -q -E "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
-dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -q -x './shlibs' || fail "the package declares no shlibs"
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+for f in ./shlibs ./triggers; do
+    grep -q -x -F "$f" <<<"$control" || fail "the package has no $f control file"
+done
 
 # Every installed path, in Debian's places.
 contents=$(dpkg-deb --contents "$deb" | sed -E 's/^([^ ]+ +){5}//; s/ -> .*//; s|^\./|/|')
@@ -51,7 +54,7 @@ fi
 dpkg-deb -x "$deb" "$WORK/root"
 check_installed_tree "$WORK/root/usr"
 # Stripped, the library still carries the version note hosts read.
-readelf -n "$WORK/root/usr/$LIBDIR/libsumario_inventario.so.$VERSION" | grep -q -F sumario-inventario \
+grep -q -F sumario-inventario <<<"$(readelf -n "$WORK/root/usr/$LIBDIR/libsumario_inventario.so.$VERSION")" \
     || fail "the packaged library lost its version note"
 run_main_job "$WORK/root/usr/$BINDIR"
 echo "the package $(basename "$deb") unpacks and runs on its own"
