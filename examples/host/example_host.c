@@ -8,8 +8,8 @@
 ** parameter rows, loads the plug-in, hands it the connection (DBSync), opens
 ** the report (modal: until the user closes it; --modeless: shown, and freed
 ** when the plug-in is unloaded, as a host without an event loop of its own
-** sees it), calls LibExit and unloads the plug-in. The library reads its settings (driver SQLITE,
-** regional locale) from SUMARIO_CONFIG.
+** sees it), calls LibExit and unloads the plug-in. The library reads its
+** settings (driver SQLITE, regional locale) from SUMARIO_CONFIG.
 **
 ** Exit status: 0 when all went well, 1 when a step failed (said on standard
 ** error), 2 for a wrong command line.
@@ -45,6 +45,19 @@ static int run(sqlite3 *db, const char *sql, const char *first, const char *seco
     return rc == SQLITE_DONE ? 0 : failed(sql, sqlite3_errmsg(db));
 }
 
+/* How many session rows are left on the connection. */
+static int sessionRowsLeft(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = NULL;
+    int left = -1;
+    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM temp.KORVA__KORVA_SESSION", -1, &stmt, NULL) ==
+            SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        left = sqlite3_column_int(stmt, 0);
+    sqlite3_finalize(stmt);
+    return left;
+}
+
 /* The host's connection, readied as the library expects to find it. */
 static int ready(sqlite3 *db, const char *role, const char *password)
 {
@@ -66,24 +79,11 @@ static int ready(sqlite3 *db, const char *role, const char *password)
         run(db, "SELECT ORA_SET_ROLE(?1, ?2)", role, password))
         return 1;
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
-        char order[4];
-        snprintf(order, sizeof order, "%u", (unsigned)(i + 1));
-        sqlite3_stmt *stmt = NULL;
-        int rc = sqlite3_prepare_v2(db,
-                                    "INSERT INTO temp.KORVA__KORVA_SESSION (NAME, C_VALUE, N_VALUE)"
-                                    " VALUES (?1, ?2, ?3)",
-                                    -1, &stmt, NULL);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(stmt, 1, rows[i][0], -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_text(stmt, 2, rows[i][1], -1, SQLITE_STATIC);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_bind_int(stmt, 3, (int)(i + 1));
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(stmt);
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE)
-            return failed("the session rows", sqlite3_errmsg(db));
+        if (run(db,
+                "INSERT INTO temp.KORVA__KORVA_SESSION (NAME, C_VALUE, N_VALUE)"
+                " VALUES (?1, ?2, (SELECT count(*) + 1 FROM temp.KORVA__KORVA_SESSION))",
+                rows[i][0], rows[i][1]))
+            return 1;
     }
     return 0;
 }
@@ -107,6 +107,8 @@ static int report(sqlite3 *db, unsigned char modal)
         status = failed("loading the plug-in", "it lacks one of its three exports");
     else if (guarded_dbsync(dbSync, db, message, sizeof message) != 0)
         status = failed("DBSync", message);
+    else if (sessionRowsLeft(db) != 0)
+        status = failed("DBSync", "the session rows were not taken from the host's connection");
     else if (guarded_open(open, modal, message, sizeof message) != 0)
         status = failed("the report", message);
     else
