@@ -6,7 +6,7 @@
 #   lib/sumario-inventario/libkorva_ext.so   the embedded server's module
 #   include/              sumario_inventario.h, sumario_inventario_version.h
 #   share/sumario-inventario/postgres/       the PostgreSQL install scripts
-#   share/doc/sumario-inventario/            README.md, DIALECT.md
+#   share/doc/sumario-inventario/            README.md, DIALECT.md, examples/host/
 #   share/man/man1/sumario-inventario.1
 # The tree is relocatable: programs find the library relative to themselves,
 # the package files find the prefix relative to themselves.
@@ -74,3 +74,5 @@ add_custom_target(si_man_page ALL DEPENDS ${SI_MAN_PAGE})
 install(FILES ${SI_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/server/DIALECT.md
     DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The example host, built from the installed kit alone.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/host DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

@@ -9,91 +9,23 @@
 set -euo pipefail
 SOURCE=$(realpath "$1") BUILD=$(realpath "$2") VERSION=$3 BINDIR=$4 LIBDIR=$5 SANITIZE=${6:-} CXX=${7:-c++}
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-if ! unshare --mount true 2>/dev/null; then
-    echo "SKIP: no mount namespace here (unshare --mount needs root or user namespaces)"
-    exit 77
-fi
+. "$(dirname "$0")/installedtree.sh"
 
 WORK=$(mktemp -d /tmp/sumario-install.XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
-case "$WORK/" in "$SOURCE"/* | "$BUILD"/*) fail "the scratch folder $WORK is inside a tree it hides" ;; esac
+require_mount_namespace
 PREFIX=$WORK/prefix
-mkdir -p "$WORK/run" "$WORK/home" "$WORK/consumer"
+mkdir -p "$WORK/consumer"
 
 # Installed into one prefix, then moved: the tree must not mind where it lies.
 cmake --install "$BUILD" --prefix "$WORK/staged" >"$WORK/install.log" || { cat "$WORK/install.log"; fail "cmake --install"; }
 [ -d "$WORK/staged" ] || fail "cmake --install installed nothing"
 mv "$WORK/staged" "$PREFIX"
 
-# What the install puts where.
-expected=(
-    "$BINDIR/sumario-inventario" "$BINDIR/sumario-host"
-    "$LIBDIR/libsumario_inventario.so.$VERSION" "$LIBDIR/libsumario_inventario.so.${VERSION%%.*}"
-    "$LIBDIR/libsumario_inventario.so" "$LIBDIR/sumario-inventario/libkorva_ext.so"
-    "$LIBDIR/pkgconfig/sumario-inventario.pc" "$LIBDIR/cmake/SumarioInventario/SumarioInventarioConfig.cmake"
-    include/sumario_inventario.h include/sumario_inventario_version.h
-    share/sumario-inventario/postgres/install.sql
-    share/doc/sumario-inventario/README.md share/doc/sumario-inventario/DIALECT.md
-    share/man/man1/sumario-inventario.1)
-for f in "${expected[@]}"; do
-    [ -e "$PREFIX/$f" ] || fail "not installed: $f"
-done
-soname=$(readelf -d "$PREFIX/$LIBDIR/libsumario_inventario.so.$VERSION" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = "libsumario_inventario.so.${VERSION%%.*}" ] || fail "SONAME is '$soname'"
-# Every script install.sql names is installed beside it.
-while read -r script; do
-    [ -f "$PREFIX/share/sumario-inventario/postgres/$script" ] || fail "install.sql names $script, not installed"
-done < <(sed -n 's/^\\ir[ \t]\+\([^ \t]\+\).*/\1/p' "$SOURCE/server/postgres/install.sql")
-
-# No installed program or library looks for anything by an absolute path of
-# its own: every run path is relative to the file.
-while IFS= read -r -d '' f; do
-    readelf -h "$f" >/dev/null 2>&1 || continue
-    paths=$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p' | tr ':' '\n')
-    while IFS= read -r p; do
-        [ -z "$p" ] || [[ "$p" == '$ORIGIN'* ]] || fail "$f has the run path $p"
-    done <<<"$paths"
-done < <(find "$PREFIX" -type f -print0)
-
-# The build tree's report, to compare with.
-ENVIRONMENT=(HOME="$WORK/home" PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen TZ=America/Sao_Paulo
-             LC_ALL=C.UTF-8)
-for v in ASAN_OPTIONS UBSAN_OPTIONS; do
-    [ -z "${!v:-}" ] || ENVIRONMENT+=("$v=${!v}")
-done
-REPORT=(report --db demo.db --inventory 1 --basis 2 --price-table 100 --boxes)
-
-# Runs a command from the scratch folder in a clean environment, with the
-# source and build trees covered.
-hidden() {
-    unshare --mount --propagation private sh -c '
-        for tree in "$2" "$1"; do mount -t tmpfs -o ro,size=4k sumario-hidden "$tree" || exit 99; done
-        shift 2
-        cd "$0" && exec env -i "$@"' "$WORK/run" "$SOURCE" "$BUILD" "${ENVIRONMENT[@]}" "$@"
-}
-
+check_installed_tree "$PREFIX"
+[ -f "$PREFIX/share/man/man1/sumario-inventario.1" ] || fail "not installed: share/man/man1/sumario-inventario.1"
 P=$PREFIX/$BINDIR
-[ "$(hidden "$P/sumario-inventario" --version)" = "sumario-inventario $VERSION" ] || fail "sumario-inventario --version"
-[ "$(hidden "$P/sumario-host" --version)" = "sumario-host $VERSION" ] || fail "sumario-host --version"
-hidden sh -c "test ! -e '$BUILD/bin' && test ! -e '$SOURCE/plugin'" || fail "the trees are not hidden"
-
-hidden "$P/sumario-inventario" demo-db --out demo.db --settings sumario.ini --size small --seed 1 \
-    || fail "demo-db from the installed tree"
-hidden "$P/sumario-inventario" --config sumario.ini "${REPORT[@]}" --pdf installed.pdf \
-    || fail "report from the installed tree"
-hidden "$P/sumario-host" --config sumario.ini --close sair >"$WORK/host.out" 2>"$WORK/host.err" \
-    || { cat "$WORK/host.out" "$WORK/host.err"; fail "the stand-in host on the installed plug-in"; }
-grep -q . "$WORK/host.out" || { cat "$WORK/host.err"; fail "the stand-in host named no window it closed"; }
-! grep -q LibExit "$WORK/host.err" || fail "the stand-in host: $(cat "$WORK/host.err")"
-
-# The same report from the build tree.
-(cd "$WORK/run" && env -i "${ENVIRONMENT[@]}" "$BUILD/$BINDIR/sumario-inventario" --config sumario.ini \
-    "${REPORT[@]}" --pdf build.pdf) || fail "report from the build tree"
-text() { pdftotext -layout "$1" - | grep -v -E 'Emissão:|[0-9]{2}:[0-9]{2}:[0-9]{2}'; }
-diff -u <(text "$WORK/run/build.pdf") <(text "$WORK/run/installed.pdf") || fail "the installed report's text differs"
-[ "$(text "$WORK/run/installed.pdf" | grep -c .)" -gt 10 ] || fail "the installed report is nearly empty"
+run_main_job "$P"
 
 # The embedded server's module loads into another program's SQLite and gives
 # it the server's routines. A module built with the sanitizers needs their
@@ -159,4 +91,32 @@ cmake --build "$WORK/consumer/build" >>"$WORK/consumer.log" 2>&1 || { cat "$WORK
 [ "$(cat "$WORK/consumer/build/korva_ext.txt")" = "$PREFIX/$LIBDIR/sumario-inventario/libkorva_ext.so" ] \
     || fail "SumarioInventario_KORVA_EXT is $(cat "$WORK/consumer/build/korva_ext.txt")"
 [ "$(hidden "$WORK/consumer/build/consumer")" = "$VERSION $VERSION" ] || fail "the loaded library's version"
+# The example host, built from its installed sources against the installed
+# kit: it loads the plug-in on its own sqlite3 *, with the server's module
+# loaded into it, opens the report and unloads it; a failing export reaches
+# it as the error's text, not as an end of the program.
+cp -r "$PREFIX/share/doc/sumario-inventario/examples/host" "$WORK/example"
+example_flags=()
+[ "$SANITIZE" != ON ] || example_flags=(-DCMAKE_C_FLAGS=-fsanitize=address,undefined
+                                        -DCMAKE_CXX_FLAGS=-fsanitize=address,undefined)
+cmake -S "$WORK/example" -B "$WORK/example/build" -DCMAKE_PREFIX_PATH="$PREFIX" "${example_flags[@]}" \
+    >"$WORK/example.log" 2>&1 \
+    && cmake --build "$WORK/example/build" >>"$WORK/example.log" 2>&1 \
+    || { cat "$WORK/example.log"; fail "building the example host from the installed kit"; }
+role_password=$(sed -n 's/^role_password="\?\([^"]*\)"\?.*/\1/p' "$WORK/run/sumario.ini")
+example=(env SUMARIO_CONFIG=sumario.ini "$WORK/example/build/example-host" --modeless demo.db KORVA_USER)
+hidden "${example[@]}" "$role_password" >"$WORK/example.out" 2>"$WORK/example.err" \
+    || { cat "$WORK/example.out" "$WORK/example.err"; fail "the example host"; }
+[ "$(cat "$WORK/example.out")" = "example-host: the report was opened modeless" ] \
+    || { cat "$WORK/example.out" "$WORK/example.err"; fail "the example host did not open the report"; }
+! grep -q LibExit "$WORK/example.err" || fail "the example host: $(cat "$WORK/example.err")"
+sed 's/^driver=.*/driver="NOSUCH"/' "$WORK/run/sumario.ini" >"$WORK/run/nosuch.ini"
+status=0
+hidden env SUMARIO_CONFIG=nosuch.ini "$WORK/example/build/example-host" --modeless demo.db KORVA_USER \
+    "$role_password" >"$WORK/example.out" 2>"$WORK/example.err" || status=$?
+[ "$status" = 1 ] && grep -q -F 'example-host: DBSync: The settings name the database driver "NOSUCH"' "$WORK/example.err" \
+    || { cat "$WORK/example.out" "$WORK/example.err"; fail "the example host on a failing DBSync (status $status)"; }
+hidden "${example[@]}" WRONG0123456789 >"$WORK/example.out" 2>"$WORK/example.err" && fail "a wrong role password passed"
+grep -q -F "ORA-01979" "$WORK/example.err" || { cat "$WORK/example.err"; fail "the example host on a wrong role password"; }
+
 echo "installed tree at $PREFIX runs on its own"
