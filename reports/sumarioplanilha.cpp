@@ -3,6 +3,7 @@
 #include "db/field.h"
 #include "db/query.h"
 #include "numeric/decimal.h"
+#include "regional/regionalsettings.h"
 #include "report/band.h"
 #include "report/dbcalc.h"
 #include "report/dbtext.h"
@@ -207,8 +208,14 @@ private:
                 if (s->kind() != report::SystemVariable::Kind::Date)
                     continue;
                 m_livro.writeText(sheet, linha, 0, f.titulo, true);
-                m_livro.writeDateTime(sheet, linha, 1, QDateTime(QDate::currentDate(), QTime()),
-                                      QStringLiteral("dd/mm/yyyy"));
+                // The day the pages say they were issued.
+                const QDateTime emissao = m_layout.printedAt().isValid()
+                                              ? m_layout.printedAt()
+                                              : QDateTime::currentDateTime();
+                m_livro.writeDateTime(sheet, linha, 1, QDateTime(emissao.date(), QTime()),
+                                      s->displayFormat().isEmpty()
+                                          ? regional::RegionalSettings::libraryShortDateFormat()
+                                          : s->displayFormat());
                 ++linha;
             }
         }

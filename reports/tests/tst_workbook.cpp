@@ -137,23 +137,29 @@ void tst_Workbook::figuresAreThePdfs_data()
 {
     QTest::addColumn<int>("custo");
     QTest::addColumn<bool>("caixas");
+    QTest::addColumn<QString>("tabela");
     // Inventory 1 holds an inventory product with two rows (two descriptions).
-    QTest::newRow("valued, with boxes") << 0 << true;
-    QTest::newRow("quantities only, with boxes") << 4 << true;
-    QTest::newRow("valued, no boxes") << 1 << false;
+    QTest::newRow("valued, with boxes") << 0 << true << QString();
+    QTest::newRow("quantities only, with boxes") << 4 << true << QString();
+    QTest::newRow("average cost, no boxes") << 1 << false << QString();
+    QTest::newRow("price table, no boxes") << 2 << false << QStringLiteral("100");
 }
 
 void tst_Workbook::figuresAreThePdfs()
 {
     QFETCH(int, custo);
     QFETCH(bool, caixas);
+    QFETCH(QString, tabela);
     const auto basis = static_cast<ValuationBasis>(custo);
     m_caixas = caixas;
     const QString pdf = m_dir.filePath(QStringLiteral("sumario.pdf"));
     const QString xlsx = m_dir.filePath(QStringLiteral("sumario.xlsx"));
-    m_relatorio->abreRelatorio(1, basis, 0);
+    const double sequencial =
+        tabela.isEmpty() ? 0
+                         : SumarioInventarioRelatorio::tabelaPreco(tabela).sequencial.toDouble();
+    m_relatorio->abreRelatorio(1, basis, sequencial);
     m_relatorio->layout(basis)->exportPdf(pdf);
-    SumarioPlanilha::grava(*m_relatorio, {basis, QString(), caixas}, xlsx);
+    SumarioPlanilha::grava(*m_relatorio, {basis, tabela, caixas}, xlsx);
     const QString text = pdfText(pdf);
     const QJsonObject book = readWorkbook(xlsx);
     QVERIFY(!book.isEmpty());
@@ -179,8 +185,37 @@ void tst_Workbook::figuresAreThePdfs()
              QStringLiteral("A%1").arg(captions + 2));
     const int products = m_relatorio->Q_Relatorio->recordCount();
     QCOMPARE(rows.size(), captions + 1 + products + 1);
-    QVERIFY(text.contains(QStringLiteral("Almoxarifado: ") +
-                          rows[4].toArray()[1].toObject().value(QStringLiteral("v")).toString()));
+    // The printed facts read as the page header and footer print them.
+    int printed = 0;
+    for (int r = 0; r + 1 < captions; ++r) {
+        const QJsonArray fact = rows[r].toArray();
+        const QString title = fact[0].toObject().value(QStringLiteral("v")).toString();
+        const QJsonObject value = fact[1].toObject();
+        QString shownValue = shown(value);
+        const QDateTime moment =
+            QDateTime::fromString(value.value(QStringLiteral("v")).toString(), Qt::ISODate);
+        if (moment.isValid())
+            shownValue = report::DisplayFormat::formatDateTime(
+                moment, value.value(QStringLiteral("f")).toString());
+        // A right-aligned caption may print against its value.
+        if (!text.contains(title + u':'))
+            continue;
+        ++printed;
+        QVERIFY2(text.contains(title + QStringLiteral(": ") + shownValue) ||
+                     text.contains(title + u':' + shownValue),
+                 qPrintable(title + QStringLiteral(": ") + shownValue));
+    }
+    QCOMPARE(printed, 9); // inventory, its date, state, warehouse, four dates, user, issue
+    // What the pages do not say: the basis and the price table.
+    QStringList facts;
+    for (int r = 0; r + 1 < captions; ++r)
+        facts.append(shown(rows[r].toArray()[0].toObject()) + u'=' +
+                     shown(rows[r].toArray()[1].toObject()));
+    QVERIFY2(
+        facts.contains(QStringLiteral("Base de valorização=") + valuationBasisNames().value(custo)),
+        qPrintable(facts.join(u';')));
+    QCOMPARE(facts.filter(QStringLiteral("Tabela de preço=100 - ")).size(),
+             tabela.isEmpty() ? 0 : 1);
     for (int r = captions + 1; r <= captions + products; ++r) {
         QStringList line;
         for (const QJsonValue &cell : rows[r].toArray()) {
