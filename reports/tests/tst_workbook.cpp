@@ -1,4 +1,5 @@
 #include "db/database.h"
+#include "db/dberror.h"
 #include "db/query.h"
 #include "regional/regionalsettings.h"
 #include "report/displayformat.h"
@@ -8,6 +9,7 @@
 #include "tests/support/testserver.h"
 #include "xlsx/xlsxerror.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,6 +32,7 @@ private Q_SLOTS:
     void figuresAreThePdfs_data();
     void figuresAreThePdfs();
     void aFolderThatIsNotThereWritesNothing();
+    void aFailureHalfWayLeavesTheFileAsItWas();
 
 private:
     std::unique_ptr<TestServer> m_server;
@@ -295,6 +298,27 @@ void tst_Workbook::aFolderThatIsNotThereWritesNothing()
     m_relatorio->abreRelatorio(1, ValuationBasis::ProductCost, 0);
     QVERIFY_THROWS_EXCEPTION(xlsx::Error, SumarioPlanilha::grava(*m_relatorio, {}, xlsx));
     QVERIFY(!QFile::exists(xlsx));
+}
+
+// The boxes cannot be read once the summary sheet is written: the file that
+// was there stays, and nothing else is left beside it.
+void tst_Workbook::aFailureHalfWayLeavesTheFileAsItWas()
+{
+    QTemporaryDir folder;
+    const QString xlsx = folder.filePath(QStringLiteral("sumario.xlsx"));
+    QFile old(xlsx);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("the last run's workbook");
+    old.close();
+    m_relatorio->abreRelatorio(1, ValuationBasis::ProductCost, 0);
+    m_db->close();
+    QVERIFY_THROWS_EXCEPTION(
+        db::DbError,
+        SumarioPlanilha::grava(*m_relatorio, {ValuationBasis::ProductCost, {}, true}, xlsx));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("the last run's workbook"));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("sumario.xlsx")});
 }
 
 QTEST_MAIN(tst_Workbook)
