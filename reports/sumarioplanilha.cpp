@@ -190,9 +190,12 @@ private:
         const int linhas = m_q.recordCount();
         QList<Fato> lista = fatos(*m_layout.pageHeader());
         lista += fatos(*m_layout.pageFooter());
-        if (const db::Field *empresa = m_q.findField(QStringLiteral("CODIGO_EMPRESA")))
-            fato(sheet, linha, QStringLiteral("Empresa"),
-                 linhas ? m_q.value(0, empresa->index()).toString() : QString());
+        // The company, which the pages do not print, as the report query reads it.
+        if (const db::Field *empresa = m_q.findField(QStringLiteral("CODIGO_EMPRESA"))) {
+            const QVariant codigo = linhas ? m_q.value(0, empresa->index()) : QVariant();
+            if (!codigo.isNull())
+                fato(sheet, linha, QStringLiteral("Empresa"), codigo.toString());
+        }
         for (const Fato &f : lista) {
             if (const auto *t = dynamic_cast<const report::DBText *>(f.valor)) {
                 const QVariant v = linhas ? valor(0, t->dataField()) : QVariant();
