@@ -42,8 +42,10 @@ const CommandUsage commands[] = {
      "run one statement in the server's dialect and print CSV\n"
      "(--stored Q_Relatorio, Q_Inventario or Q_Caixas: the report's own text)\n"},
     {"report",
-     "[--db FILE] --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] --pdf OUT",
-     "render the physical inventory summary to a PDF file\n"},
+     "[--db FILE] --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] [--pdf OUT] "
+     "[--xlsx OUT]",
+     "render the physical inventory summary to a PDF file, a workbook or both\n"
+     "(--xlsx: sheets Sumário, Caixas with --boxes, Divergências with its charts)\n"},
     {"demo", "[--out DIR]", "the main job on the configured database\n"},
 };
 

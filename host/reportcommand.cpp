@@ -5,6 +5,7 @@
 #include "reportprogress.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
+#include "reports/sumarioplanilha.h"
 
 #include <QTextStream>
 
@@ -12,6 +13,7 @@ int runReport(const QStringList &arguments)
 {
     QString dbFile;
     ReportRequest request;
+    QString xlsx;
     bool haveInventory = false;
     for (ArgReader args(arguments); !args.atEnd();) {
         const QString arg = args.next();
@@ -37,26 +39,37 @@ int runReport(const QStringList &arguments)
             request.boxes = true;
         } else if (arg == QStringLiteral("--pdf")) {
             request.pdf = args.value();
+        } else if (arg == QStringLiteral("--xlsx")) {
+            xlsx = args.value();
         } else {
             throw UsageError{QStringLiteral("report: unexpected argument '%1'").arg(arg)};
         }
     }
-    if (!haveInventory || request.pdf.isEmpty())
-        throw UsageError{QStringLiteral("report needs --inventory N and --pdf OUT")};
+    if (!haveInventory || (request.pdf.isEmpty() && xlsx.isEmpty()))
+        throw UsageError{QStringLiteral("report needs --inventory N and --pdf OUT or --xlsx OUT")};
 
     const CommandDatabase database(
         dbFile, QStringLiteral("report needs --db FILE or settings naming a database"));
     SumarioInventarioRelatorio relatorio;
-    // Progress on the stream of the command's status, on a terminal only.
-    ReportProgress progress = ReportProgress::forTerminal(stdout);
-    request.onPage = [&progress](int pages, int productsDone, int products) {
-        progress.page(pages, productsDone, products);
-    };
-    progress.start();
-    const int pages = renderReport(relatorio, request);
-    progress.finish();
-    QTextStream(stdout) << pages << (pages == 1 ? " page" : " pages") << " written to "
-                        << base::NativePath::readable(base::NativePath::absolute(request.pdf))
-                        << '\n';
+    if (!request.pdf.isEmpty()) {
+        // Progress on the stream of the command's status, on a terminal only.
+        ReportProgress progress = ReportProgress::forTerminal(stdout);
+        request.onPage = [&progress](int pages, int productsDone, int products) {
+            progress.page(pages, productsDone, products);
+        };
+        progress.start();
+        const int pages = renderReport(relatorio, request);
+        progress.finish();
+        QTextStream(stdout) << pages << (pages == 1 ? " page" : " pages") << " written to "
+                            << base::NativePath::readable(base::NativePath::absolute(request.pdf))
+                            << '\n';
+    } else {
+        openReport(relatorio, request);
+    }
+    if (!xlsx.isEmpty()) {
+        SumarioPlanilha::grava(relatorio, {request.basis, request.priceTable, request.boxes}, xlsx);
+        QTextStream(stdout) << "workbook written to "
+                            << base::NativePath::readable(base::NativePath::absolute(xlsx)) << '\n';
+    }
     return 0;
 }

@@ -16,7 +16,7 @@ namespace {
 
 } // namespace
 
-int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request)
+void openReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request)
 {
     if (!isValuationBasis(static_cast<int>(request.basis)))
         refuse(QStringLiteral("the valuation basis is a number from 0 to 4"));
@@ -33,6 +33,11 @@ int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &req
 
     relatorio.caixasMarcadas = [boxes = request.boxes] { return boxes; };
     relatorio.abreRelatorio(request.inventory, request.basis, sequencial);
+}
+
+int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request)
+{
+    openReport(relatorio, request);
     report::Report *layout = relatorio.layout(request.basis);
 
     // Pages are counted as they come: the products done are those before the

@@ -24,6 +24,10 @@ struct ReportRequest
     std::function<void(int pages, int productsDone, int products)> onPage;
 };
 
+// Opens the report's queries for the request as a run does, refusing as
+// renderReport does; nothing is written.
+void openReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request);
+
 // Returns the number of pages written. Throws std::runtime_error with the
 // form's message for a refused request, db::DbError for database errors.
 int renderReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request);

@@ -12,6 +12,7 @@
 #include "i18n/langdispatcher.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
+#include "reports/valuationbasis.h"
 #include "search/tf_pesquisaglobal5.h"
 
 #include <QApplication>
@@ -123,10 +124,7 @@ TF_RSumarioInventarioFisico::TF_RSumarioInventarioFisico(QWidget *owner)
     items->setContentsMargins(0, 0, 0, 0);
     items->setSpacing(0);
     m_items = new QButtonGroup(this);
-    const QStringList captions{QStringLiteral("Custo Produto"),
-                               QStringLiteral("Custo Médio Ponderado"),
-                               QStringLiteral("Tabela Preço Estoque"),
-                               QStringLiteral("Última Entrada"), QStringLiteral("Não Listar")};
+    const QStringList captions = valuationBasisNames();
     for (int i = 0; i < captions.size(); ++i) {
         auto *item = new QRadioButton(captions[i], RadioGroup1);
         item->setObjectName(QStringLiteral("RadioGroup1Item%1").arg(i));

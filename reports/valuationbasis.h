@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 // The basis of the report's unit value, as the report form offers it: the
 // item index of its radio group, bound unchanged to the report query's
 // p_custo.
@@ -17,4 +19,12 @@ constexpr bool isValuationBasis(int index)
 {
     return index >= static_cast<int>(ValuationBasis::ProductCost) &&
            index <= static_cast<int>(ValuationBasis::QuantitiesOnly);
+}
+
+// The bases as the report form names them, by index.
+inline QStringList valuationBasisNames()
+{
+    return {QStringLiteral("Custo Produto"), QStringLiteral("Custo Médio Ponderado"),
+            QStringLiteral("Tabela Preço Estoque"), QStringLiteral("Última Entrada"),
+            QStringLiteral("Não Listar")};
 }

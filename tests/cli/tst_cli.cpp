@@ -22,6 +22,8 @@ private Q_SLOTS:
     void sqlErrorsGoToStandardError();
     void reportWritesPdf_data();
     void reportWritesPdf();
+    void reportWritesWorkbook_data();
+    void reportWritesWorkbook();
     void reportProgressOnATerminalOnly_data();
     void reportProgressOnATerminalOnly();
     void reportInTheRegionalSettings_data();
@@ -206,6 +208,52 @@ void tst_Cli::reportWritesPdf()
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".partial")));
 }
 
+void tst_Cli::reportWritesWorkbook_data()
+{
+    QTest::addColumn<bool>("withPdf");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("message");
+    const QStringList valued{QStringLiteral("--inventory"), QStringLiteral("1"),
+                             QStringLiteral("--basis"), QStringLiteral("0"),
+                             QStringLiteral("--boxes")};
+    QTest::newRow("workbook alone")
+        << false << valued << true << QStringLiteral("workbook written to");
+    QTest::newRow("workbook and PDF") << true << valued << true << QStringLiteral("pages written");
+    QTest::newRow("refused request writes neither")
+        << true
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"),
+                       QStringLiteral("--basis"), QStringLiteral("2")}
+        << false << QStringLiteral("Informe a Tabela de Preço!");
+}
+
+// --xlsx writes the workbook with or without --pdf; a refused request writes
+// no file at all.
+void tst_Cli::reportWritesWorkbook()
+{
+    QFETCH(bool, withPdf);
+    QFETCH(QStringList, options);
+    QFETCH(bool, written);
+    QFETCH(QString, message);
+    const QString name = QString::fromUtf8(QTest::currentDataTag());
+    const QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+    const QString xlsx = m_dir.filePath(name + QStringLiteral(".xlsx"));
+    QStringList arguments{QStringLiteral("report"), QStringLiteral("--db"), m_db,
+                          QStringLiteral("--xlsx"), xlsx};
+    if (withPdf)
+        arguments << QStringLiteral("--pdf") << pdf;
+    const Result r = run(arguments + options);
+    QCOMPARE(r.exitCode == 0, written);
+    QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+    QCOMPARE(QFile::exists(xlsx), written);
+    QCOMPARE(QFile::exists(pdf), written && withPdf);
+    if (written) {
+        QFile file(xlsx);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.read(2), QByteArray("PK"));
+    }
+}
+
 void tst_Cli::reportProgressOnATerminalOnly_data()
 {
     QTest::addColumn<bool>("terminal");
@@ -343,6 +391,12 @@ void tst_Cli::commandHelp_data()
         << QStringList{QStringLiteral("report"), QStringLiteral("--help")} << 0
         << QStringLiteral("usage: sumario-inventario [--config FILE] report [--db FILE] "
                           "--inventory N");
+    QTest::newRow("report with no file to write")
+        << QStringList{QStringLiteral("report"), QStringLiteral("--db"), m_db,
+                       QStringLiteral("--inventory"), QStringLiteral("1")}
+        << 2
+        << QStringLiteral(
+               "sumario-inventario: report needs --inventory N and --pdf OUT or --xlsx OUT");
     QTest::newRow("sql -h after other options")
         << QStringList{QStringLiteral("sql"), QStringLiteral("--db"), m_db, QStringLiteral("-h")}
         << 0 << QStringLiteral("usage: sumario-inventario [--config FILE] sql [--db FILE]");
