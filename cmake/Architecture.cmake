@@ -74,3 +74,6 @@ si_check_architecture()
 add_test(NAME architecture.includes
     COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
             -P ${CMAKE_CURRENT_LIST_DIR}/CheckIncludes.cmake)
+add_test(NAME architecture.docs
+    COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
+            -P ${CMAKE_CURRENT_LIST_DIR}/CheckDocs.cmake)

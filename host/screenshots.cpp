@@ -4,6 +4,7 @@
 #include "app/libraryapplication.h"
 #include "data/datamodule_library.h"
 #include "db/database.h"
+#include "db/daynumber.h"
 #include "db/dberror.h"
 #include "errors/tf_erro.h"
 #include "forms/u_preview.h"
@@ -99,6 +100,11 @@ int main(int argc, char **argv)
 
     // The report form with an inventory and the price-table basis chosen.
     auto *form = new TF_RSumarioInventarioFisico;
+    // The pages' date of issue is a fixed moment, so that the committed
+    // pictures change only when the windows or the report do.
+    for (ValuationBasis basis : {ValuationBasis::ProductCost, ValuationBasis::QuantitiesOnly})
+        form->Relatorio->layout(basis)->setPrintedAt(
+            db::wallClock(QDate(2026, 12, 15), QTime(9, 30)));
     form->show();
     QApplication::setActiveWindow(form);
     if (!QTest::qWaitForWindowActive(form))

@@ -1,13 +1,14 @@
 #!/bin/sh
 # Installs the server objects into a throwaway PostgreSQL cluster and runs
-# check.sql on them. Needs PostgreSQL 15, orafce and dblink (contrib);
-# run as root (the cluster runs as the system user postgres) or as postgres.
+# check.sql on them. Needs PostgreSQL 15, orafce and dblink (contrib). Run
+# as root, the cluster runs as the system user postgres; run as anyone else,
+# as that user.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${PG_BIN:-/usr/lib/postgresql/15/bin}
 work=$(mktemp -d /tmp/korva-pg-check.XXXXXX)
 as_postgres() {
-    if [ "$(id -un)" = postgres ]; then "$@"; else runuser -u postgres -- "$@"; fi
+    if [ "$(id -u)" -ne 0 ]; then "$@"; else runuser -u postgres -- "$@"; fi
 }
 cleanup() {
     as_postgres "$bin/pg_ctl" -D "$work/data" -m immediate stop >/dev/null 2>&1 || true
@@ -15,7 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 mkdir -p "$work/data" "$work/sock"
-[ "$(id -un)" = postgres ] || chown -R postgres "$work"
+[ "$(id -u)" -ne 0 ] || chown -R postgres "$work"
 as_postgres "$bin/initdb" -D "$work/data" -U postgres -A trust --locale=C.UTF-8 >/dev/null
 as_postgres "$bin/pg_ctl" -D "$work/data" -l "$work/log" -w \
     -o "-k $work/sock -c listen_addresses=''" start >/dev/null

@@ -1,0 +1,63 @@
+# The documents' tables of folders against the house: cmake
+# -DSOURCE_DIR=<tree> -P CheckDocs.cmake. Every room of ArchitectureRules.cmake
+# has a row in both tables of docs/ARCHITECTURE.md (what it holds, what it may
+# use) and in the README's Layout table, and every folder a row names exists.
+cmake_minimum_required(VERSION 3.25)
+if(NOT SOURCE_DIR)
+    message(FATAL_ERROR "usage: cmake -DSOURCE_DIR=<source tree> -P CheckDocs.cmake")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ArchitectureRules.cmake)
+
+set(errors "")
+
+# si_table_folders(OUT FILE HEADING): the names in backquotes in the first
+# column of the table below the heading HEADING (a line of its own) of FILE.
+function(si_table_folders out file heading)
+    file(STRINGS ${SOURCE_DIR}/${file} lines)
+    set(inside FALSE)
+    set(in_table FALSE)
+    set(folders "")
+    foreach(line IN LISTS lines)
+        if(line STREQUAL heading)
+            set(inside TRUE)
+        elseif(inside AND line MATCHES "^#")
+            break()
+        elseif(inside AND line MATCHES "^\\|")
+            set(in_table TRUE)
+            string(REGEX MATCH "^\\|[^|]*" first "${line}")
+            string(REGEX MATCHALL "`[^`]+`" names "${first}")
+            foreach(name IN LISTS names)
+                string(REPLACE "`" "" name "${name}")
+                list(APPEND folders "${name}")
+            endforeach()
+        elseif(in_table)
+            break()
+        endif()
+    endforeach()
+    if(NOT folders)
+        set(errors "${errors}  ${file}: no table below \"${heading}\"\n" PARENT_SCOPE)
+    endif()
+    set(${out} "${folders}" PARENT_SCOPE)
+endfunction()
+
+foreach(table IN ITEMS "docs/ARCHITECTURE.md|## The rooms" "docs/ARCHITECTURE.md|## What each room may use"
+              "README.md|## Layout")
+    string(REPLACE "|" ";" table "${table}")
+    list(GET table 0 file)
+    list(GET table 1 heading)
+    si_table_folders(folders ${file} "${heading}")
+    foreach(room IN LISTS SI_ROOMS)
+        if(NOT room IN_LIST folders)
+            string(APPEND errors "  ${file}, \"${heading}\": the room `${room}` has no row\n")
+        endif()
+    endforeach()
+    foreach(folder IN LISTS folders)
+        if(NOT IS_DIRECTORY ${SOURCE_DIR}/${folder})
+            string(APPEND errors "  ${file}, \"${heading}\": `${folder}` is no folder\n")
+        endif()
+    endforeach()
+endforeach()
+
+if(errors)
+    message(FATAL_ERROR "The documents name other folders than the house has:\n${errors}")
+endif()
