@@ -63,6 +63,11 @@ struct ConnectionSettings
     // POSTGRES. The passwords are never among them.
     QVariantMap driverOptions() const;
 
+    // Why a role or its password cannot enter a SET ROLE statement, in the
+    // library's language.
+    static QString roleIsNoName();
+    static QString rolePasswordIsNotLettersAndDigits();
+
     static void setConfigPath(const QString &path);
     static QString configPath();
     // The settings of configPath(); with none named, the defaults.
