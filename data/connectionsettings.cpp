@@ -377,3 +377,11 @@ QString ConnectionSettings::rolePasswordIsNotLettersAndDigits()
         QStringLiteral("The configured role password is missing or not made of letters and "
                        "digits"));
 }
+
+QString ConnectionSettings::databaseFileMissing(const QString &readable)
+{
+    return LangDispatcher::pick(QStringLiteral("O arquivo de banco de dados \"%1\" não existe."),
+                                QStringLiteral("El archivo de base de datos \"%1\" no existe."),
+                                QStringLiteral("The database file \"%1\" does not exist."))
+        .arg(readable);
+}

@@ -66,6 +66,8 @@ struct ConnectionSettings
     // Why a role or its password cannot enter a SET ROLE statement, in the
     // library's language.
     static QString roleIsNoName();
+    // That the database file `readable` (a name as shown) is not there.
+    static QString databaseFileMissing(const QString &readable);
     static QString rolePasswordIsNotLettersAndDigits();
 
     static void setConfigPath(const QString &path);

@@ -172,8 +172,8 @@ void tst_HostProcess::unreachableServer_data()
     QTest::newRow("no server where the settings point")
         << QStringLiteral("nowhere")
         << (TestServer::backEnd() == TestServer::BackEnd::Postgres
-                ? QStringLiteral("sumario-host: cannot connect to the PostgreSQL server: ")
-                : QStringLiteral("sumario-host: no database file "));
+                ? QStringLiteral("sumario-host: não foi possível conectar ao servidor PostgreSQL: ")
+                : QStringLiteral("/missing.db\" não existe."));
     QTest::newRow("a wrong role password")
         << QStringLiteral("password")
         << QStringLiteral("ORA-01979: missing or invalid password for role 'KORVA_USER'");
