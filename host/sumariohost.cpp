@@ -104,6 +104,9 @@ int main(int argc, char **argv)
         err << "sumario-host: " << parser.errorText() << '\n' << "Try 'sumario-host --help'.\n";
         return 2;
     }
+    // Qt's own option for the full help: the parser prints it and ends with 0.
+    if (parser.isSet(QStringLiteral("help-all")))
+        parser.process(app);
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText();
         return 0;
