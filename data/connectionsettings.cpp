@@ -359,3 +359,29 @@ void ConnectionSettings::save(const QString &path) const
     out.write(toIni());
     out.commit();
 }
+
+QString ConnectionSettings::roleIsNoName()
+{
+    return LangDispatcher::pick(
+        QStringLiteral("O papel de banco de dados configurado não é um nome válido"),
+        QStringLiteral("El rol de base de datos configurado no es un nombre válido"),
+        QStringLiteral("The configured database role is not a valid name"));
+}
+
+QString ConnectionSettings::rolePasswordIsNotLettersAndDigits()
+{
+    return LangDispatcher::pick(
+        QStringLiteral("A senha do papel configurado falta ou não é feita de letras e algarismos"),
+        QStringLiteral("La contraseña del rol configurado falta o no está hecha de letras y "
+                       "dígitos"),
+        QStringLiteral("The configured role password is missing or not made of letters and "
+                       "digits"));
+}
+
+QString ConnectionSettings::databaseFileMissing(const QString &readable)
+{
+    return LangDispatcher::pick(QStringLiteral("O arquivo de banco de dados \"%1\" não existe."),
+                                QStringLiteral("El archivo de base de datos \"%1\" no existe."),
+                                QStringLiteral("The database file \"%1\" does not exist."))
+        .arg(readable);
+}

@@ -63,6 +63,13 @@ struct ConnectionSettings
     // POSTGRES. The passwords are never among them.
     QVariantMap driverOptions() const;
 
+    // Why a role or its password cannot enter a SET ROLE statement, in the
+    // library's language.
+    static QString roleIsNoName();
+    // That the database file `readable` (a name as shown) is not there.
+    static QString databaseFileMissing(const QString &readable);
+    static QString rolePasswordIsNotLettersAndDigits();
+
     static void setConfigPath(const QString &path);
     static QString configPath();
     // The settings of configPath(); with none named, the defaults.

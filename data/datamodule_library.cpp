@@ -139,11 +139,9 @@ void TDataModule_Library::Database1AfterConnect(db::Database *sender)
     // The role and its password enter the statement's text, so they must be
     // what they claim to be: an identifier and a run of letters and digits.
     if (!isIdentifier(settings.role))
-        throw db::DbError::make(QStringLiteral("The configured database role is not a valid name"));
+        throw db::DbError::make(ConnectionSettings::roleIsNoName());
     if (!isAlphanumeric(settings.rolePassword))
-        throw db::DbError::make(
-            QStringLiteral("The configured role password is missing or not made of letters and "
-                           "digits"));
+        throw db::DbError::make(ConnectionSettings::rolePasswordIsNotLettersAndDigits());
 
     // The query wipes its text once done with it; the settings wipe theirs.
     db::Query q(QStringLiteral("Data_Base"));

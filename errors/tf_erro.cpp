@@ -86,18 +86,29 @@ QString nomeTeclaEnter(int language)
 
 // The server translates messages, so it cannot translate the ones saying it
 // cannot be reached. Those are told here, in the words the server uses for
-// them, with what the user can do; null for any other message.
+// them in the library's language, with what the user can do; null for any
+// other message.
 QString mensagemSemServidor(const QString &message)
 {
     static const QRegularExpression lost(
         QStringLiteral("^\\s*(08000|08003|08006|57P01|57P02|57P03|ORA-03113|ORA-03114):"));
     static const QRegularExpression unreachable(QStringLiteral("^\\s*(08001|08004):"));
-    const QString retry = QStringLiteral("Verifique se o servidor está disponível e tente "
-                                         "novamente.");
+    using i18n::LangDispatcher;
+    const QString retry = LangDispatcher::pick(
+        QStringLiteral("Verifique se o servidor está disponível e tente novamente."),
+        QStringLiteral("Verifique que el servidor esté disponible e inténtelo de nuevo."),
+        QStringLiteral("Check that the server is available and try again."));
     if (lost.match(message).hasMatch())
-        return QStringLiteral("A conexão com o banco de dados foi perdida.\n") + retry;
+        return LangDispatcher::pick(QStringLiteral("A conexão com o banco de dados foi perdida.\n"),
+                                    QStringLiteral("Se perdió la conexión con la base de datos.\n"),
+                                    QStringLiteral("The connection to the database was lost.\n")) +
+               retry;
     if (unreachable.match(message).hasMatch())
-        return QStringLiteral("Não foi possível conectar ao banco de dados.\n") + retry;
+        return LangDispatcher::pick(
+                   QStringLiteral("Não foi possível conectar ao banco de dados.\n"),
+                   QStringLiteral("No se pudo conectar a la base de datos.\n"),
+                   QStringLiteral("Could not connect to the database.\n")) +
+               retry;
     return {};
 }
 

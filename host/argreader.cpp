@@ -1,4 +1,5 @@
 #include "argreader.h"
+#include "i18n/langdispatcher.h"
 
 bool ArgReader::asksForHelp(const QStringList &arguments)
 {
@@ -27,6 +28,9 @@ QString ArgReader::value()
         return m_inlineValue;
     }
     if (atEnd())
-        throw UsageError{QStringLiteral("%1 needs a value").arg(m_current)};
+        throw UsageError{i18n::LangDispatcher::pick(QStringLiteral("%1 pede um valor"),
+                                                    QStringLiteral("%1 pide un valor"),
+                                                    QStringLiteral("%1 needs a value"))
+                             .arg(m_current)};
     return m_args.at(m_index++);
 }

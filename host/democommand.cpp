@@ -5,6 +5,7 @@
 #include "data/u_korva.h"
 #include "db/database.h"
 #include "db/query.h"
+#include "i18n/langdispatcher.h"
 #include "reportrunner.h"
 #include "reports/sumarioinventariorelatorio.h"
 
@@ -20,10 +21,19 @@ int runDemo(const QStringList &arguments)
         if (arg == QStringLiteral("--out"))
             outDir = args.value();
         else
-            throw UsageError{QStringLiteral("demo: unexpected argument '%1'").arg(arg)};
+            throw UsageError{
+                i18n::LangDispatcher::pick(QStringLiteral("demo: argumento inesperado '%1'"),
+                                           QStringLiteral("demo: argumento inesperado '%1'"),
+                                           QStringLiteral("demo: unexpected argument '%1'"))
+                    .arg(arg)};
     }
     CommandDatabase database(
-        {}, QStringLiteral("demo needs settings naming a database, SQLite or PostgreSQL"));
+        {}, i18n::LangDispatcher::pick(
+                QStringLiteral("demo pede configurações que nomeiem um banco de dados, SQLite "
+                               "ou PostgreSQL"),
+                QStringLiteral("demo pide una configuración que nombre una base de datos, "
+                               "SQLite o PostgreSQL"),
+                QStringLiteral("demo needs settings naming a database, SQLite or PostgreSQL")));
 
     // The first query connects the database by itself from its parameter
     // list, which runs the after-connect steps (role, session, company).
@@ -74,9 +84,12 @@ int runDemo(const QStringList &arguments)
             ::mkdir(folder.left(slash).constData(), 0777);
         ::mkdir(folder.constData(), 0777);
         if (!base::NativePath::isFolder(outDir))
-            throw std::runtime_error(QStringLiteral("cannot make the folder %1")
-                                         .arg(base::NativePath::readable(outDir))
-                                         .toStdString());
+            throw std::runtime_error(
+                i18n::LangDispatcher::pick(QStringLiteral("não foi possível criar a pasta %1"),
+                                           QStringLiteral("no se pudo crear la carpeta %1"),
+                                           QStringLiteral("cannot make the folder %1"))
+                    .arg(base::NativePath::readable(outDir))
+                    .toStdString());
         SumarioInventarioRelatorio relatorio;
         ReportRequest request;
         request.inventory = 1;

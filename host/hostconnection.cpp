@@ -1,6 +1,7 @@
 #include "hostconnection.h"
 
 #include "base/nativepath.h"
+#include "data/connectionsettings.h"
 
 #include "server/connectionsetup.h"
 
@@ -10,9 +11,9 @@ HostConnection::HostConnection(const QString &file)
 {
     server::registerSqliteBackEnd();
     if (!base::NativePath::exists(file))
-        throw std::runtime_error(QStringLiteral("no database file %1")
-                                     .arg(base::NativePath::readable(file))
-                                     .toStdString());
+        throw std::runtime_error(
+            ConnectionSettings::databaseFileMissing(base::NativePath::readable(file))
+                .toStdString());
     // Opened, checked and set up as every connection to the server is.
     m_handle = server::openServerDatabase(file);
     m_database.setDatabaseName(QStringLiteral("Data_Base"));

@@ -1,4 +1,6 @@
 #include "hosthandle.h"
+#include "data/connectionsettings.h"
+#include "i18n/langdispatcher.h"
 
 #include "base/nativepath.h"
 #include "base/secret.h"
@@ -12,6 +14,18 @@
 #include <stdexcept>
 #include <vector>
 
+namespace {
+
+QString cannotConnect()
+{
+    return i18n::LangDispatcher::pick(
+        QStringLiteral("não foi possível conectar ao servidor PostgreSQL: "),
+        QStringLiteral("no se pudo conectar al servidor PostgreSQL: "),
+        QStringLiteral("cannot connect to the PostgreSQL server: "));
+}
+
+} // namespace
+
 HostHandle::HostHandle(const QString &driver, const QVariantMap &options, const QString &password,
                        const QStringList &params)
     : m_driver(driver.toUpper())
@@ -22,8 +36,15 @@ HostHandle::HostHandle(const QString &driver, const QVariantMap &options, const 
         else if (m_driver == QStringLiteral("POSTGRES"))
             openPostgres(options, password, params);
         else
-            throw std::runtime_error("unknown database driver \"" + driver.toStdString() +
-                                     "\" (SQLITE or POSTGRES)");
+            throw std::runtime_error(
+                i18n::LangDispatcher::pick(
+                    QStringLiteral(
+                        "driver de banco de dados desconhecido \"%1\" (SQLITE ou POSTGRES)"),
+                    QStringLiteral(
+                        "controlador de base de datos desconocido \"%1\" (SQLITE o POSTGRES)"),
+                    QStringLiteral("unknown database driver \"%1\" (SQLITE or POSTGRES)"))
+                    .arg(driver)
+                    .toStdString());
     } catch (...) {
         // A set-up that failed leaves no handle open.
         close();
@@ -56,10 +77,15 @@ void HostHandle::openSqlite(const QVariantMap &options, const QStringList &param
     server::registerSqliteBackEnd();
     const QString file = options.value(QStringLiteral("file")).toString();
     if (file.isEmpty())
-        throw std::runtime_error("no database file configured");
+        throw std::runtime_error(i18n::LangDispatcher::pick(
+                                     QStringLiteral("nenhum arquivo de banco de dados configurado"),
+                                     QStringLiteral("ningún archivo de base de datos configurado"),
+                                     QStringLiteral("no database file configured"))
+                                     .toStdString());
     if (!base::NativePath::exists(file))
-        throw std::runtime_error("no database file " +
-                                 base::NativePath::readable(file).toStdString());
+        throw std::runtime_error(
+            ConnectionSettings::databaseFileMissing(base::NativePath::readable(file))
+                .toStdString());
     // Opened, checked and set up as every connection to the server is.
     m_sqlite = server::openServerDatabase(file, params);
 }
@@ -101,12 +127,15 @@ void HostHandle::openPostgres(const QVariantMap &options, const QString &passwor
     for (QByteArray &v : values)
         base::wipe(v);
     if (!conn)
-        throw std::runtime_error("cannot connect to the PostgreSQL server: out of memory");
+        throw std::runtime_error(
+            (cannotConnect() + i18n::LangDispatcher::pick(QStringLiteral("memória esgotada"),
+                                                          QStringLiteral("memoria agotada"),
+                                                          QStringLiteral("out of memory")))
+                .toStdString());
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
-        throw std::runtime_error("cannot connect to the PostgreSQL server: " +
-                                 message.toStdString());
+        throw std::runtime_error((cannotConnect() + message).toStdString());
     }
     m_postgres = conn;
     server::setUpPostgresConnection(m_postgres, params);

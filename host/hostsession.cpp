@@ -1,6 +1,7 @@
 #include "hostsession.h"
 
 #include "base/secret.h"
+#include "data/connectionsettings.h"
 #include "db/query.h"
 #include "hosthandle.h"
 
@@ -24,10 +25,10 @@ void HostSession::enableRole(const QString &role, const QString &password)
     static const QRegularExpression plainName(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]*$"));
     static const QRegularExpression lettersAndDigits(QStringLiteral("^[A-Za-z0-9]+$"));
     if (!plainName.match(role).hasMatch())
-        throw std::runtime_error("the configured database role is not a valid name");
+        throw std::runtime_error(ConnectionSettings::roleIsNoName().toStdString());
     if (!lettersAndDigits.match(password).hasMatch())
         throw std::runtime_error(
-            "the configured role password is missing or not made of letters and digits");
+            ConnectionSettings::rolePasswordIsNotLettersAndDigits().toStdString());
     // The translation binds the password; it never reaches the server's text.
     // The query wipes its own copies of the text once done; this one is
     // wiped here.
@@ -36,6 +37,14 @@ void HostSession::enableRole(const QString &role, const QString &password)
         QStringLiteral("SET ROLE ") + role + QStringLiteral(" IDENTIFIED BY ") + password;
     q.setSqlText(text);
     base::wipe(text);
+    q.execSql();
+}
+
+void HostSession::setCompany(double company)
+{
+    db::Query q(m_database.databaseName());
+    q.setSqlText(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"));
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(company);
     q.execSql();
 }
 

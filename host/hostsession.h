@@ -25,6 +25,10 @@ public:
     // text), db::DbError for the server's refusal.
     void enableRole(const QString &role, const QString &password);
 
+    // Sets the session's company on the connection, as the ERP does when its
+    // user enters a company (KORVA.PKG_KORVA.SET_EMPRESA).
+    void setCompany(double company);
+
     // Leaves the session parameter rows ("*BDE*" + name, value, order) that
     // the library takes over at DBSync.
     void writeRows(const QList<std::pair<QString, QString>> &rows);

@@ -6,12 +6,12 @@
 #include "headless.h"
 
 #include "data/regionalsetup.h"
+#include "i18n/langdispatcher.h"
 
 #include <sumario_inventario_version.h>
 
 #include <QApplication>
 #include <QTextStream>
-#include <cstdio>
 
 namespace {
 
@@ -44,8 +44,19 @@ const CommandUsage commands[] = {
     {"report",
      "[--db FILE] --inventory N [--basis 0..4] [--price-table NUMBER] [--boxes] [--pdf OUT] "
      "[--xlsx OUT]",
-     "render the physical inventory summary to a PDF file, a workbook or both\n"
-     "(--xlsx: sheets Sumário, Caixas with --boxes, Divergências with its charts)\n"},
+     "render the physical inventory summary to a PDF file, a workbook or both:\n"
+     "--inventory N    the inventory's number (a whole number); one that does not\n"
+     "                 exist gives one empty page, and a warning on standard error\n"
+     "--basis B        what the quantities are valued at: 0 product cost, 1 weighted\n"
+     "                 average cost, 2 stock price table, 3 last entry, 4 quantities\n"
+     "                 only (no values); 4 unless told\n"
+     "--price-table T  the number of the stock price table, for --basis 2 (which\n"
+     "                 needs it)\n"
+     "--boxes          under each product, the boxes counted: each box's number,\n"
+     "                 weight and where it was counted\n"
+     "--pdf OUT        the PDF file written (replaced only once complete)\n"
+     "--xlsx OUT       the workbook written (replaced only once complete): sheets\n"
+     "                 Sumário, Caixas with --boxes, Divergências with its charts\n"},
     {"demo", "[--out DIR]", "the main job on the configured database\n"},
 };
 
@@ -99,6 +110,23 @@ void printError(const QString &text)
     QTextStream(stderr) << "sumario-inventario: " << text << '\n';
 }
 
+void printUsageError(const QString &text)
+{
+    printError(text);
+    QTextStream(stderr) << i18n::LangDispatcher::pick(
+        QStringLiteral("Veja 'sumario-inventario --help'.\n"),
+        QStringLiteral("Vea 'sumario-inventario --help'.\n"),
+        QStringLiteral("Try 'sumario-inventario --help'.\n"));
+}
+
+// The run's language follows its regional settings; called again once the
+// settings file is known.
+void speakTheRegionalLanguage(i18n::LangDispatcher &language)
+{
+    applyRegionalSettings();
+    language.setActiveLanguage(i18n::LangDispatcher::languageOfLocale(QLocale()));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -113,9 +141,13 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << base::NativePath::decode(argv[i]);
+    i18n::LangDispatcher language;
+    speakTheRegionalLanguage(language);
     while (!args.isEmpty() && args.first() == QStringLiteral("--config")) {
         if (args.size() < 2) {
-            printError(QStringLiteral("--config needs a file"));
+            printUsageError(i18n::LangDispatcher::pick(QStringLiteral("--config pede um arquivo"),
+                                                       QStringLiteral("--config pide un archivo"),
+                                                       QStringLiteral("--config needs a file")));
             return 2;
         }
         ConnectionSettings::setConfigPath(args.at(1));
@@ -140,7 +172,7 @@ int main(int argc, char **argv)
         }
     }
 
-    applyRegionalSettings();
+    speakTheRegionalLanguage(language);
 
     const QString command = args.takeFirst();
     try {
@@ -152,16 +184,23 @@ int main(int argc, char **argv)
             return runDemo(args);
         if (command == QStringLiteral("report"))
             return runReport(args);
-        throw UsageError{QStringLiteral("unknown command '%1'").arg(command)};
+        throw UsageError{i18n::LangDispatcher::pick(QStringLiteral("comando desconhecido '%1'"),
+                                                    QStringLiteral("comando desconocido '%1'"),
+                                                    QStringLiteral("unknown command '%1'"))
+                             .arg(command)};
     } catch (const UsageError &e) {
-        printError(e.message);
-        std::fputs("Try 'sumario-inventario --help'.\n", stderr);
+        printUsageError(e.message);
         return 2;
     } catch (const db::DbError &e) {
-        printError(QStringLiteral("database error: ") + e.message());
+        printError(i18n::LangDispatcher::pick(QStringLiteral("erro do banco de dados: "),
+                                              QStringLiteral("error de la base de datos: "),
+                                              QStringLiteral("database error: ")) +
+                   e.message());
         return 1;
     } catch (const std::exception &e) {
-        printError(QStringLiteral("error: ") + QString::fromUtf8(e.what()));
+        printError(i18n::LangDispatcher::pick(QStringLiteral("erro: "), QStringLiteral("error: "),
+                                              QStringLiteral("error: ")) +
+                   QString::fromUtf8(e.what()));
         return 1;
     }
 }

@@ -1,11 +1,14 @@
 #include "reportrunner.h"
 
+#include "i18n/langdispatcher.h"
 #include "report/datapipeline.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
 
 #include <QScopeGuard>
 #include <stdexcept>
+
+using i18n::LangDispatcher;
 
 namespace {
 
@@ -19,15 +22,22 @@ namespace {
 void openReport(SumarioInventarioRelatorio &relatorio, const ReportRequest &request)
 {
     if (!isValuationBasis(static_cast<int>(request.basis)))
-        refuse(QStringLiteral("the valuation basis is a number from 0 to 4"));
+        refuse(LangDispatcher::pick(QStringLiteral("a base de valorização é um número de 0 a 4"),
+                                    QStringLiteral("la base de valoración es un número de 0 a 4"),
+                                    QStringLiteral("the valuation basis is a number from 0 to 4")));
     double sequencial = 0;
     if (request.basis == ValuationBasis::StockPriceTable) {
         if (request.priceTable.isEmpty())
-            refuse(QStringLiteral("Informe a Tabela de Preço!"));
+            refuse(LangDispatcher::pick(QStringLiteral("Informe a Tabela de Preço!"),
+                                        QStringLiteral("¡Informe la Tabla de Precios!"),
+                                        QStringLiteral("Enter the price table!")));
         const SumarioInventarioRelatorio::TabelaPreco tabela =
             SumarioInventarioRelatorio::tabelaPreco(request.priceTable);
         if (!tabela.emUso())
-            refuse(QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"));
+            refuse(LangDispatcher::pick(
+                QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!"),
+                QStringLiteral("¡Tabla de Precios no registrada o cancelada!"),
+                QStringLiteral("The price table is not registered or is cancelled!")));
         sequencial = tabela.sequencial.toDouble();
     }
 

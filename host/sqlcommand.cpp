@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "csvwriter.h"
 #include "db/query.h"
+#include "i18n/langdispatcher.h"
 #include "reports/rsumarioinventariofisico_sql.h"
 
 #include <QFile>
@@ -17,7 +18,11 @@ QString readStatement(const QString &path)
     QByteArray bytes;
     if (path == QStringLiteral("-")) {
         if (!file.open(stdin, QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read standard input");
+            throw std::runtime_error(
+                i18n::LangDispatcher::pick(QStringLiteral("não foi possível ler a entrada padrão"),
+                                           QStringLiteral("no se pudo leer la entrada estándar"),
+                                           QStringLiteral("cannot read standard input"))
+                    .toStdString());
     } else {
         // Read through the name's own bytes; the error names the file.
         bytes = base::NativePath::readAll(path);
@@ -45,7 +50,10 @@ QString storedStatement(const QString &name)
             return lines.join(QLatin1Char('\n'));
         names << storedName;
     }
-    throw UsageError{QStringLiteral("no stored statement '%1' (known: %2)")
+    throw UsageError{i18n::LangDispatcher::pick(
+                         QStringLiteral("nenhuma instrução guardada '%1' (conhecidas: %2)"),
+                         QStringLiteral("ninguna instrucción guardada '%1' (conocidas: %2)"),
+                         QStringLiteral("no stored statement '%1' (known: %2)"))
                          .arg(name, names.join(QStringLiteral(", ")))};
 }
 
@@ -68,7 +76,10 @@ int runSql(const QStringList &arguments)
             const qsizetype eq = assignment.indexOf(QLatin1Char('='));
             if (eq <= 0)
                 throw UsageError{
-                    QStringLiteral("--param takes NAME=VALUE, not '%1'").arg(assignment)};
+                    i18n::LangDispatcher::pick(QStringLiteral("--param pede NOME=VALOR, não '%1'"),
+                                               QStringLiteral("--param pide NOMBRE=VALOR, no '%1'"),
+                                               QStringLiteral("--param takes NAME=VALUE, not '%1'"))
+                        .arg(assignment)};
             QString name = assignment.left(eq);
             if (name.startsWith(QLatin1Char(':')))
                 name.remove(0, 1);
@@ -76,11 +87,18 @@ int runSql(const QStringList &arguments)
         } else if (!args.isOption() && statement.isEmpty()) {
             statement = arg;
         } else {
-            throw UsageError{QStringLiteral("sql: unexpected argument '%1'").arg(arg)};
+            throw UsageError{
+                i18n::LangDispatcher::pick(QStringLiteral("sql: argumento inesperado '%1'"),
+                                           QStringLiteral("sql: argumento inesperado '%1'"),
+                                           QStringLiteral("sql: unexpected argument '%1'"))
+                    .arg(arg)};
         }
     }
     if (int(!sqlFile.isEmpty()) + int(!stored.isEmpty()) + int(!statement.isEmpty()) != 1)
-        throw UsageError{QStringLiteral("sql needs one of --file F, --stored NAME or a STATEMENT")};
+        throw UsageError{i18n::LangDispatcher::pick(
+            QStringLiteral("sql pede um de --file ARQUIVO, --stored NOME ou uma INSTRUÇÃO"),
+            QStringLiteral("sql pide uno de --file ARCHIVO, --stored NOMBRE o una INSTRUCCIÓN"),
+            QStringLiteral("sql needs one of --file F, --stored NAME or a STATEMENT"))};
     if (!sqlFile.isEmpty())
         statement = readStatement(sqlFile);
     if (!stored.isEmpty())
@@ -90,7 +108,12 @@ int runSql(const QStringList &arguments)
     // objects loaded, handed to the database "Data_Base"; or the configured
     // database as the plug-in connects it.
     const CommandDatabase database(
-        dbFile, QStringLiteral("sql needs --db FILE or settings naming a database"));
+        dbFile,
+        i18n::LangDispatcher::pick(
+            QStringLiteral("sql pede --db ARQUIVO ou configurações que nomeiem um banco de dados"),
+            QStringLiteral(
+                "sql pide --db ARCHIVO o una configuración que nombre una base de datos"),
+            QStringLiteral("sql needs --db FILE or settings naming a database")));
 
     db::Query query(QStringLiteral("Data_Base"));
     query.setObjectName(QStringLiteral("sql"));
@@ -98,7 +121,11 @@ int runSql(const QStringList &arguments)
     for (const auto &[name, value] : std::as_const(params)) {
         db::Param *param = query.findParam(name);
         if (!param)
-            throw UsageError{QStringLiteral("the statement has no parameter :%1").arg(name)};
+            throw UsageError{i18n::LangDispatcher::pick(
+                                 QStringLiteral("a instrução não tem o parâmetro :%1"),
+                                 QStringLiteral("la instrucción no tiene el parámetro :%1"),
+                                 QStringLiteral("the statement has no parameter :%1"))
+                                 .arg(name)};
         bool isNumber = false;
         const double number = value.toDouble(&isNumber);
         if (isNumber)
@@ -112,7 +139,10 @@ int runSql(const QStringList &arguments)
             unbound << QLatin1Char(':') + query.param(i).name();
     }
     if (!unbound.isEmpty())
-        throw UsageError{QStringLiteral("no value for %1 (use --param NAME=VALUE)")
+        throw UsageError{i18n::LangDispatcher::pick(
+                             QStringLiteral("nenhum valor para %1 (use --param NOME=VALOR)"),
+                             QStringLiteral("ningún valor para %1 (use --param NOMBRE=VALOR)"),
+                             QStringLiteral("no value for %1 (use --param NAME=VALUE)"))
                              .arg(unbound.join(QStringLiteral(", ")))};
 
     query.open();

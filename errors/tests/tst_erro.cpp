@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -620,6 +621,7 @@ void tst_Erro::failureWhileReportingKeepsTheOriginalError()
 
 void tst_Erro::unreachableServerIsToldWithoutIt_data()
 {
+    QTest::addColumn<int>("language");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("memo");
 
@@ -627,17 +629,35 @@ void tst_Erro::unreachableServerIsToldWithoutIt_data()
         QStringLiteral("Verifique se o servidor está disponível e tente novamente.");
     const QStringList lost{QStringLiteral("A conexão com o banco de dados foi perdida."), retry};
     QTest::newRow("session ended by the administrator")
-        << QStringLiteral("57P01: terminating connection due to administrator command") << lost;
+        << 1 << QStringLiteral("57P01: terminating connection due to administrator command")
+        << lost;
     QTest::newRow("connection broken")
-        << QStringLiteral("08006: server closed the connection unexpectedly") << lost;
+        << 1 << QStringLiteral("08006: server closed the connection unexpectedly") << lost;
     QTest::newRow("lost during a transaction")
+        << 1
         << QStringLiteral("08003: The connection to the server was lost during a transaction; "
                           "its work was undone")
         << lost;
     QTest::newRow("server not running")
+        << 1
         << QStringLiteral("08001: connection to server on socket \"/tmp/.s.PGSQL.5432\" "
                           "failed: No such file or directory")
         << QStringList{QStringLiteral("Não foi possível conectar ao banco de dados."), retry};
+    QTest::newRow("connection lost, in Spanish")
+        << 2 << QStringLiteral("57P01: terminating connection due to administrator command")
+        << QStringList{QStringLiteral("Se perdió la conexión con la base de datos."),
+                       QStringLiteral("Verifique que el servidor esté disponible e inténtelo de "
+                                      "nuevo.")};
+    QTest::newRow("connection lost, in English")
+        << 3 << QStringLiteral("08006: server closed the connection unexpectedly")
+        << QStringList{QStringLiteral("The connection to the database was lost."),
+                       QStringLiteral("Check that the server is available and try again.")};
+    QTest::newRow("server not running, in English")
+        << 3
+        << QStringLiteral("08001: connection to server on socket \"/tmp/.s.PGSQL.5432\" "
+                          "failed: No such file or directory")
+        << QStringList{QStringLiteral("Could not connect to the database."),
+                       QStringLiteral("Check that the server is available and try again.")};
 }
 
 // An error saying the server cannot be reached cannot be translated by the
@@ -645,9 +665,13 @@ void tst_Erro::unreachableServerIsToldWithoutIt_data()
 // why the translation failed for the technical message only.
 void tst_Erro::unreachableServerIsToldWithoutIt()
 {
+    QFETCH(int, language);
     QFETCH(QString, message);
     QFETCH(QStringList, memo);
 
+    m_fixture->module->siLangDispatcher_Main->setActiveLanguage(language);
+    const auto portuguese =
+        qScopeGuard([this] { m_fixture->module->siLangDispatcher_Main->setActiveLanguage(1); });
     loseTheServer();
 
     QStringList shown;

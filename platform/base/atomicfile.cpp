@@ -142,7 +142,10 @@ void AtomicFile::openFolderOfTarget()
     m_targetName = NativePath::encode(name);
     m_dirFd = NativePath::open(NativePath::folderOf(path), O_RDONLY | O_DIRECTORY);
     if (m_dirFd < 0)
-        fail(QStringLiteral("opening its folder"), errno);
+        fail(i18n::LangDispatcher::pick(QStringLiteral("abrindo a sua pasta"),
+                                        QStringLiteral("abriendo su carpeta"),
+                                        QStringLiteral("opening its folder")),
+             errno);
     const NativePath::Status target = NativePath::statusAt(m_dirFd, m_targetName);
     if (target.kind == NativePath::Kind::Folder || target.kind == NativePath::Kind::Special) {
         closeAll();
@@ -239,7 +242,10 @@ void AtomicFile::open()
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         const int error = errno;
         closeAll();
-        fail(QStringLiteral("creating a temporary file"), error);
+        fail(i18n::LangDispatcher::pick(QStringLiteral("criando um arquivo temporário"),
+                                        QStringLiteral("creando un archivo temporal"),
+                                        QStringLiteral("creating a temporary file")),
+             error);
     }
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray name = newTemporaryName();
@@ -250,7 +256,10 @@ void AtomicFile::open()
                 continue;
             const int error = errno;
             closeAll();
-            fail(QStringLiteral("creating a temporary file"), error);
+            fail(i18n::LangDispatcher::pick(QStringLiteral("criando um arquivo temporário"),
+                                            QStringLiteral("creando un archivo temporal"),
+                                            QStringLiteral("creating a temporary file")),
+                 error);
         }
         lockNamed(name, false);
         if (m_fd >= 0) {
@@ -259,7 +268,10 @@ void AtomicFile::open()
         }
     }
     closeAll();
-    fail(QStringLiteral("creating a temporary file"), EEXIST);
+    fail(i18n::LangDispatcher::pick(QStringLiteral("criando um arquivo temporário"),
+                                    QStringLiteral("creando un archivo temporal"),
+                                    QStringLiteral("creating a temporary file")),
+         EEXIST);
 }
 
 void AtomicFile::openForNamedWriter()
@@ -272,7 +284,10 @@ void AtomicFile::openForNamedWriter()
                 continue;
             const int error = errno;
             closeAll();
-            fail(QStringLiteral("creating a temporary folder"), error);
+            fail(i18n::LangDispatcher::pick(QStringLiteral("criando uma pasta temporária"),
+                                            QStringLiteral("creando una carpeta temporal"),
+                                            QStringLiteral("creating a temporary folder")),
+                 error);
         }
         lockNamed(name, true);
         if (m_lockFd >= 0) {
@@ -281,7 +296,10 @@ void AtomicFile::openForNamedWriter()
         }
     }
     closeAll();
-    fail(QStringLiteral("creating a temporary folder"), EEXIST);
+    fail(i18n::LangDispatcher::pick(QStringLiteral("criando uma pasta temporária"),
+                                    QStringLiteral("creando una carpeta temporal"),
+                                    QStringLiteral("creating a temporary folder")),
+         EEXIST);
 }
 
 QString AtomicFile::temporaryPath() const
@@ -307,7 +325,9 @@ void AtomicFile::write(QByteArrayView bytes)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail(QStringLiteral("write"), errno);
+            fail(i18n::LangDispatcher::pick(QStringLiteral("gravando"),
+                                            QStringLiteral("escribiendo"), QStringLiteral("write")),
+                 errno);
         }
         data += n;
         left -= n;
@@ -325,9 +345,15 @@ void AtomicFile::linkUnnamed()
             return;
         }
         if (errno != EEXIST)
-            fail(QStringLiteral("linking the temporary file"), errno);
+            fail(i18n::LangDispatcher::pick(QStringLiteral("ligando o arquivo temporário"),
+                                            QStringLiteral("enlazando el archivo temporal"),
+                                            QStringLiteral("linking the temporary file")),
+                 errno);
     }
-    fail(QStringLiteral("linking the temporary file"), EEXIST);
+    fail(i18n::LangDispatcher::pick(QStringLiteral("ligando o arquivo temporário"),
+                                    QStringLiteral("enlazando el archivo temporal"),
+                                    QStringLiteral("linking the temporary file")),
+         EEXIST);
 }
 
 void AtomicFile::keepPrevious()
@@ -341,7 +367,10 @@ void AtomicFile::keepPrevious()
         if (::linkat(m_dirFd, m_targetName.constData(), m_dirFd, name.constData(), 0) != 0) {
             if (errno == EEXIST)
                 continue;
-            fail(QStringLiteral("keeping the previous file"), errno);
+            fail(i18n::LangDispatcher::pick(QStringLiteral("guardando o arquivo anterior"),
+                                            QStringLiteral("guardando el archivo anterior"),
+                                            QStringLiteral("keeping the previous file")),
+                 errno);
         }
         m_previousName = name;
         m_previousLockFd = ::openat(m_dirFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -349,7 +378,10 @@ void AtomicFile::keepPrevious()
             ::flock(m_previousLockFd, LOCK_EX | LOCK_NB);
         return;
     }
-    fail(QStringLiteral("keeping the previous file"), EEXIST);
+    fail(i18n::LangDispatcher::pick(QStringLiteral("guardando o arquivo anterior"),
+                                    QStringLiteral("guardando el archivo anterior"),
+                                    QStringLiteral("keeping the previous file")),
+         EEXIST);
 }
 
 void AtomicFile::commit()
@@ -362,7 +394,10 @@ void AtomicFile::commit()
         if (m_kind == Kind::Folder) {
             m_fd = ::openat(m_lockFd, m_targetName.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
             if (m_fd < 0)
-                fail(QStringLiteral("opening the file written"), errno);
+                fail(i18n::LangDispatcher::pick(QStringLiteral("abrindo o arquivo gravado"),
+                                                QStringLiteral("abriendo el archivo escrito"),
+                                                QStringLiteral("opening the file written")),
+                     errno);
             sourceDir = m_lockFd;
             sourceName = m_targetName;
         }
@@ -410,11 +445,17 @@ void AtomicFile::revert()
     m_committed = false;
     if (!m_previousName.isEmpty()) {
         if (::renameat(m_dirFd, m_previousName.constData(), m_dirFd, m_targetName.constData()) != 0)
-            fail(QStringLiteral("putting the previous file back"), errno);
+            fail(i18n::LangDispatcher::pick(QStringLiteral("devolvendo o arquivo anterior"),
+                                            QStringLiteral("devolviendo el archivo anterior"),
+                                            QStringLiteral("putting the previous file back")),
+                 errno);
         m_previousName.clear();
         closeFd(m_previousLockFd);
     } else if (::unlinkat(m_dirFd, m_targetName.constData(), 0) != 0) {
-        fail(QStringLiteral("removing the new file"), errno);
+        fail(i18n::LangDispatcher::pick(QStringLiteral("removendo o arquivo novo"),
+                                        QStringLiteral("quitando el archivo nuevo"),
+                                        QStringLiteral("removing the new file")),
+             errno);
     }
     ::fsync(m_dirFd);
 }

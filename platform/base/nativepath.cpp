@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <locale.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,7 +261,31 @@ QByteArray NativePath::readAll(const QString &path)
 
 QString NativePath::systemError(int errorNumber)
 {
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
+    // The system's own words, read in the library's language when the system
+    // has them in it; in English they are set apart as the system's.
+    const int language = i18n::LangDispatcher::uiLanguage();
+    const locale_t english = ::newlocale(LC_MESSAGES_MASK, "C", locale_t(0));
+    const QString inEnglish = QString::fromUtf8(::strerror_l(errorNumber, english));
+    ::freelocale(english);
+    if (language == 3)
+        return inEnglish;
+    QString own;
+    static const char *const spanish[] = {"es_ES.UTF-8", "es_MX.UTF-8", nullptr};
+    static const char *const portuguese[] = {"pt_BR.UTF-8", "pt_PT.UTF-8", nullptr};
+    for (const char *const *name = language == 2 ? spanish : portuguese; *name; ++name) {
+        const locale_t local = ::newlocale(LC_MESSAGES_MASK | LC_CTYPE_MASK, *name, locale_t(0));
+        if (local == locale_t(0))
+            continue;
+        own = QString::fromUtf8(::strerror_l(errorNumber, local));
+        ::freelocale(local);
+        break;
+    }
+    if (!own.isEmpty() && own != inEnglish)
+        return own;
+    return i18n::LangDispatcher::pick(QStringLiteral("o sistema diz \"%1\""),
+                                      QStringLiteral("el sistema dice \"%1\""),
+                                      QStringLiteral("%1"))
+        .arg(inEnglish);
 }
 
 } // namespace base

@@ -57,7 +57,8 @@ public:
     // The whole file; throws base::Error naming it when it cannot be read.
     static QByteArray readAll(const QString &path);
 
-    // The system's text for an errno value.
+    // The system's text for an errno value, in the library's language where
+    // the system has it; else its English words, set apart as the system's.
     static QString systemError(int errorNumber);
 };
 

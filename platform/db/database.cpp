@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include "i18n/langdispatcher.h"
+
 #include "base/secret.h"
 
 #include "db/dberror.h"
@@ -7,6 +9,19 @@
 #include "db/query.h"
 
 namespace db {
+
+namespace {
+
+DbError unknownDriver(const QString &name)
+{
+    return DbError::make(
+        i18n::LangDispatcher::pick(QStringLiteral("Driver de banco de dados desconhecido: '%1'"),
+                                   QStringLiteral("Controlador de base de datos desconocido: '%1'"),
+                                   QStringLiteral("Unknown database driver: '%1'"))
+            .arg(name));
+}
+
+} // namespace
 
 namespace {
 
@@ -127,7 +142,7 @@ void Database::setHandle(void *nativeHandle, HandleOwner owner)
         return;
     Driver *driver = findDriver(m_driverName);
     if (!driver)
-        throw DbError::make(QStringLiteral("Unknown database driver: '%1'").arg(m_driverName));
+        throw unknownDriver(m_driverName);
     m_connection = driver->adopt(nativeHandle);
 }
 
@@ -137,7 +152,7 @@ void Database::open()
         return;
     Driver *driver = findDriver(m_driverName);
     if (!driver)
-        throw DbError::make(QStringLiteral("Unknown database driver: '%1'").arg(m_driverName));
+        throw unknownDriver(m_driverName);
     m_connection = driver->connect(m_params, m_driverOptions);
     m_renewPending = false;
     if (!m_afterConnect)

@@ -55,6 +55,18 @@ int LangDispatcher::uiLanguage()
     return ui().language;
 }
 
+int LangDispatcher::languageOfLocale(const QLocale &locale)
+{
+    switch (locale.language()) {
+    case QLocale::Portuguese:
+        return 1;
+    case QLocale::Spanish:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 QString LangDispatcher::pick(const QString &portuguese, const QString &spanish,
                              const QString &english)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 
@@ -31,6 +32,10 @@ public:
     // The library's user-interface language: 1, 2 or 3 (a number outside
     // that range counts as 1, Portuguese).
     static int uiLanguage();
+    // The language a program that has no host speaks in `locale`, the
+    // regional settings' locale: 1 for Portuguese, 2 for Spanish, 3 for
+    // English and any other language (the C locale's included).
+    static int languageOfLocale(const QLocale &locale);
     // The one of three texts that belongs to uiLanguage().
     static QString pick(const QString &portuguese, const QString &spanish, const QString &english);
 

@@ -33,6 +33,9 @@ private Q_SLOTS:
     void commandHelp();
     void serverOptionErrors_data();
     void serverOptionErrors();
+    void oneLanguagePerRun_data();
+    void oneLanguagePerRun();
+    void reportHelpTellsTheOptions();
     void demoOnPostgres();
 
 private:
@@ -178,18 +181,27 @@ void tst_Cli::reportWritesPdf_data()
                        QStringLiteral("--basis"),       QStringLiteral("2"),
                        QStringLiteral("--price-table"), QStringLiteral("100")}
         << 0 << QStringLiteral("written");
-    QTest::newRow("unknown inventory is one empty page")
+    QTest::newRow("unknown inventory is one empty page, and said")
         << QStringList{QStringLiteral("--inventory"), QStringLiteral("999")} << 0
-        << QStringLiteral("1 page written");
+        << QStringLiteral("warning: the inventory 999 does not exist; the page is empty");
+    QTest::newRow("inventory that is no number")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("nan")} << 0
+        << QStringLiteral("warning: the inventory nan is not a whole number");
+    QTest::newRow("inventory that is infinite")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("inf")} << 0
+        << QStringLiteral("warning: the inventory inf is not a whole number");
+    QTest::newRow("inventory that is no whole number")
+        << QStringList{QStringLiteral("--inventory"), QStringLiteral("1.5")} << 0
+        << QStringLiteral("warning: the inventory 1.5 is not a whole number");
     QTest::newRow("price table basis without a table")
         << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"),
                        QStringLiteral("--basis"), QStringLiteral("2")}
-        << 1 << QStringLiteral("Informe a Tabela de Preço!");
+        << 1 << QStringLiteral("error: Enter the price table!");
     QTest::newRow("cancelled price table")
         << QStringList{QStringLiteral("--inventory"),   QStringLiteral("1"),
                        QStringLiteral("--basis"),       QStringLiteral("2"),
                        QStringLiteral("--price-table"), QStringLiteral("90")}
-        << 1 << QStringLiteral("Tabela de Preço não cadastrada ou está cancelada!");
+        << 1 << QStringLiteral("error: The price table is not registered or is cancelled!");
 }
 
 void tst_Cli::reportWritesPdf()
@@ -204,6 +216,12 @@ void tst_Cli::reportWritesPdf()
                          options);
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2((r.out + r.err).contains(message), qPrintable(r.out + r.err));
+    // A warning goes with the pages written; a run that went as asked says nothing else.
+    if (exitCode == 0)
+        QVERIFY2(r.out.contains(QStringLiteral(" written to ")) &&
+                     r.err.contains(QStringLiteral("warning:")) ==
+                         message.contains(QStringLiteral("warning:")),
+                 qPrintable(r.out + r.err));
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     QVERIFY(!QFile::exists(pdf + QStringLiteral(".partial")));
 }
@@ -224,7 +242,7 @@ void tst_Cli::reportWritesWorkbook_data()
         << true
         << QStringList{QStringLiteral("--inventory"), QStringLiteral("1"),
                        QStringLiteral("--basis"), QStringLiteral("2")}
-        << false << QStringLiteral("Informe a Tabela de Preço!");
+        << false << QStringLiteral("Enter the price table!");
 }
 
 // --xlsx writes the workbook with or without --pdf; a refused request writes
@@ -486,7 +504,14 @@ void tst_Cli::serverOptionErrors_data()
     QTest::newRow("settings naming an unknown driver")
         << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("odbc.ini")),
                        QStringLiteral("demo")}
-        << 2 << QStringLiteral("the settings name the driver 'ODBC'; known: SQLITE, POSTGRES");
+        << 1
+        << QStringLiteral("error: the settings file \"%1\" names the driver 'ODBC'; known: "
+                          "SQLITE, POSTGRES")
+               .arg(m_dir.filePath(QStringLiteral("odbc.ini")));
+    QTest::newRow("settings file that is not there")
+        << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("none.ini")),
+                       QStringLiteral("sql"), QStringLiteral("select 1 from dual")}
+        << 1 << m_dir.filePath(QStringLiteral("none.ini"));
     QTest::newRow("settings naming a server that is not there")
         << QStringList{QStringLiteral("--config"), m_dir.filePath(QStringLiteral("gone.ini")),
                        QStringLiteral("sql"), QStringLiteral("select 1 from dual")}
@@ -528,12 +553,104 @@ void tst_Cli::serverOptionErrors()
     QCOMPARE(r.exitCode, exitCode);
     QVERIFY2(r.err.startsWith(QStringLiteral("sumario-inventario: ")), qPrintable(r.err));
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    // Only a wrong command line sends the user to the help.
+    QVERIFY2(r.err.contains(QStringLiteral("Try 'sumario-inventario --help'.")) == (exitCode == 2),
+             qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("pg.ini"))));
     if (arguments.contains(m_dir.filePath(QStringLiteral("gone.ini"))))
         QVERIFY2(r.err.contains(m_dir.filePath(QStringLiteral("sockets/none/.s.PGSQL.5999"))),
                  qPrintable(r.err));
     QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("x.db"))));
+}
+
+void tst_Cli::oneLanguagePerRun_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    const QString missingFolder = m_dir.filePath(QStringLiteral("missing/x.pdf"));
+    const QStringList report{
+        QStringLiteral("report"),      QStringLiteral("--db"), m_db,
+        QStringLiteral("--inventory"), QStringLiteral("1"),    QStringLiteral("--pdf")};
+    QTest::newRow("Portuguese: a PDF into a missing folder")
+        << QStringLiteral("pt_BR") << report + QStringList{missingFolder} << 1
+        << QStringList{QStringLiteral("sumario-inventario: erro: Não foi possível gravar o "
+                                      "arquivo \"%1\": ")
+                           .arg(missingFolder),
+                       QStringLiteral("[abrindo a sua pasta]")};
+    QTest::newRow("Spanish: a PDF into a missing folder")
+        << QStringLiteral("es_ES") << report + QStringList{missingFolder} << 1
+        << QStringList{QStringLiteral("sumario-inventario: error: No se pudo grabar el archivo "
+                                      "\"%1\": ")
+                           .arg(missingFolder),
+                       QStringLiteral("[abriendo su carpeta]")};
+    QTest::newRow("English: a PDF into a missing folder")
+        << QStringLiteral("en_US") << report + QStringList{missingFolder} << 1
+        << QStringList{QStringLiteral("sumario-inventario: error: Could not write the file "
+                                      "\"%1\": No such file or directory.")
+                           .arg(missingFolder),
+                       QStringLiteral("[opening its folder]")};
+    QTest::newRow("Portuguese: the price table missing")
+        << QStringLiteral("pt_BR")
+        << report + QStringList{m_dir.filePath(QStringLiteral("pt.pdf")), QStringLiteral("--basis"),
+                                QStringLiteral("2")}
+        << 1 << QStringList{QStringLiteral("sumario-inventario: erro: Informe a Tabela de Preço!")};
+    QTest::newRow("Spanish: the price table missing")
+        << QStringLiteral("es_ES")
+        << report + QStringList{m_dir.filePath(QStringLiteral("es.pdf")), QStringLiteral("--basis"),
+                                QStringLiteral("2")}
+        << 1
+        << QStringList{QStringLiteral("sumario-inventario: error: ¡Informe la Tabla de Precios!")};
+    QTest::newRow("Portuguese: a wrong command line")
+        << QStringLiteral("pt_BR") << QStringList{QStringLiteral("nada")} << 2
+        << QStringList{QStringLiteral("sumario-inventario: comando desconhecido 'nada'"),
+                       QStringLiteral("Veja 'sumario-inventario --help'.")};
+    QTest::newRow("Spanish: a missing inventory")
+        << QStringLiteral("es_ES")
+        << report + QStringList{m_dir.filePath(QStringLiteral("es999.pdf")),
+                                QStringLiteral("--inventory"), QStringLiteral("999")}
+        << 0
+        << QStringList{QStringLiteral("sumario-inventario: aviso: el inventario 999 no existe; "
+                                      "la página sale vacía")};
+    QTest::newRow("German speaks English")
+        << QStringLiteral("de_DE") << QStringList{QStringLiteral("nada")} << 2
+        << QStringList{QStringLiteral("sumario-inventario: unknown command 'nada'"),
+                       QStringLiteral("Try 'sumario-inventario --help'.")};
+}
+
+// A run speaks the language of its regional settings, its own words, the
+// library's and the system's alike (the system's, where it has no words in
+// that language, set apart as its own).
+void tst_Cli::oneLanguagePerRun()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("SUMARIO_LOCALE"), locale);
+    const Result r = run(arguments, environment);
+    QCOMPARE(r.exitCode, exitCode);
+    for (const QString &text : said)
+        QVERIFY2(r.err.contains(text), qPrintable(r.err));
+    if (!locale.startsWith(QStringLiteral("en")) && !locale.startsWith(QStringLiteral("de")))
+        QVERIFY2(!r.err.contains(QStringLiteral(": No such file")), qPrintable(r.err));
+}
+
+// The report's help says what each option means, the bases by number and name.
+void tst_Cli::reportHelpTellsTheOptions()
+{
+    const Result r = run({QStringLiteral("report"), QStringLiteral("--help")});
+    QCOMPARE(r.exitCode, 0);
+    const QString help = r.out.simplified();
+    for (const char *text :
+         {"0 product cost, 1 weighted average cost, 2 stock price table, 3 last entry, 4 "
+          "quantities only",
+          "4 unless told", "the number of the stock price table", "the boxes counted",
+          "a whole number"})
+        QVERIFY2(help.contains(QString::fromUtf8(text)), qPrintable(r.out));
 }
 
 namespace {

@@ -159,6 +159,7 @@ void tst_Files::initTestCase()
     // The command's regional settings, whatever the runner's.
     qputenv("TZ", "America/Sao_Paulo");
     qputenv("LC_ALL", "C.UTF-8");
+    qputenv("SUMARIO_LOCALE", "pt_BR");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("SUMARIO_CONFIG");
     QVERIFY(m_dir.isValid());

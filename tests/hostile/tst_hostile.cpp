@@ -51,6 +51,8 @@ tst_Hostile::Result tst_Hostile::run(const QString &program, const QStringList &
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("America/Sao_Paulo"));
     env.remove(QStringLiteral("SUMARIO_CONFIG"));
+    // The users' language, which their regional settings name.
+    env.insert(QStringLiteral("SUMARIO_LOCALE"), QStringLiteral("pt_BR"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_dir.path());
     p.start(program, arguments);

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void reportBeforeAnyDBSync_data();
     void reportBeforeAnyDBSync();
     void hostKeepsUsingItsConnection();
+    void commandLine_data();
+    void commandLine();
 
 private:
     struct Result
@@ -170,8 +172,8 @@ void tst_HostProcess::unreachableServer_data()
     QTest::newRow("no server where the settings point")
         << QStringLiteral("nowhere")
         << (TestServer::backEnd() == TestServer::BackEnd::Postgres
-                ? QStringLiteral("sumario-host: cannot connect to the PostgreSQL server: ")
-                : QStringLiteral("sumario-host: no database file "));
+                ? QStringLiteral("sumario-host: não foi possível conectar ao servidor PostgreSQL: ")
+                : QStringLiteral("/missing.db\" não existe."));
     QTest::newRow("a wrong role password")
         << QStringLiteral("password")
         << QStringLiteral("ORA-01979: missing or invalid password for role 'KORVA_USER'");
@@ -281,6 +283,63 @@ void tst_HostProcess::hostKeepsUsingItsConnection()
     QFile file(pdf);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.read(5) == "%PDF-");
+}
+
+void tst_HostProcess::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    const QString settings = QStringLiteral("%SETTINGS%");
+    const QString nowhere = QStringLiteral("/nowhere/libsumario_inventario.so");
+    QTest::newRow("an unknown option is a wrong command line")
+        << QStringList{QStringLiteral("--bogus")} << 2
+        << QStringLiteral("Try 'sumario-host --help'.");
+    QTest::newRow("a company that is no number is a wrong command line")
+        << QStringList{QStringLiteral("--config"), settings, QStringLiteral("--company"),
+                       QStringLiteral("abc")}
+        << 2 << QStringLiteral("--company takes the company's number");
+    QTest::newRow("no settings at all is a wrong command line")
+        << QStringList{} << 2 << QStringLiteral("no database configured");
+    QTest::newRow("a settings file that is not there is a failure")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("/nowhere/sumario.ini"),
+                       QStringLiteral("--language"), QStringLiteral("3")}
+        << 1 << QStringLiteral("The settings file \"/nowhere/sumario.ini\" does not exist.");
+    QTest::newRow("in the language asked for")
+        << QStringList{QStringLiteral("--config"), QStringLiteral("/nowhere/sumario.ini"),
+                       QStringLiteral("--language"), QStringLiteral("2")}
+        << 1 << QStringLiteral("El archivo de configuración \"/nowhere/sumario.ini\" no existe.");
+    QTest::newRow("the library's path as a separate argument")
+        << QStringList{QStringLiteral("--config"), settings,
+                       QStringLiteral("--plugin"), nowhere,
+                       QStringLiteral("--close"),  QStringLiteral("sair")}
+        << 1 << nowhere;
+    QTest::newRow("the library's path joined to its option")
+        << QStringList{QStringLiteral("--config"), settings, QStringLiteral("--plugin=") + nowhere,
+                       QStringLiteral("--close"), QStringLiteral("sair")}
+        << 1 << nowhere;
+}
+
+// The host's command line: a wrong one ends with status 2 and the hint, a
+// failure of the run with status 1, as for the sumario-inventario command.
+void tst_HostProcess::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    TestServer server(TestServer::SchemaOnly);
+    const QString settings = server.writeSettings();
+    arguments.replaceInStrings(QStringLiteral("%SETTINGS%"), settings);
+    QTemporaryDir cwd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("SUMARIO_CONFIG"));
+    const Result r = run(QStringLiteral(SUMARIO_HOST), arguments, cwd.path(), env);
+    QVERIFY2(r.normalExit, qPrintable(r.err));
+    QCOMPARE(r.exitCode, exitCode);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY2(r.err.contains(QStringLiteral("--help")) == (exitCode == 2), qPrintable(r.err));
+    QCOMPARE(r.out, QString());
 }
 
 QTEST_MAIN(tst_HostProcess)

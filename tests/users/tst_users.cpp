@@ -44,6 +44,8 @@ std::unique_ptr<QProcess> tst_Users::start(const QString &program, const QString
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("America/Sao_Paulo"));
+    // The users' language, which their regional settings name.
+    env.insert(QStringLiteral("SUMARIO_LOCALE"), QStringLiteral("pt_BR"));
     // The report's printing time is the server's clock: pinned, every run
     // prints the same page.
     env.insert(QStringLiteral("SUMARIO_SERVER_NOW"), QStringLiteral("2024-03-11 10:00:00"));

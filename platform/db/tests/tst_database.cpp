@@ -2,6 +2,7 @@
 #include "db/dberror.h"
 #include "db/driver.h"
 #include "db/query.h"
+#include "i18n/langdispatcher.h"
 
 #include <QTest>
 
@@ -98,10 +99,18 @@ void tst_Database::noBackEndUntilOneIsRegistered()
         database.setHandle(&host);
         QFAIL("adopting a handle needs a registered driver");
     } catch (const DbError &e) {
-        QCOMPARE(e.message(), QStringLiteral("Unknown database driver: 'SQLITE'"));
+        QCOMPARE(e.message(), QStringLiteral("Driver de banco de dados desconhecido: 'SQLITE'"));
     }
     QVERIFY(!database.isConnected());
-    QVERIFY_THROWS_EXCEPTION(DbError, database.open());
+    // In the library's language.
+    i18n::LangDispatcher english;
+    english.setActiveLanguage(3);
+    try {
+        database.open();
+        QFAIL("connecting needs a registered driver");
+    } catch (const DbError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Unknown database driver: 'SQLITE'"));
+    }
 }
 
 void tst_Database::queriesRunThroughTheRegisteredDriver()

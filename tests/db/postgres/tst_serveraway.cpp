@@ -231,7 +231,8 @@ void tst_ServerAway::serverNotRunningFailsClearly()
     const QString pdf = m_dir.filePath(u"nowhere.pdf"_s);
     const Result r = run(reportArguments(pdf));
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.startsWith(u"sumario-inventario: database error: 08001: "_s), qPrintable(r.err));
+    QVERIFY2(r.err.startsWith(u"sumario-inventario: erro do banco de dados: 08001: "_s),
+             qPrintable(r.err));
     QVERIFY2(r.err.contains(nowhere.path()), qPrintable(r.err));
     QVERIFY(!r.err.contains(m_server->rolePassword()));
     QCOMPARE(QDir(m_dir.path()).entryList({u"nowhere.pdf*"_s}), QStringList());
@@ -259,8 +260,8 @@ void tst_ServerAway::sessionEndedDuringAReportLeavesNoFile()
     PQclear(PQexec(writer, "ROLLBACK"));
     const QString err = QString::fromUtf8(report->readAllStandardError());
     QCOMPARE(report->exitCode(), 1);
-    QVERIFY2(err.startsWith(u"sumario-inventario: database error: 57P01: "_s) ||
-                 err.startsWith(u"sumario-inventario: database error: 08006: "_s),
+    QVERIFY2(err.startsWith(u"sumario-inventario: erro do banco de dados: 57P01: "_s) ||
+                 err.startsWith(u"sumario-inventario: erro do banco de dados: 08006: "_s),
              qPrintable(err));
     // Neither the PDF nor any file half-written on its way.
     QCOMPARE(listing(), before);
