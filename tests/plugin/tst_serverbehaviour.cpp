@@ -55,8 +55,12 @@ private Q_SLOTS:
     void lookupFailsAndWorksOnceTheServerIsBack();
 
 private:
-    // The library's side, on the server's host connection.
+    // The library's side, on the server's host connection; stopLibrary()
+    // lets it go again, before the host's connection closes, as a host calls
+    // LibExit before closing its own (a test holds a guard made right after
+    // its server, so the library goes first however the test ends).
     void startLibrary(TestServer &server);
+    void stopLibrary();
     // Types the inventory, chooses quantities only and prints to `pdf` through
     // the print dialog; returns what the error dialog showed, if it opened.
     QString print(const QString &pdf);
@@ -136,6 +140,12 @@ void tst_ServerBehaviour::init()
 
 void tst_ServerBehaviour::cleanup()
 {
+    stopLibrary();
+    m_dialogs.reset();
+}
+
+void tst_ServerBehaviour::stopLibrary()
+{
     delete m_form;
     m_form = nullptr;
     delete F_PesquisaGlobal5;
@@ -145,7 +155,6 @@ void tst_ServerBehaviour::cleanup()
     app::LibraryApplication::instance().clearExceptionHandler();
     m_module.reset();
     DataModule_Library = nullptr;
-    m_dialogs.reset();
 }
 
 void tst_ServerBehaviour::startLibrary(TestServer &server)
@@ -244,6 +253,7 @@ void tst_ServerBehaviour::sessionRowsStayWithTheirConnection()
 void tst_ServerBehaviour::reportReadsCommittedRowsWhileAnotherConnectionWrites()
 {
     TestServer server(TestServer::SmallDemo);
+    const auto libraryFirst = qScopeGuard([this] { stopLibrary(); });
     startLibrary(server);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sumario.pdf"));
@@ -280,6 +290,7 @@ void tst_ServerBehaviour::connectionLostDuringReport()
     if (TestServer::backEnd() != TestServer::BackEnd::Postgres)
         QSKIP("a file database has no server to lose");
     TestServer server(TestServer::SmallDemo);
+    const auto libraryFirst = qScopeGuard([this] { stopLibrary(); });
     startLibrary(server);
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("sumario.pdf"));
@@ -356,6 +367,7 @@ void tst_ServerBehaviour::lookupFailsAndWorksOnceTheServerIsBack()
         QSKIP("a file database has no server to lose");
     QFETCH(bool, terminate);
     TestServer server(TestServer::SmallDemo);
+    const auto libraryFirst = qScopeGuard([this] { stopLibrary(); });
     startLibrary(server);
     PGconn *locker = administratorConnection(server);
     auto unlock = qScopeGuard([locker] { PQfinish(locker); });
