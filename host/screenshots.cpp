@@ -1,6 +1,7 @@
 // sumario-screenshots: renders the library's windows and a report page to PNG
 // files, offscreen, on a fresh small demo database, so the documentation shows
-// what users see. Usage: sumario-screenshots --out DIR
+// what users see. Usage: sumario-screenshots --out DIR [--language N] (1
+// Portuguese, the default; 2 Spanish; 3 English: the print forms' language)
 #include "app/libraryapplication.h"
 #include "data/datamodule_library.h"
 #include "db/database.h"
@@ -9,6 +10,7 @@
 #include "errors/tf_erro.h"
 #include "forms/u_preview.h"
 #include "forms/u_relatorioexportar.h"
+#include "i18n/langdispatcher.h"
 #include "regional/regionalsettings.h"
 #include "report/page.h"
 #include "report/report.h"
@@ -93,6 +95,9 @@ int main(int argc, char **argv)
     TDataModule_Library dataModule;
     DataModule_Library = &dataModule;
     dataModule.Database1->setHandle(db);
+    const qsizetype languageAt = args.indexOf(QStringLiteral("--language"));
+    if (languageAt >= 0 && languageAt + 1 < args.size())
+        dataModule.siLangDispatcher_Main->setActiveLanguage(args.at(languageAt + 1).toInt());
     F_PesquisaGlobal5 = new TF_PesquisaGlobal5;
     F_Erro = new TF_Erro;
     app::LibraryApplication::instance().setExceptionHandler(
