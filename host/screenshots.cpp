@@ -76,6 +76,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // A steady text cursor: a blinking one would be caught on or off as the
+    // grab's moment falls, and the pictures would differ from run to run.
+    QApplication::setCursorFlashTime(0);
     const QStringList args = QApplication::arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--out"));
     outDir = at >= 0 && at + 1 < args.size() ? args.at(at + 1) : QStringLiteral("screenshots");
