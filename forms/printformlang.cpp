@@ -34,12 +34,16 @@ PrintFormLang::PrintFormLang(QWidget *form) : QObject(form), m_form(form)
     m_captions.insert(QStringLiteral("B_Visualiza"), texts("&Visualiza", "&Ver", "&View"));
     m_captions.insert(QStringLiteral("B_Imprime"), texts("&Imprime", "&Imprime", "&Print"));
     m_captions.insert(QStringLiteral("B_Envia"), texts("&Envia", "&Envia", "&Send"));
+    m_captions.insert(QStringLiteral("B_Planilha"), texts("&Planilha", "&Planilla", "&Workbook"));
     m_captions.insert(QStringLiteral("B_Sair"), texts("&Sair", "&Salir", "E&xit"));
     m_hints.insert(QStringLiteral("B_Visualiza"),
                    texts("Exibir o relatório em vídeo", "Vea el informe en video",
                          "View the report on video"));
     m_hints.insert(QStringLiteral("B_Imprime"),
                    texts("Imprimir o relatório", "Imprimir el informe", "Print the report"));
+    m_hints.insert(QStringLiteral("B_Planilha"),
+                   texts("Salvar o relatório como planilha", "Guardar el informe como planilla",
+                         "Save the report as a workbook"));
     m_hints.insert(QStringLiteral("B_Envia"),
                    texts("Enviar E-mail", "Enviar correo", "Send E-mail"));
     m_hints.insert(QStringLiteral("B_Sair"),

@@ -6,6 +6,7 @@
 #include "app/formlook.h"
 #include "app/guard.h"
 #include "app/ownedwindow.h"
+#include "app/waitcursor.h"
 #include "enterkeyrule_p.h"
 #include "forms/exitvalidator.h"
 #include "forms/printformlang.h"
@@ -197,10 +198,43 @@ void TF_Print_Form5::exportar_pdf(report::Report *ppRelatorio, const QString &ca
     ppRelatorio->setDeviceType(report::Report::deviceTypeFromName(QStringLiteral("PDFFile")));
     ppRelatorio->setOutputFileName(caminho);
     ppRelatorio->print();
+    avisaExportado();
+}
+
+void TF_Print_Form5::avisaExportado()
+{
     siLang_F_Print_Form5->messageBox(
         this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
         QStringLiteral("Relatório exportado com sucesso"), app::Dialogs::Icon::Information,
         app::Dialogs::Ok, app::Dialogs::Ok);
+}
+
+void TF_Print_Form5::ofereceSalvarPlanilha(TF_Preview &preview, const QString &nome,
+                                           std::function<void(const QString &)> grava)
+{
+    const int language = siLang_F_Print_Form5->activeLanguage();
+    const QString button = QStringLiteral("B_Planilha");
+    QWidget *owner = &preview;
+    preview.setSaveWorkbook(
+        [this, owner, nome, grava = std::move(grava)] { salvaPlanilha(owner, nome, grava); },
+        siLang_F_Print_Form5->caption(button, language),
+        siLang_F_Print_Form5->hint(button, language));
+}
+
+void TF_Print_Form5::salvaPlanilha(QWidget *owner, const QString &nome,
+                                   const std::function<void(const QString &)> &grava)
+{
+    const QString caminho = app::dialogs().saveFileName(
+        owner, {siLang_F_Print_Form5->hint(QStringLiteral("B_Planilha"),
+                                           siLang_F_Print_Form5->activeLanguage()),
+                nome, QStringLiteral("xlsx"), QStringLiteral("Excel (*.xlsx)")});
+    if (caminho.isEmpty() || !confirmaSobrescrita(caminho))
+        return;
+    {
+        const app::WaitCursor wait;
+        grava(caminho);
+    }
+    avisaExportado();
 }
 
 void TF_Print_Form5::showEvent(QShowEvent *event)

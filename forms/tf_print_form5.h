@@ -6,10 +6,13 @@
 #include <QChar>
 #include <QDialog>
 
+#include <functional>
+
 class ExitValidator;
 class PrintDialog;
 class PrintFormLang;
 class QFrame;
+class TF_Preview;
 class ToolBarPanel;
 
 namespace db {
@@ -92,6 +95,17 @@ public:
     // and the file name afterwards.
     void exportar_pdf(report::Report *ppRelatorio, const QString &caminho);
 
+    // Gives `preview` its "save as workbook" button, in this form's
+    // language, running salvaPlanilha(nome, grava).
+    void ofereceSalvarPlanilha(TF_Preview &preview, const QString &nome,
+                               std::function<void(const QString &)> grava);
+    // Asks for a workbook file through the save dialog over `owner` (a name starting from
+    // `nome`), asks before it replaces an existing file, has `grava` write
+    // it and tells of success. A cancelled dialog or a refused replacement
+    // writes nothing.
+    void salvaPlanilha(QWidget *owner, const QString &nome,
+                       const std::function<void(const QString &)> &grava);
+
     // The export dialog and the spreadsheet exports. They are defined with
     // the export dialog (u_relatorioexportar), which keeps the state they need
     // on the form as child objects.
@@ -112,6 +126,8 @@ private:
     // Whether the export may write `caminho`: true when no file is there or
     // the user agrees to replace it.
     bool confirmaSobrescrita(const QString &caminho);
+    // Tells the user the export is done.
+    void avisaExportado();
 
     bool BotaoClicado = false;
     SpeedButton::NotifyEvent EventoVisualizaFilho;

@@ -267,8 +267,5 @@ void TF_Print_Form5::exportar_excel(db::Query *Q_Registro, const QString &caminh
     }
     excel->saveAs(caminho);
     excel->quit();
-    siLang_F_Print_Form5->messageBox(
-        this, siLang_F_Print_Form5->dialogText(PrintFormLang::DialogText::Information),
-        QStringLiteral("Relatório exportado com sucesso"), app::Dialogs::Icon::Information,
-        app::Dialogs::Ok, app::Dialogs::Ok);
+    avisaExportado();
 }

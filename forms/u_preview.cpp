@@ -130,6 +130,8 @@ TF_Preview::TF_Preview(QWidget *owner) : QDialog(owner)
     };
     Imprime1 = item(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                     QKeySequence(Qt::CTRL | Qt::Key_P));
+    Planilha1 = item(QStringLiteral("Planilha1"), QString(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    Planilha1->setVisible(false);
     N1 = PopupMenu1->addSeparator();
     N1->setObjectName(QStringLiteral("N1"));
     Irparapgina1 = item(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
@@ -167,7 +169,9 @@ void TF_Preview::CreateToolBar()
     B_Imprime = speedButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("print"),
                             QStringLiteral("Imprimir o relatório"), bigButton);
     B_Imprime->setText(QStringLiteral("&Imprime"));
-    for (QToolButton *button : {B_Sair, B_Imprime}) {
+    B_Planilha = speedButton(ToolBar1, QStringLiteral("B_Planilha"), QStringLiteral("workbook"),
+                             QString(), bigButton);
+    for (QToolButton *button : {B_Sair, B_Imprime, B_Planilha}) {
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setIconSize(QSize(24, 24));
         button->setFont(app::boldWindowFont());
@@ -241,6 +245,9 @@ void TF_Preview::CreateToolBar()
 
     ToolBar1->addWidget(B_Sair);
     ToolBar1->addWidget(B_Imprime);
+    // The toolbar shows a widget through its action; hiding the button alone
+    // would leave its place.
+    ToolBar1->addWidget(B_Planilha)->setVisible(false);
     ToolBar1->addWidget(ToolButton7);
     ToolBar1->addWidget(Panel4);
 }
@@ -251,6 +258,10 @@ void TF_Preview::ConnectHandlers()
     connect(B_Sair, &QToolButton::clicked, this, guarded(this, &TF_Preview::B_SairClick, B_Sair));
     connect(B_Imprime, &QToolButton::clicked, this,
             guarded(this, &TF_Preview::B_ImprimeClick, B_Imprime));
+    connect(B_Planilha, &QToolButton::clicked, this,
+            guarded(this, &TF_Preview::B_PlanilhaClick, B_Planilha));
+    connect(Planilha1, &QAction::triggered, this,
+            guarded(this, &TF_Preview::B_PlanilhaClick, Planilha1));
     connect(SpeedButton3, &QToolButton::clicked, this,
             guarded(this, &TF_Preview::SpeedButton3Click, SpeedButton3));
     connect(SpeedButton4, &QToolButton::clicked, this,
@@ -303,6 +314,26 @@ void TF_Preview::Execute(report::Report *report)
     ppViewer1->setReport(report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
+}
+
+void TF_Preview::setSaveWorkbook(std::function<void()> save, const QString &caption,
+                                 const QString &hint)
+{
+    m_saveWorkbook = std::move(save);
+    const bool shown = bool(m_saveWorkbook);
+    B_Planilha->setText(caption);
+    B_Planilha->setToolTip(hint);
+    Planilha1->setText(QString(caption).remove(QLatin1Char('&')));
+    Planilha1->setVisible(shown);
+    for (QAction *action : ToolBar1->actions())
+        if (ToolBar1->widgetForAction(action) == B_Planilha)
+            action->setVisible(shown);
+}
+
+void TF_Preview::B_PlanilhaClick(QObject *)
+{
+    if (m_saveWorkbook)
+        m_saveWorkbook();
 }
 
 void TF_Preview::showEvent(QShowEvent *event)

@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -28,10 +30,14 @@ public:
 
     // Shows the window modally with `report`; returns when it closes.
     void Execute(report::Report *report);
+    // Shows the "save as workbook" button, labelled `caption` with the hint
+    // `hint`, whose click (or Ctrl+S) runs `save`. Without it the button stays hidden.
+    void setSaveWorkbook(std::function<void()> save, const QString &caption, const QString &hint);
 
     QToolBar *ToolBar1;
     QToolButton *B_Sair;
     QToolButton *B_Imprime;
+    QToolButton *B_Planilha;
     QWidget *ToolButton7;
     QWidget *Panel4;
     QFrame *Panel2;
@@ -49,6 +55,7 @@ public:
     QLabel *L_Status;
     QMenu *PopupMenu1;
     QAction *Imprime1;
+    QAction *Planilha1;
     QAction *N1;
     QAction *Irparapgina1;
     QAction *Zoom1;
@@ -68,6 +75,7 @@ public:
     void SpeedButton6Click(QObject *sender);
     void B_ImprimeClick(QObject *sender);
     void B_SairClick(QObject *sender);
+    void B_PlanilhaClick(QObject *sender);
     void Imprime1Click(QObject *sender);
     void Irparapgina1Click(QObject *sender);
     void Zoom1Click(QObject *sender);
@@ -85,6 +93,7 @@ private:
 
     // The report has been rendered into the viewer during this showing.
     bool Executed = false;
+    std::function<void()> m_saveWorkbook;
 };
 
 // The preview window created last.

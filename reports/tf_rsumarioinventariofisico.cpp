@@ -12,6 +12,7 @@
 #include "i18n/langdispatcher.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
+#include "reports/sumarioplanilha.h"
 #include "reports/valuationbasis.h"
 #include "search/tf_pesquisaglobal5.h"
 
@@ -403,5 +404,14 @@ void TF_RSumarioInventarioFisico::VisualizaImprime(QObject *sender)
     const auto closeRelatorio = qScopeGuard([this] { Q_Relatorio->close(); });
     app::OwnedWindow<TF_Preview> preview(this);
     F_Preview = preview.get();
+    const SumarioPlanilha::Pedido pedido{
+        valuationBasis(),
+        valuationBasis() == ValuationBasis::StockPriceTable ? Ed_TabelaPreco->text() : QString(),
+        cbCaixas->isChecked()};
+    ofereceSalvarPlanilha(*preview.get(),
+                          QStringLiteral("Sumario_Inventario_%1.xlsx").arg(inventario, 0, 'f', 0),
+                          [this, pedido](const QString &caminho) {
+                              SumarioPlanilha::grava(*Relatorio, pedido, caminho);
+                          });
     preview->Execute(relatorio);
 }

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 // The report form driven as a user drives it, on the demo database (see
 // server/demodata.h: inventory 1 of company 1, whose default stock price table
@@ -55,6 +57,10 @@ private Q_SLOTS:
     void previewShowsTheChosenLayout_data();
     void previewShowsTheChosenLayout();
     void printGoesThroughThePrintDialog();
+    void previewSavesTheWorkbook_data();
+    void previewSavesTheWorkbook();
+    void previewAsksBeforeReplacingAWorkbook_data();
+    void previewAsksBeforeReplacingAWorkbook();
     void pastedTextIsAnError();
     void pastedTextErrorSpeaksTheLanguage_data();
     void pastedTextErrorSpeaksTheLanguage();
@@ -71,6 +77,9 @@ private:
     void typeInventory(const QString &text);
     void chooseBasis(int index);
     void whenModal(const std::function<void(QWidget *)> &onModal);
+    // Opens the preview of inventory 1 with box details and runs `inPreview`
+    // in it before closing it.
+    void inPreview(const std::function<void(TF_Preview *)> &body);
 
     std::unique_ptr<TestServer> m_server;
     std::unique_ptr<TDataModule_Library> m_module;
@@ -381,6 +390,120 @@ void tst_ReportForm::printGoesThroughThePrintDialog()
     QVERIFY(p.waitForFinished(30000));
     const QString without = QString::fromUtf8(p.readAllStandardOutput());
     QVERIFY(without.size() < text.size());
+}
+
+void tst_ReportForm::inPreview(const std::function<void(TF_Preview *)> &body)
+{
+    typeInventory(QStringLiteral("1"));
+    chooseBasis(0);
+    m_form->cbCaixas->setChecked(true);
+    bool ran = false;
+    whenModal([&](QWidget *modal) {
+        auto *preview = qobject_cast<TF_Preview *>(modal);
+        if (preview && QTest::qWaitForWindowActive(preview))
+            body(preview);
+        ran = preview != nullptr;
+        modal->close();
+    });
+    m_form->edtInventario->setFocus();
+    m_form->B_Visualiza->click();
+    QVERIFY(ran);
+}
+
+namespace {
+
+// The sheet names of a workbook, as openpyxl reads them; empty when it cannot.
+QStringList sheetNames(const QString &path)
+{
+    QProcess python;
+    python.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, openpyxl\n"
+                        "print('\\n'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))"),
+         path});
+    if (!python.waitForFinished(60000) || python.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+void tst_ReportForm::previewSavesTheWorkbook_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("byShortcut");
+    QTest::newRow("portuguese, clicked") << 1 << QStringLiteral("&Planilha") << false;
+    QTest::newRow("spanish, by Ctrl+S") << 2 << QStringLiteral("&Planilla") << true;
+    QTest::newRow("english, by Ctrl+S") << 3 << QStringLiteral("&Workbook") << true;
+}
+
+void tst_ReportForm::previewSavesTheWorkbook()
+{
+    QFETCH(int, language);
+    QFETCH(QString, caption);
+    QFETCH(bool, byShortcut);
+    m_module->siLangDispatcher_Main->setActiveLanguage(language);
+    const auto restore =
+        qScopeGuard([this] { m_module->siLangDispatcher_Main->setActiveLanguage(1); });
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("sumario.xlsx"));
+    m_dialogs->fileNames.enqueue(xlsx);
+    bool visible = false;
+    QString shownCaption;
+    inPreview([&](TF_Preview *preview) {
+        visible = preview->B_Planilha->isVisible();
+        shownCaption = preview->B_Planilha->text();
+        if (byShortcut) // typed in the page box, which has the focus
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+        else
+            preview->B_Planilha->click();
+    });
+    QVERIFY(visible);
+    QCOMPARE(shownCaption, caption);
+    QCOMPARE(m_dialogs->saveRequests.size(), 1);
+    QCOMPARE(m_dialogs->saveRequests.first().defaultSuffix, QStringLiteral("xlsx"));
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(sheetNames(xlsx), (QStringList{QStringLiteral("Sumário"), QStringLiteral("Caixas"),
+                                            QStringLiteral("Divergências")}));
+    QCOMPARE(m_dialogs->shown.size(), 1);
+    QCOMPARE(m_dialogs->shown.first().icon, app::Dialogs::Icon::Information);
+}
+
+void tst_ReportForm::previewAsksBeforeReplacingAWorkbook_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::newRow("yes replaces it") << true;
+    QTest::newRow("no leaves it untouched") << false;
+}
+
+void tst_ReportForm::previewAsksBeforeReplacingAWorkbook()
+{
+    QFETCH(bool, replace);
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("sumario.xlsx"));
+    {
+        QFile old(xlsx);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("antes");
+    }
+    m_dialogs->fileNames.enqueue(xlsx);
+    m_dialogs->answers.enqueue(replace ? app::Dialogs::Yes : app::Dialogs::No);
+    inPreview([](TF_Preview *preview) { preview->B_Planilha->click(); });
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!m_dialogs->shown.isEmpty());
+    QCOMPARE(m_dialogs->shown.first().icon, app::Dialogs::Icon::Warning);
+    QCOMPARE(m_dialogs->shown.first().buttons, app::Dialogs::Yes | app::Dialogs::No);
+    if (!replace) {
+        QCOMPARE(m_dialogs->shown.size(), 1); // no success message either
+        QFile kept(xlsx);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("antes"));
+    } else {
+        QCOMPARE(m_dialogs->shown.size(), 2);
+        QCOMPARE(sheetNames(xlsx).size(), 3);
+    }
 }
 
 void tst_ReportForm::pastedTextIsAnError()
