@@ -148,6 +148,7 @@ int main(int argc, char **argv)
     {
         TF_Preview preview;
         preview.resize(1280, 800);
+        form->ofereceSalvarPlanilha(preview, QString(), [](const QString &) {});
         preview.Execute(form->Relatorio->layout(ValuationBasis::ProductCost));
     }
 
