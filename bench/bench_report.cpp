@@ -25,6 +25,7 @@
 #include "report/pagesink.h"
 #include "report/report.h"
 #include "reports/sumarioinventariorelatorio.h"
+#include "reports/sumarioplanilha.h"
 #include "search/searchsql.h"
 #include "server/connectionsetup.h"
 #include "server/demodata.h"
@@ -137,9 +138,12 @@ const char usage[] =
     "With --mode lookupday [--lookups N] N word searches (100,000 unless told), each\n"
     "for a word not searched before, run in one session of the large plant (and in\n"
     "PostgreSQL too with --server postgres), each back end in a child process: the\n"
-    "time, the resident memory as they go and the session's prepared statements.\n";
+    "time, the resident memory as they go and the session's prepared statements.\n"
+    "With --mode workbook the summary with every box is written as a workbook on each\n"
+    "plant of --scales (--scales 10: the huge plant), each in a child process: the\n"
+    "wall and processor time, the peak memory, the file's size and its sheets.\n";
 
-// The demo price table the stock valuation uses (number 100).
+// The demo price table the stock valuation uses (number 100, typed as such).
 constexpr double DemoPriceTable = 11;
 
 double sequencialTabela(ValuationBasis basis)
@@ -475,6 +479,42 @@ int runPdf(const Options &options)
           << " bytes=" << QFileInfo(options.out).size() << " peak_kb=" << peakResidentKb()
           << " server_cpu=" << serverProcessCpu(connection.serverPid()) - serverCpuBefore
           << " server_peak_kb=" << processPeakKb(connection.serverPid()) << Qt::endl;
+    return 0;
+}
+
+// The worksheets of the workbook `path`, from its archive's listing.
+int worksheetCount(const QString &path)
+{
+    QProcess zipinfo;
+    zipinfo.start(QStringLiteral("zipinfo"), {QStringLiteral("-1"), path});
+    if (!zipinfo.waitForFinished(60000))
+        return -1;
+    const QStringList entries =
+        QString::fromUtf8(zipinfo.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    return int(std::count_if(entries.begin(), entries.end(), [](const QString &entry) {
+        return entry.startsWith(QStringLiteral("xl/worksheets/sheet"));
+    }));
+}
+
+// --mode xlsx: the summary as a workbook with every box, as the report
+// command writes it: the report's query opened, then the workbook.
+int runXlsx(const Options &options)
+{
+    Connection connection(options);
+    SumarioInventarioRelatorio relatorio;
+    const Stopwatch stopwatch;
+    openReport(relatorio, options);
+    const Stopwatch::Span opened = stopwatch.elapsed();
+    SumarioPlanilha::grava(
+        relatorio,
+        {options.basis,
+         options.basis == ValuationBasis::StockPriceTable ? QStringLiteral("100") : QString(),
+         true},
+        options.out);
+    const Stopwatch::Span total = stopwatch.elapsed();
+    out() << "wall=" << total.wall << " cpu=" << total.cpu << " open_wall=" << opened.wall
+          << " bytes=" << QFileInfo(options.out).size() << " sheets=" << worksheetCount(options.out)
+          << " peak_kb=" << peakResidentKb() << Qt::endl;
     return 0;
 }
 
@@ -1248,6 +1288,33 @@ int runLookupDay(const Options &options)
     return 0;
 }
 
+// --mode workbook: the workbook of each plant of --scales in a child of its
+// own, so that its peak memory is its own.
+int runWorkbook(const Options &options)
+{
+    QTemporaryDir scratch;
+    const QString outDir = options.keep.isEmpty() ? scratch.path() : options.keep;
+    QDir().mkpath(outDir);
+    QList<int> scales = options.scales;
+    std::sort(scales.begin(), scales.end());
+    scales.erase(std::unique(scales.begin(), scales.end()), scales.end());
+    for (int scale : std::as_const(scales)) {
+        Options at = options;
+        at.db = databaseFile(options.db, scale);
+        ensureDatabase(at.db, scale);
+        const QString xlsx =
+            QDir(outDir).filePath(QStringLiteral("bench-report-%1x.xlsx").arg(scale));
+        const ChildRun run =
+            runChild(QCoreApplication::applicationFilePath(),
+                     childArguments(at, QStringLiteral("xlsx")) << QStringLiteral("--out") << xlsx);
+        out() << plantName(scale) << ": wall " << run.time.wall << " s, cpu " << run.time.cpu
+              << " s, peak " << reportedNumber(run.output, QStringLiteral("peak_kb")) / 1024.0
+              << " MB, " << reportedNumber(run.output, QStringLiteral("bytes")) / 1e6 << " MB, "
+              << reportedNumber(run.output, QStringLiteral("sheets")) << " sheets" << Qt::endl;
+    }
+    return 0;
+}
+
 int runAll(const Options &options)
 {
     ensureDatabase(options.db, 1);
@@ -1566,6 +1633,10 @@ int main(int argc, char **argv)
             return runLookupDay(options);
         if (options.mode == QStringLiteral("plugin"))
             return runPlugin(options);
+        if (options.mode == QStringLiteral("xlsx"))
+            return runXlsx(options);
+        if (options.mode == QStringLiteral("workbook"))
+            return runWorkbook(options);
         return runAll(options);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "bench_report: %s\n%s", e.what(), usage);
