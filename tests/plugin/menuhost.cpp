@@ -50,6 +50,29 @@
 
 namespace {
 
+// The plug-in loaded as a host loads it, with its three exports.
+struct Plugin
+{
+    void *library;
+    DBSyncFunction dbSync;
+    ExFRSumarioInventarioFisicoFunction open;
+    LibExitFunction libExit;
+};
+
+Plugin loadPlugin()
+{
+    void *library = dlopen(SUMARIO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        throw std::runtime_error(dlerror());
+    const Plugin plugin{library, reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync")),
+                        reinterpret_cast<ExFRSumarioInventarioFisicoFunction>(
+                            dlsym(library, "Ex_F_RSumarioInventarioFisico")),
+                        reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"))};
+    if (!plugin.dbSync || !plugin.open || !plugin.libExit)
+        throw std::runtime_error("an export is missing");
+    return plugin;
+}
+
 void say(const QString &line)
 {
     QTextStream(stdout) << "menuhost: " << line << '\n';
@@ -104,15 +127,11 @@ int openedAndUnloaded(TestServer &server, bool modal, bool synced)
     });
     user.start();
 
-    void *library = dlopen(SUMARIO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(dlerror());
-    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
-    auto open = reinterpret_cast<ExFRSumarioInventarioFisicoFunction>(
-        dlsym(library, "Ex_F_RSumarioInventarioFisico"));
-    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    if (!dbSync || !open || !libExit)
-        throw std::runtime_error("an export is missing");
+    const Plugin plugin = loadPlugin();
+    void *library = plugin.library;
+    const auto dbSync = plugin.dbSync;
+    const auto open = plugin.open;
+    const auto libExit = plugin.libExit;
     if (synced) {
         dbSync(0, server.hostHandle(), 0);
         open(0, modal ? 1 : 0);
@@ -433,15 +452,11 @@ int busyHost(TestServer &server, const QString &pdf)
 {
     lengthenInventory(server);
     HostStatements host(server);
-    void *library = dlopen(SUMARIO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw std::runtime_error(dlerror());
-    auto dbSync = reinterpret_cast<DBSyncFunction>(dlsym(library, "DBSync"));
-    auto open = reinterpret_cast<ExFRSumarioInventarioFisicoFunction>(
-        dlsym(library, "Ex_F_RSumarioInventarioFisico"));
-    auto libExit = reinterpret_cast<LibExitFunction>(dlsym(library, "LibExit"));
-    if (!dbSync || !open || !libExit)
-        throw std::runtime_error("an export is missing");
+    const Plugin plugin = loadPlugin();
+    void *library = plugin.library;
+    const auto dbSync = plugin.dbSync;
+    const auto open = plugin.open;
+    const auto libExit = plugin.libExit;
     dbSync(0, server.hostHandle(), 0);
     host.start();
     User user(pdf, host);
