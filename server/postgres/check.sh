@@ -15,8 +15,12 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT INT TERM
-mkdir -p "$work/data" "$work/sock"
+mkdir -p "$work/data" "$work/sock" "$work/scripts"
+# The server's user may not reach the tree the scripts come from (a clone in a
+# private folder): it reads copies, and works in the throwaway folder.
+cp "$here"/*.sql "$work/scripts/"
 [ "$(id -u)" -ne 0 ] || chown -R postgres "$work"
+cd "$work"
 as_postgres "$bin/initdb" -D "$work/data" -U postgres -A trust --locale=C.UTF-8 >/dev/null
 as_postgres "$bin/pg_ctl" -D "$work/data" -l "$work/log" -w \
     -o "-k $work/sock -c listen_addresses=''" start >/dev/null
@@ -26,6 +30,6 @@ psql() { as_postgres "$bin/psql" -X -q -h "$work/sock" -U postgres -v ON_ERROR_S
 psql -d postgres -c "CREATE DATABASE korva_check TEMPLATE template0 ENCODING 'UTF8' \
     LOCALE_PROVIDER icu ICU_LOCALE 'pt-BR' LOCALE 'C.UTF-8'"
 # Twice: every script runs again on an installed database.
-(cd "$here" && psql -d korva_check -f install.sql && psql -d korva_check -f install.sql)
-(cd "$here" && psql -d korva_check -f check.sql >/dev/null)
+(cd "$work/scripts" && psql -d korva_check -f install.sql && psql -d korva_check -f install.sql)
+(cd "$work/scripts" && psql -d korva_check -f check.sql >/dev/null)
 echo "server objects: all checks passed"
