@@ -54,21 +54,8 @@ void tst_BoxesAhead::init()
     base::Concurrency::setEnabled(true);
     m_caixas = true;
     m_server = std::make_unique<TestServer>(TestServer::SmallDemo);
-    m_db = std::make_unique<db::Database>();
-    m_db->setDatabaseName(QStringLiteral("Data_Base"));
-    m_db->setDriverName(TestServer::driverName());
-    // The library's own connection, as the data module makes it: its role
-    // enabled by its password and its session's formats set.
-    m_db->setParams(m_server->connectParams());
-    m_db->setDriverOptions(m_server->connectOptions());
-    m_db->open();
-    for (const QString &sql :
-         {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + m_server->rolePassword(),
-          QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;")}) {
-        db::Query query(m_db->databaseName());
-        query.setSqlText(sql);
-        query.execSql();
-    }
+    // The library's own connection, as the data module makes it.
+    m_db = m_server->libraryDatabase();
     m_relatorio = std::make_unique<SumarioInventarioRelatorio>();
     m_relatorio->caixasMarcadas = [this] { return m_caixas; };
 }

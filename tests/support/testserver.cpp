@@ -649,3 +649,21 @@ QString TestServer::writeSettings(const QString &password)
     ConnectionSettings::setConfigPath(path);
     return path;
 }
+
+std::unique_ptr<db::Database> TestServer::libraryDatabase(const QString &name)
+{
+    auto database = std::make_unique<db::Database>();
+    database->setDatabaseName(name);
+    database->setDriverName(driverName());
+    database->setParams(connectParams());
+    database->setDriverOptions(connectOptions());
+    database->open();
+    for (const QString &sql :
+         {QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + rolePassword(),
+          QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;")}) {
+        db::Query query(name);
+        query.setSqlText(sql);
+        query.execSql();
+    }
+    return database;
+}

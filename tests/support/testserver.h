@@ -11,6 +11,10 @@
 #include <sqlite3.h>
 typedef struct pg_conn PGconn;
 
+namespace db {
+class Database;
+}
+
 // A server database for one test, on the back end the test run names: a fresh
 // database with the server objects (and optionally the small demo plant), a
 // role password, and a host connection on it with the server set up, as a
@@ -140,6 +144,13 @@ public:
     // SQLite only, for tests of the SQLite back end itself: plain SQLite SQL.
     void exec(const QString &sqliteSql);
     QString scalar(const QString &sqliteSql);
+
+    // The library's own connection to this database, as the data module makes
+    // it: a database named `name` on this run's driver, connected from
+    // connectParams() and connectOptions(), its role enabled by its password
+    // and its session's formats set.
+    std::unique_ptr<db::Database>
+    libraryDatabase(const QString &name = QStringLiteral("Data_Base"));
 
     // Opens another connection to the same database with the server set up,
     // as another desktop would; closed by the destructor. PostgreSQL: as the
